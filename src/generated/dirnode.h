@@ -1,0 +1,60 @@
+/* dirnode: a node of the browser's directory tree. References (parent, up, down) are
+ * never owned; the children array and the name are. */
+#ifndef ZUB_DIRNODE_H
+#define ZUB_DIRNODE_H
+
+#include <stdio.h>
+
+typedef int vrem_bool;
+
+typedef struct dirnode {
+    char *name;
+    int x;
+    int y;
+    struct dirnode *parent;
+    struct dirnode **subdirs; /* NULL when size is 0 */
+    int size;
+    struct dirnode *up;
+    struct dirnode *down;
+    vrem_bool fold;
+} dirnode;
+
+dirnode *dirnodeNew(dirnode *parent, dirnode *up, dirnode *down);
+char *dirnodeGetName(dirnode *node);
+int dirnodeGetX(dirnode *node);
+int dirnodeGetY(dirnode *node);
+dirnode *dirnodeGetParent(dirnode *node);
+dirnode **dirnodeGetSubdirs(dirnode *node);
+dirnode *dirnodeGetUp(dirnode *node);
+dirnode *dirnodeGetDown(dirnode *node);
+vrem_bool dirnodeFold(dirnode *node);
+dirnode *dirnodeSetName(char *name, dirnode *node);
+void dirnodeSetX(int x, dirnode *node);
+void dirnodeSetY(int y, dirnode *node);
+void dirnodeSetParent(dirnode *parent, dirnode *node);
+void dirnodeSetUp(dirnode *up, dirnode *node);
+void dirnodeSetDown(dirnode *down, dirnode *node);
+void dirnodeSetFold(vrem_bool fold, dirnode *node);
+int dirnodeHasName(dirnode *node);
+int dirnodeHasParent(dirnode *node);
+int dirnodeHasUp(dirnode *node);
+int dirnodeHasDown(dirnode *node);
+int dirnodeHasSubdirs(dirnode *node);
+dirnode *endOfRecursionOfDirnodeParent(dirnode *node);
+dirnode *endOfRecursionOfDirnodeUp(dirnode *node);
+dirnode *endOfRecursionOfDirnodeDown(dirnode *node);
+int getSizeOfDirnode(dirnode *node);
+int isEmptyDirnode(dirnode *node);
+dirnode *elementAtDirnode(int index, dirnode *node);
+void setSizeOfDirnode(dirnode *node, int n);
+void putElementAtDirnode(dirnode *child, int position, dirnode *node);
+void addToDirnode(dirnode *child, dirnode *node);
+void extendDirnode(dirnode *source, dirnode *destination);
+void deepExtendDirnode(dirnode *source, dirnode *destination);
+void removeElementAtDirnode(int index, dirnode *node, int cleanup, int deep);
+void insertElementAtDirnode(dirnode *child, int position, dirnode *node);
+void freeDirnode(dirnode *node, int cleanup);
+dirnode *copyDirnode(dirnode *node, int deep);
+void printDirnode(const char *indent, dirnode *node, FILE *stream, int showNull);
+
+#endif

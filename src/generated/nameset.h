@@ -1,0 +1,32 @@
+/* nameset: the program's list type, an exact-size array of owned strings. */
+#ifndef ZUB_NAMESET_H
+#define ZUB_NAMESET_H
+
+#include <stdio.h>
+
+typedef struct nameset {
+    char **array; /* NULL when size is 0 */
+    int size;
+} nameset;
+
+/* Every operation given a NULL set does nothing and returns NULL, 0 or the empty answer. */
+nameset *namesetNew(void);
+/* cleanup 1 frees the strings too. */
+void freeNameset(nameset *set, int cleanup);
+char **namesetGetArray(nameset *set);
+int namesetHasArray(nameset *set);
+int getSizeOfNamesetArray(nameset *set);
+int isEmptyNamesetArray(nameset *set);
+/* The slot's pointer, not a copy; NULL out of range. */
+char *elementAtNamesetArray(int index, nameset *set);
+void setSizeOfNamesetArray(nameset *set, int n);
+void putElementAtNamesetArray(char *text, int position, nameset *set);
+void addToNamesetArray(char *text, nameset *set);
+void extendNamesetArray(nameset *source, nameset *destination);
+void deepExtendNamesetArray(nameset *source, nameset *destination);
+void removeElementAtNamesetArray(int index, nameset *set, int cleanup);
+void insertElementAtNamesetArray(char *text, int position, nameset *set);
+nameset *copyNameset(nameset *set, int deep);
+void printNameset(const char *indent, nameset *set, FILE *stream, int showNull);
+
+#endif

@@ -1,0 +1,21 @@
+/* The directory stack: a ring of recently visited directories kept in the stack file. */
+#ifndef ZUB_STACK_H
+#define ZUB_STACK_H
+
+#include <stdio.h>
+
+#include "ZubStack.h"
+
+int stack_add(ZubStack *stack, const char *path);
+/* Step back (push) or forward (pop) n slots; the path there, owned by the stack, or NULL. */
+char *stack_push(ZubStack *stack, int n);
+char *stack_pop(ZubStack *stack, int n);
+int stack_read(ZubStack *stack, const char *filename);
+int stack_write(ZubStack *stack, const char *filename);
+/* The chosen slot (current set to it), or -1. */
+int stack_print(ZubStack *stack, int useNumbers, int stdoutFlags);
+/* Reads one line (no '\n', no '\r'); at most size - 1 characters, reporting a longer line
+ * and leaving its rest for the next call. Returns the number of characters stored. */
+int zub_getline(char *buffer, int size, FILE *file);
+
+#endif

@@ -1,0 +1,4 @@
+/* The driver (being written). */
+#include "zub.h"
+
+int zub_main(int, char **) { return 0; }

@@ -1,0 +1,27 @@
+/* Thin file-system wrappers and small path tests. */
+#ifndef ZUB_ZUBDIR_H
+#define ZUB_ZUBDIR_H
+
+#include <sys/types.h>
+
+int zub_is_slash(int c);
+/* 0 when path names an existing directory, -1 otherwise. */
+int zub_isdir(const char *path);
+int zub_chdir(const char *path);
+int zub_rmdir(const char *path);
+int zub_mkdir(const char *path, mode_t mode);
+/* The current directory, with the home prefix in the spelling of HOME; NULL on failure. */
+char *zub_getcwd(char *buffer, int size);
+/* Rewrites the real-path prefix of the home directory into the HOME spelling. Decides on
+ * its first call whether the rewrite is on, and keeps that decision for the run. */
+char *replace_volume_path_HOME(char *path, int size);
+/* Forgets the decision above, so that tests can run it again. */
+void replace_volume_path_HOME_reset(void);
+/* With *homeFromEnv 0, drops everything before the first '/' (the drive). */
+void rmDriveLetter(char *path, int *homeFromEnv);
+/* Removes one trailing '/' unless it follows a ':' or length <= minimum. */
+void cleanPath(char *buffer, int length, int minimum);
+/* 1 for ".", "..", and names beginning "./" or "../". */
+int SpecialDir(const char *name);
+
+#endif
