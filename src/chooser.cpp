@@ -1,0 +1,264 @@
+/* The full-screen chooser without the screen: the page a key leads to, the labels, how much
+ * of a path fits, the scroll limits and the choice a key sequence makes. The curses side
+ * (chooser_curses.cpp) only draws what this record says. */
+#include "chooser.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "common.h"
+
+static void normalise(chooser_state *d);
+static void setTopRow(chooser_state *d);
+static int digitKey(chooser_state *d, int key);
+static int leaveKey(chooser_state *d, int key);
+
+void chooserInit(chooser_state *d, nameset *list, ZubStack *stack, int isPerfect, int useNumbers) {
+    memset(d, 0, sizeof *d);
+    d->list = list;
+    d->stack = list ? NULL : stack;
+    d->perfect = isPerfect;
+    d->useNumbers = useNumbers;
+    d->lastShown = -1;
+    d->choice = -1;
+    if (list) {
+        d->count = getSizeOfNamesetArray(list);
+        d->maxLen = maxLength(list);
+    } else {
+        d->count = getSizeOfZubStackDir(stack);
+        d->stackStart = stackFirstSlot(stack);
+        d->maxLen = maxLengthStack(stack);
+    }
+}
+
+void chooserSetScreen(chooser_state *d, int lines, int columns) {
+    d->scrollWinHeight = lines > 3 ? lines - 3 : 0;
+    int cap = d->useNumbers ? 99 : 22;
+    d->pageSize = d->scrollWinHeight < cap ? d->scrollWinHeight : cap;
+    d->inputWinWidth = columns >= 80 ? columns : 80;
+    d->columns = columns;
+}
+
+void chooserPreparePage(chooser_state *d, int reset) {
+    if (d->pageSize <= 0) return;
+    if (reset || d->count <= d->pageSize || d->lastShown < 0 || d->lastShown >= d->count)
+        normalise(d);
+}
+
+static void normalise(chooser_state *d) {
+    int n = d->count, p = d->pageSize;
+    if (d->lastShown >= 0 && d->lastShown < n && p < n) {
+        d->firstShown = d->lastShown + 1 - p;
+    } else {
+        d->lastShown = n - 1;
+        d->firstShown = n - p;
+    }
+    if (d->firstShown < 0) d->firstShown = 0;
+    setTopRow(d);
+}
+
+/* The last entry of a page always sits on the bottom row of the list area. */
+static void setTopRow(chooser_state *d) {
+    if (d->lastShown < d->pageSize - 1)
+        d->topRow = d->scrollWinHeight - d->lastShown - 1;
+    else
+        d->topRow = d->scrollWinHeight - d->pageSize;
+}
+
+void chooserPageUp(chooser_state *d) {
+    if (d->pageSize <= d->lastShown) {
+        d->lastShown -= d->pageSize;
+        d->firstShown -= d->pageSize;
+    }
+    if (d->firstShown < 0) d->firstShown = 0;
+    setTopRow(d);
+}
+
+/* A lastShown past the end is left for the next drawing to settle on the last page. */
+void chooserPageDown(chooser_state *d) {
+    if (d->lastShown < d->count - 1) {
+        d->lastShown += d->pageSize;
+        d->firstShown = d->lastShown - d->pageSize + 1;
+    }
+    setTopRow(d);
+}
+
+int chooserCurrentPage(const chooser_state *d) {
+    return d->pageSize > 0 ? d->lastShown / d->pageSize + 1 : 1;
+}
+
+int chooserPageCount(const chooser_state *d) {
+    return d->pageSize > 0 ? (d->count - 1) / d->pageSize + 1 : 1;
+}
+
+int chooserKey(chooser_state *d, int key) {
+    // Without a list area only leaving makes sense; the page numbers are meaningless.
+    if (d->pageSize <= 0) return leaveKey(d, key);
+    switch (key) {
+        case 'w':
+        case KEY_UP:
+        case KEY_PPAGE:
+            chooserPageUp(d);
+            break;
+        case 'x':
+        case 'z':
+        case KEY_DOWN:
+        case KEY_NPAGE:
+            chooserPageDown(d);
+            break;
+        case ',':
+        case KEY_LEFT:
+            if (d->shift > 0) d->shift--;
+            break;
+        case '.':
+        case KEY_RIGHT:
+            if (d->shift < d->maxLen) d->shift++;
+            break;
+        case '<':
+        case '[':
+            d->shift = d->shift > 10 ? d->shift - 10 : 0;
+            break;
+        case '>':
+        case ']':
+            d->shift = d->shift + 10 < d->maxLen ? d->shift + 10 : d->maxLen;
+            break;
+        case 1:
+        case KEY_HOME:
+            d->shift = 0;
+            break;
+        case 5:
+        case KEY_END:
+            d->shift = d->maxLen - d->columns / 2;
+            if (d->shift < 0) d->shift = 0;
+            break;
+        case '?':
+        case KEY_F(1):
+            return CHOOSER_HELP;
+        case 8:
+        case 127:
+        case KEY_BACKSPACE: {
+            size_t len = strlen(d->typed);
+            if (len > 0) d->typed[len - 1] = '\0';
+            break;
+        }
+        default:
+            if (key >= '0' && key <= '9') return digitKey(d, key);
+            if (key >= 'a' && key <= 'v') {
+                int place = key - 'a' + 1;
+                d->choice = d->firstShown + place;
+                if (place <= d->scrollWinHeight) return CHOOSER_FINISH;
+                break;
+            }
+            return leaveKey(d, key);
+    }
+    return CHOOSER_REDRAW;
+}
+
+static int leaveKey(chooser_state *d, int key) {
+    switch (key) {
+        case 13:
+        case KEY_ENTER:
+            d->choice = -1;
+            return CHOOSER_FINISH;
+        case 27:
+        case 3:
+            d->typed[0] = '\0';
+            d->choice = -1;
+            return CHOOSER_FINISH;
+        default:
+            return CHOOSER_REDRAW;
+    }
+}
+
+/* A number finishes as soon as no longer label on the page could begin with it. */
+static int digitKey(chooser_state *d, int key) {
+    size_t len = strlen(d->typed);
+    if (len < sizeof d->typed - 1) {
+        d->typed[len++] = (char)key;
+        d->typed[len] = '\0';
+    }
+    int last = d->lastShown - d->firstShown;
+    if (last <= 8) return CHOOSER_FINISH;
+    if (len >= 2) return CHOOSER_FINISH;
+    int k = key - '0';
+    if (k >= 2 && last <= 10 * k - 2) return CHOOSER_FINISH;
+    return CHOOSER_REDRAW;
+}
+
+int chooserResult(chooser_state *d) {
+    int choice = d->choice;
+    if (d->typed[0]) choice = atoi(d->typed) + d->firstShown;
+    if (!d->stack) return choice;
+    int size = getSizeOfZubStackDir(d->stack);
+    if (choice < 1 || choice > size) return -1;
+    int slot = (choice + d->stackStart - 1) % size;
+    ZubStackSetCurrent(slot, d->stack);
+    return slot;
+}
+
+void chooserLabel(int useNumbers, int k, char *buf) {
+    if (useNumbers)
+        snprintf(buf, 8, "%2d ", (k + 1) % 1000);
+    else
+        snprintf(buf, 8, "%c ", 'a' + k % 26);
+}
+
+int chooserTextColumn(int useNumbers) { return useNumbers ? 3 : 2; }
+
+/* The last screen column stays empty: writing there would wrap or scroll on some
+ * terminals. */
+int chooserVisibleLength(const char *path, int shift, int column, int columns) {
+    int len = path ? (int)strlen(path) : 0;
+    if (len <= shift) return 0;
+    int room = columns - 1 - column;
+    if (room <= 0) return 0;
+    return len - shift < room ? len - shift : room;
+}
+
+int chooserMarkerFits(int end, int columns) { return end + 2 < columns - 1; }
+
+const char *chooserEntry(const chooser_state *d, int i, int *slot) {
+    if (d->list) return elementAtNamesetArray(i, d->list);
+    int size = getSizeOfZubStackDir(d->stack);
+    if (size <= 0 || i < 0) return NULL;
+    int s = (d->stackStart + i) % size;
+    if (slot) *slot = s;
+    return elementAtZubStackDir(s, d->stack);
+}
+
+int maxLength(nameset *list) {
+    if (!list) {
+        fputs(_("Zub: error in maxLength(), list == NULL\n"), stderr);
+        return 32;
+    }
+    int longest = 32;
+    for (int i = 0; i < getSizeOfNamesetArray(list); i++) {
+        const char *path = elementAtNamesetArray(i, list);
+        int len = path ? (int)strlen(path) : 0;
+        if (len > longest) longest = len;
+    }
+    return longest;
+}
+
+int maxLengthStack(ZubStack *stack) {
+    if (!stack) {
+        fputs(_("Zub: error in maxLengthStack(), s == NULL\n"), stderr);
+        return 32;
+    }
+    int longest = 32;
+    for (int i = 0; i < getSizeOfZubStackDir(stack); i++) {
+        const char *path = elementAtZubStackDir(i, stack);
+        int len = path ? (int)strlen(path) : 0;
+        if (len > longest) longest = len;
+    }
+    return longest;
+}
+
+int stackFirstSlot(ZubStack *stack) {
+    int size = getSizeOfZubStackDir(stack);
+    int maxsize = ZubStackGetMaxsize(stack);
+    int lastadded = ZubStackGetLastadded(stack);
+    if (size <= 0 || size != maxsize || lastadded >= maxsize || lastadded < -1) return 0;
+    return (lastadded + 1) % size;
+}

@@ -1,0 +1,82 @@
+/* The full-screen chooser's screen record and the arithmetic behind it: pages, labels,
+ * visible text, scroll limits and key handling. Nothing here calls curses; the curses side
+ * draws from the record and feeds keys to chooserKey. */
+#ifndef ZUB_CHOOSER_H
+#define ZUB_CHOOSER_H
+
+#include <curses.h>
+
+#include "ZubStack.h"
+#include "nameset.h"
+
+typedef struct chooser_state {
+    WINDOW *scrollWin; /* NULL while the terminal is too small to draw */
+    int scrollWinHeight;
+    int useNumbers;
+    int pageSize;
+    int count;
+    int topRow;
+    int firstShown;
+    int lastShown; /* -1 before the first drawing */
+    int shift;
+    int stackStart;
+    int perfect;
+    WINDOW *inputWin;
+    int inputWinWidth;
+    char typed[256];
+    nameset *list;
+    ZubStack *stack;
+    int maxLen;  /* limit of shift */
+    int columns; /* terminal width the record was laid out for */
+    int choice;  /* the result being built; -1 for none */
+} chooser_state;
+
+/* What the key loop does after chooserKey changed the record. */
+enum { CHOOSER_REDRAW, CHOOSER_HELP, CHOOSER_FINISH };
+
+/* Fills in the list or stack part and empties the rest; the page is derived at the first
+ * drawing. count is the list's count or the stack's size. */
+void chooserInit(chooser_state *d, nameset *list, ZubStack *stack, int isPerfect, int useNumbers);
+/* List area height and page size for a terminal of lines x columns; the page size is 0 when
+ * the terminal has 3 lines or fewer. */
+void chooserSetScreen(chooser_state *d, int lines, int columns);
+/* Settles the page before a drawing. With reset, when everything fits on one page, or when
+ * lastShown names no entry, the page is re-derived: lastShown is kept when it names an entry
+ * and the list is longer than a page, else the last page is shown. */
+void chooserPreparePage(chooser_state *d, int reset);
+void chooserPageUp(chooser_state *d);
+void chooserPageDown(chooser_state *d);
+int chooserCurrentPage(const chooser_state *d);
+int chooserPageCount(const chooser_state *d);
+
+/* Changes the record for one key (a character code or a curses key code). */
+int chooserKey(chooser_state *d, int key);
+/* The result once the loop has finished: typed digits win; for a stack the slot chosen
+ * (current set to it) or -1. */
+int chooserResult(chooser_state *d);
+
+/* The label of the k-th entry on the page ("%2d " or "%c ") into buf (at least 8 bytes). */
+void chooserLabel(int useNumbers, int k, char *buf);
+/* Column where the paths start: after the label. */
+int chooserTextColumn(int useNumbers);
+/* How many characters of path, from character shift on, fit from column to the column
+ * before the last one of a screen `columns` wide. */
+int chooserVisibleLength(const char *path, int shift, int column, int columns);
+/* 1 when the current-slot marker still fits after text ending before column end. */
+int chooserMarkerFits(int end, int columns);
+/* Display index i of the record's list or stack: the path, or NULL. For a stack, *slot
+ * (when not NULL) receives the slot shown there. */
+const char *chooserEntry(const chooser_state *d, int i, int *slot);
+
+/* Clears the pad and draws the entries from .. to (display indexes) of the list, or of the
+ * stack when list is NULL, the first on the given row, sideways by shift characters. */
+void print_list(WINDOW *win, int pageSize, int row, nameset *list, ZubStack *stack, int start,
+                int from, int to, int numbers, int shift);
+
+/* The longest path, but at least 32; a NULL argument is reported and gives 32. */
+int maxLength(nameset *list);
+int maxLengthStack(ZubStack *stack);
+/* The slot shown first (oldest path): the one after lastadded when the ring is full. */
+int stackFirstSlot(ZubStack *stack);
+
+#endif

@@ -1,0 +1,273 @@
+// The full-screen chooser's page arithmetic, key handling and layout, without a terminal.
+#include "chooser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Text.h"
+#include "ZubStack.h"
+#include "nameset.h"
+
+namespace {
+
+struct Chooser : ::testing::Test {
+    nameset *list = namesetNew();
+    chooser_state d;
+
+    void TearDown() override { freeNameset(list, 1); }
+
+    // n paths named /p000 .. on a terminal of lines x columns, drawn once.
+    void open(int n, int lines, int useNumbers, int columns = 80) {
+        freeNameset(list, 1);
+        list = namesetNew();
+        for (int i = 0; i < n; i++) {
+            char path[16];
+            snprintf(path, sizeof path, "/p%03d", i);
+            addToNamesetArray(textNew(path), list);
+        }
+        chooserInit(&d, list, NULL, 1, useNumbers);
+        chooserSetScreen(&d, lines, columns);
+        chooserPreparePage(&d, 1);
+    }
+    // What the key loop does: the key, then the drawing settles the page.
+    int key(int k) {
+        int action = chooserKey(&d, k);
+        chooserPreparePage(&d, 0);
+        return action;
+    }
+    // Keys until the first that finishes; the result, or -99 when none finished.
+    int keys(const std::vector<int> &ks) {
+        for (int k : ks)
+            if (key(k) == CHOOSER_FINISH) return chooserResult(&d);
+        return -99;
+    }
+};
+
+TEST_F(Chooser, PagesOfFiftyWithLetters) {
+    open(50, 25, 0);
+    EXPECT_EQ(22, d.scrollWinHeight);
+    EXPECT_EQ(22, d.pageSize);
+    struct {
+        int key, first, last, topRow, page;
+    } steps[] = {
+        {0, 28, 49, 0, 3},         // opens on the last page
+        {'w', 6, 27, 0, 2},        // page up
+        {KEY_UP, 0, 5, 16, 1},     // six entries on the bottom six rows
+        {KEY_PPAGE, 0, 5, 16, 1},  // nothing above the first page
+        {'x', 6, 27, 0, 2},       {KEY_NPAGE, 28, 49, 0, 3},
+        {'z', 28, 49, 0, 3},  // nothing below the last page
+    };
+    for (const auto &s : steps) {
+        if (s.key) key(s.key);
+        EXPECT_EQ(s.first, d.firstShown) << "after key " << s.key;
+        EXPECT_EQ(s.last, d.lastShown) << "after key " << s.key;
+        EXPECT_EQ(s.topRow, d.topRow) << "after key " << s.key;
+        EXPECT_EQ(s.page, chooserCurrentPage(&d));
+        EXPECT_EQ(3, chooserPageCount(&d));
+    }
+    // Letters count from the first entry on the page.
+    EXPECT_EQ(29, keys({'a'}));
+}
+
+TEST_F(Chooser, PageDownPastTheEndSettlesOnTheLastFullPage) {
+    open(30, 25, 0);
+    key('w');  // 0 .. 7
+    EXPECT_EQ(7, d.lastShown);
+    key('x');
+    EXPECT_EQ(8, d.firstShown);
+    EXPECT_EQ(29, d.lastShown);
+    EXPECT_EQ(0, d.topRow);
+}
+
+TEST_F(Chooser, ResizeKeepsTheLastShownEntry) {
+    open(50, 25, 0);
+    key('w');  // 6 .. 27
+    chooserSetScreen(&d, 13, 80);
+    chooserPreparePage(&d, 1);
+    EXPECT_EQ(10, d.pageSize);
+    EXPECT_EQ(18, d.firstShown);
+    EXPECT_EQ(27, d.lastShown);
+    // Too small to draw: only leaving keys do anything.
+    chooserSetScreen(&d, 3, 80);
+    EXPECT_EQ(0, d.pageSize);
+    EXPECT_EQ(CHOOSER_REDRAW, key('a'));
+    EXPECT_EQ(CHOOSER_REDRAW, key('w'));
+    EXPECT_EQ(-1, keys({27}));
+}
+
+TEST_F(Chooser, NumbersOnATallTerminal) {
+    struct {
+        std::vector<int> keys;
+        int result;
+    } cases[] = {
+        {{'1', '2'}, 12},                // 1 waits for a second digit
+        {{'7'}, 7},                      // no label 70 .. 79 on a page of 50
+        {{'4', '9'}, 49},                // 4 could begin 40 .. 49
+        {{'0', '5'}, 5},                 // 0 never finishes at once
+        {{'1', 13}, 1},                  // Enter keeps the typed digit
+        {{13}, -1},                      // Enter alone
+        {{'1', 27}, -1},                 // Esc forgets the typed digit
+        {{'1', 3}, -1},                  // so does Ctrl-C
+        {{'1', 8, '2', '3'}, 23},        // Backspace removes the digit
+        {{127, KEY_BACKSPACE, '9'}, 9},  // nothing to remove
+        {{'b'}, 2},                      // letters still work
+        {{'1', 'b'}, 1},                 // typed digits win over a letter
+    };
+    for (const auto &c : cases) {
+        open(50, 120, 1);
+        EXPECT_EQ(117, d.scrollWinHeight);
+        EXPECT_EQ(99, d.pageSize);
+        EXPECT_EQ(0, d.firstShown);
+        EXPECT_EQ(49, d.lastShown);
+        EXPECT_EQ(c.result, keys(c.keys)) << "keys starting " << c.keys[0];
+    }
+}
+
+TEST_F(Chooser, DigitsOnShortPages) {
+    // Nine entries or fewer on the page: any single digit finishes.
+    open(9, 25, 1);
+    EXPECT_EQ(0, keys({'0'}));  // 0 on the first page: the caller aborts
+    open(5, 25, 1);
+    EXPECT_EQ(8, keys({'8'}));  // returned as typed; the caller checks the range
+    // 20 entries: 2 still waits (20), 3 cannot begin any label.
+    open(20, 25, 1);
+    EXPECT_EQ(3, keys({'3'}));
+    open(20, 25, 1);
+    EXPECT_EQ(CHOOSER_REDRAW, key('2'));
+    // 19 entries: no label begins with 2 and has two digits.
+    open(19, 25, 1);
+    EXPECT_EQ(2, keys({'2'}));
+}
+
+TEST_F(Chooser, LettersBeyondTheListAreaWait) {
+    open(50, 8, 0);  // five rows
+    EXPECT_EQ(CHOOSER_REDRAW, key('f'));
+    EXPECT_EQ(CHOOSER_REDRAW, key('v'));
+    EXPECT_EQ(50, keys({'e'}));  // 45 + 5
+}
+
+TEST_F(Chooser, SidewaysScrolling) {
+    addToNamesetArray(textNew(std::string(100, 'a').c_str()), list);
+    addToNamesetArray(textNew("/short"), list);
+    chooserInit(&d, list, NULL, 0, 0);
+    chooserSetScreen(&d, 25, 80);
+    chooserPreparePage(&d, 1);
+    EXPECT_EQ(100, d.maxLen);
+    struct {
+        int key, shift;
+    } steps[] = {
+        {',', 0},         {KEY_LEFT, 0}, {'.', 1},      {KEY_RIGHT, 2}, {'>', 12},
+        {']', 22},        {'<', 12},     {'[', 2},      {'[', 0},       {5, 60},
+        {'>', 70},        {'>', 80},     {'>', 90},     {'>', 100},     {'.', 100},
+        {KEY_RIGHT, 100}, {1, 0},        {KEY_END, 60}, {KEY_HOME, 0},
+    };
+    for (const auto &s : steps) {
+        key(s.key);
+        EXPECT_EQ(s.shift, d.shift) << "after key " << s.key;
+    }
+    d.shift = 5;
+    key('<');
+    EXPECT_EQ(0, d.shift);
+    // Short paths: the limit is 32, and Ctrl-E never goes below 0.
+    nameset *shortList = namesetNew();
+    addToNamesetArray(textNew("/a"), shortList);
+    chooserInit(&d, shortList, NULL, 0, 0);
+    chooserSetScreen(&d, 25, 80);
+    EXPECT_EQ(32, d.maxLen);
+    key(5);
+    EXPECT_EQ(0, d.shift);
+    freeNameset(shortList, 1);
+}
+
+TEST(ChooserLayout, VisibleTextLeavesTheLastColumnEmpty) {
+    std::string path(100, 'x');
+    struct {
+        int shift, column, columns, visible;
+    } cases[] = {
+        {0, 2, 80, 77},                    // letters: columns 2 .. 78
+        {0, 3, 80, 76},                    // numbers: columns 3 .. 78
+        {60, 2, 80, 40},                   // after Ctrl-E the tail fits
+        {99, 3, 80, 1},  {100, 3, 80, 0},  // no longer than shift: label only
+        {0, 3, 4, 0},                      // no room at all
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.visible, chooserVisibleLength(path.c_str(), c.shift, c.column, c.columns))
+            << "shift " << c.shift << " column " << c.column;
+    EXPECT_EQ(2, chooserTextColumn(0));
+    EXPECT_EQ(3, chooserTextColumn(1));
+    EXPECT_TRUE(chooserMarkerFits(76, 80));
+    EXPECT_FALSE(chooserMarkerFits(77, 80));
+}
+
+TEST(ChooserLayout, Labels) {
+    struct {
+        int useNumbers, k;
+        const char *label;
+    } cases[] = {
+        {1, 0, " 1 "}, {1, 8, " 9 "}, {1, 9, "10 "}, {1, 98, "99 "}, {0, 0, "a "}, {0, 21, "v "},
+    };
+    char buf[8];
+    for (const auto &c : cases) {
+        chooserLabel(c.useNumbers, c.k, buf);
+        EXPECT_STREQ(c.label, buf);
+    }
+}
+
+TEST(ChooserLayout, ScrollLimitOfNullArguments) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(32, maxLength(NULL));
+    EXPECT_EQ(32, maxLengthStack(NULL));
+    EXPECT_EQ(
+        "Zub: error in maxLength(), list == NULL\n"
+        "Zub: error in maxLengthStack(), s == NULL\n",
+        testing::internal::GetCapturedStderr());
+}
+
+// A full ring of 4 with lastadded 1 and current 0: shown oldest first, slots 2, 3, 0, 1.
+TEST(ChooserStack, ChoiceMapsBackToTheSlot) {
+    struct {
+        int key, slot;
+    } cases[] = {{'d', 1}, {'a', 2}, {'c', 0}, {'4', 1}, {'9', -1}, {27, -1}};
+    for (const auto &c : cases) {
+        ZubStack *stack = ZubStackNew(4);
+        for (const char *p : {"/s0", "/s1", "/s2", "/s3"}) addToZubStackDir(textNew(p), stack);
+        ZubStackSetLastadded(1, stack);
+        ZubStackSetCurrent(0, stack);
+        chooser_state d;
+        chooserInit(&d, NULL, stack, 0, c.key >= '0' && c.key <= '9');
+        chooserSetScreen(&d, 25, 80);
+        chooserPreparePage(&d, 1);
+        EXPECT_EQ(2, d.stackStart);
+        int slot;
+        EXPECT_STREQ("/s2", chooserEntry(&d, 0, &slot));
+        EXPECT_EQ(2, slot);
+        EXPECT_STREQ("/s1", chooserEntry(&d, 3, &slot));
+        EXPECT_EQ(1, slot);
+        EXPECT_EQ(CHOOSER_FINISH, chooserKey(&d, c.key));
+        EXPECT_EQ(c.slot, chooserResult(&d)) << "key " << c.key;
+        EXPECT_EQ(c.slot >= 0 ? c.slot : 0, ZubStackGetCurrent(stack));
+        freeZubStack(stack, 1);
+    }
+}
+
+TEST(ChooserStack, FirstSlot) {
+    struct {
+        int maxsize, size, lastadded, first;
+    } cases[] = {
+        {4, 4, 1, 2},   // full ring: after the newest
+        {4, 4, 3, 0},   // newest in the last slot
+        {10, 3, 2, 0},  // not full: slot 0 is the oldest
+        {4, 4, -1, 0},
+    };
+    for (const auto &c : cases) {
+        ZubStack *stack = ZubStackNew(c.maxsize);
+        for (int i = 0; i < c.size; i++) addToZubStackDir(textNew("/x"), stack);
+        ZubStackSetLastadded(c.lastadded, stack);
+        EXPECT_EQ(c.first, stackFirstSlot(stack));
+        freeZubStack(stack, 1);
+    }
+}
+
+}  // namespace

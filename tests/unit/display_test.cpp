@@ -1,0 +1,369 @@
+// Ordering of candidate lists, the plain chooser and stack listing on standard output, the
+// answer reader, and drawing into curses pads.
+#include "display.h"
+
+#include <gtest/gtest.h>
+#include <locale.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdio_ext.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "Text.h"
+#include "chooser.h"
+#include "common.h"
+
+namespace {
+
+nameset *makeList(const std::vector<const char *> &paths) {
+    nameset *list = namesetNew();
+    for (const char *p : paths) addToNamesetArray(textNew(p), list);
+    return list;
+}
+
+std::vector<std::string> contents(nameset *list) {
+    std::vector<std::string> out;
+    for (int i = 0; i < getSizeOfNamesetArray(list); i++)
+        out.push_back(elementAtNamesetArray(i, list));
+    return out;
+}
+
+// Standard input reads the given text (from a file, so it ends where the text ends).
+void feedStdin(const std::string &text) {
+    char name[] = "/tmp/zubdisplayXXXXXX";
+    int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ((ssize_t)text.size(), write(fd, text.data(), text.size()));
+    close(fd);
+    ASSERT_TRUE(freopen(name, "r", stdin));
+    unlink(name);
+}
+
+struct Output {
+    std::string out, err;
+    int result;
+};
+
+// Runs a chooser call with the answer text on standard input, capturing both outputs.
+template <typename F>
+Output run(const std::string &input, F call) {
+    feedStdin(input);
+    Output o;
+    fflush(stdout);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    o.result = call();
+    fflush(stdout);
+    o.out = testing::internal::GetCapturedStdout();
+    o.err = testing::internal::GetCapturedStderr();
+    return o;
+}
+
+TEST(Sort, ReverseListComesBackAscending) {
+    nameset *list = makeList({"/usr/src", "/opt/src/old", "/opt/src", "/a b", "/a/x", "/"});
+    sort_list(list);
+    EXPECT_EQ(
+        (std::vector<std::string>{"/", "/a b", "/a/x", "/opt/src", "/opt/src/old", "/usr/src"}),
+        contents(list));
+    freeNameset(list, 1);
+    for (auto paths : {std::vector<const char *>{}, std::vector<const char *>{"/only"}}) {
+        nameset *small = makeList(paths);
+        sort_list(small);
+        EXPECT_EQ(paths.size(), (size_t)getSizeOfNamesetArray(small));
+        freeNameset(small, 1);
+    }
+    sort_list(NULL);
+}
+
+// The quicksort is not stable: equal strings end up in an order fixed by its pivot steps.
+TEST(Sort, EqualStringsKeepTheQuicksortOrder) {
+    nameset *list = makeList({"m", "a", "m", "z"});
+    char *first = list->array[0], *second = list->array[2];
+    sort_list(list);
+    EXPECT_EQ((std::vector<std::string>{"a", "m", "m", "z"}), contents(list));
+    EXPECT_EQ(second, list->array[1]);
+    EXPECT_EQ(first, list->array[2]);
+    freeNameset(list, 1);
+}
+
+TEST(Sort, FollowsTheCollationOfTheLocale) {
+    if (!setlocale(LC_COLLATE, "en_US.UTF-8"))
+        GTEST_SKIP() << "locale en_US.UTF-8 not installed (localedef -i en_US -f UTF-8 "
+                        "en_US.UTF-8)";
+    nameset *list = makeList({"/B", "/b", "/a", "/A"});
+    sort_list(list);
+    EXPECT_EQ((std::vector<std::string>{"/a", "/A", "/b", "/B"}), contents(list));
+    freeNameset(list, 1);
+    setlocale(LC_COLLATE, "C");
+    list = makeList({"/B", "/b", "/a", "/A"});
+    sort_list(list);
+    EXPECT_EQ((std::vector<std::string>{"/A", "/B", "/a", "/b"}), contents(list));
+    freeNameset(list, 1);
+}
+
+TEST(GetInt, Answers) {
+    std::string blanks30(30, ' ');
+    struct {
+        std::string input;
+        int first, second;
+    } cases[] = {
+        {"", 0, 0},    // end of input
+        {"\n", 0, 0},  // just Enter
+        {"0\n", 0, 0},
+        {"  2\n", 2, 0},     // leading blanks
+        {"12abc\n", 12, 0},  // trailing letters
+        {"abc\n", 0, 0},
+        {"-3\n", -3, 0},
+        {"7", 7, 0},                                  // no newline before the end
+        {"3" + std::string(30, 'x') + "45\n", 3, 0},  // the rest of the line is dropped
+        {blanks30 + "45\n", 4, 0},                    // only 31 characters are looked at
+    };
+    for (const auto &c : cases) {
+        feedStdin(c.input);
+        EXPECT_EQ(c.first, zub_get_int()) << "input '" << c.input << "'";
+        EXPECT_EQ(c.second, zub_get_int()) << "second read of '" << c.input << "'";
+    }
+}
+
+// A terminal or pipe that has delivered one line must not be waited on for more.
+TEST(GetInt, DoesNotWaitAfterACompleteLine) {
+    int fds[2];
+    ASSERT_EQ(0, pipe(fds));
+    ASSERT_EQ(2, write(fds[1], "5\n", 2));
+    int saved = dup(0);
+    dup2(fds[0], 0);
+    clearerr(stdin);
+    __fpurge(stdin);
+    alarm(20);  // a hang fails the test instead of blocking the suite
+    EXPECT_EQ(5, zub_get_int());
+    alarm(0);
+    dup2(saved, 0);
+    close(saved);
+    close(fds[0]);
+    close(fds[1]);
+    clearerr(stdin);
+}
+
+TEST(PlainChooser, NumberedListHeadingAndPrompt) {
+    nameset *list = makeList({"/usr/src", "/opt/src/old", "/opt/src"});
+    Output o = run("2\n", [&] { return display_list(list, 0, 0, OUT_STDOUT); });
+    EXPECT_EQ(
+        "1  /opt/src\n2  /opt/src/old\n3  /usr/src\n"
+        "\nWild match for 3 directories.\n"
+        "Please choose one (<Enter> to abort): ",
+        o.out);
+    EXPECT_EQ("", o.err);
+    EXPECT_EQ(2, o.result);
+    EXPECT_STREQ("/opt/src/old", elementAtNamesetArray(o.result - 1, list));
+    freeNameset(list, 1);
+
+    list = makeList({"/home/src"});
+    o = run("\n", [&] { return display_list_stdout(list, NULL, 1, OUT_STDOUT); });
+    EXPECT_EQ(
+        "1  /home/src\n\nPerfect match for 1 directories.\n"
+        "Please choose one (<Enter> to abort): ",
+        o.out);
+    EXPECT_EQ(0, o.result);
+    freeNameset(list, 1);
+}
+
+TEST(PlainChooser, DumpPrintsOnlyThePaths) {
+    nameset *list = makeList({"/b", "/a"});
+    Output o = run("1\n", [&] { return display_list(list, 1, 0, OUT_STDOUT | OUT_DUMP); });
+    EXPECT_EQ("/a\n/b\n", o.out);
+    EXPECT_EQ(-1, o.result);
+    EXPECT_EQ(1, zub_get_int());  // the answer was not read
+    freeNameset(list, 1);
+}
+
+TEST(PlainChooser, NothingToShow) {
+    Output o = run("1\n", [] { return display_list(NULL, 1, 0, OUT_STDOUT); });
+    EXPECT_EQ(-1, o.result);
+    EXPECT_EQ("", o.out);
+    o = run("1\n", [] { return display_list_stdout(NULL, NULL, 1, OUT_STDOUT); });
+    EXPECT_EQ(-1, o.result);
+    EXPECT_EQ("", o.out);
+}
+
+TEST(PlainChooser, FallsBackWhenTheTerminalIsUnknown) {
+    const char *term = getenv("TERM");
+    std::string savedTerm = term ? term : "";
+    setenv("TERM", "dumb-unknown", 1);
+    nameset *list = makeList({"/y", "/x"});
+    Output o = run("1\n", [&] { return display_list(list, 1, 0, 0); });
+    EXPECT_EQ("Zub: warning: Error opening terminal, falling back to stdout interface.\n", o.err);
+    EXPECT_EQ(
+        "1  /x\n2  /y\n\nPerfect match for 2 directories.\n"
+        "Please choose one (<Enter> to abort): ",
+        o.out);
+    EXPECT_EQ(1, o.result);
+    freeNameset(list, 1);
+
+    // A terminal of three lines cannot hold the chooser either.
+    setenv("TERM", "xterm", 1);
+    setenv("LINES", "3", 1);
+    setenv("COLUMNS", "80", 1);
+    list = makeList({"/y", "/x"});
+    o = run("2\n", [&] { return display_list(list, 1, 0, 0); });
+    EXPECT_EQ("Zub: error: screen height must be larger than 3 lines.\n", o.err);
+    std::string plain =
+        "1  /x\n2  /y\n\nPerfect match for 2 directories.\n"
+        "Please choose one (<Enter> to abort): ";
+    ASSERT_GE(o.out.size(), plain.size());
+    EXPECT_EQ(plain, o.out.substr(o.out.size() - plain.size()));
+    EXPECT_EQ(2, o.result);
+    freeNameset(list, 1);
+    unsetenv("LINES");
+    unsetenv("COLUMNS");
+    if (term)
+        setenv("TERM", savedTerm.c_str(), 1);
+    else
+        unsetenv("TERM");
+}
+
+struct StackListing : ::testing::Test {
+    ZubStack *stack = ZubStackNew(4);
+    // A full ring of 4: the newest in slot 1, the user at the oldest-but-two, slot 0.
+    void SetUp() override {
+        for (const char *p : {"/s0", "/s1", "/s2", "/s3"}) addToZubStackDir(textNew(p), stack);
+        ZubStackSetLastadded(1, stack);
+        ZubStackSetCurrent(0, stack);
+    }
+    void TearDown() override { freeZubStack(stack, 1); }
+};
+
+TEST_F(StackListing, OldestFirstAndTheAnswerMapsToASlot) {
+    Output o = run("4\n", [&] { return display_list_stdout(NULL, stack, 0, OUT_STDOUT); });
+    EXPECT_EQ(" 1 /s2\n 2 /s3\n 3 /s0 *\n 4 /s1\n\nPlease choose one (<Enter> to abort): ", o.out);
+    EXPECT_EQ(1, o.result);
+    EXPECT_EQ(1, ZubStackGetCurrent(stack));
+}
+
+TEST_F(StackListing, AnswersOutsideTheRingChooseNothing) {
+    for (const char *answer : {"0\n", "5\n", "\n", ""}) {
+        Output o = run(answer, [&] { return display_list_stdout(NULL, stack, 0, OUT_STDOUT); });
+        EXPECT_EQ(-1, o.result) << "answer '" << answer << "'";
+        EXPECT_EQ(0, ZubStackGetCurrent(stack));
+    }
+}
+
+TEST_F(StackListing, DumpHasNoNumbersAndNoPrompt) {
+    Output o =
+        run("4\n", [&] { return display_list_stdout(NULL, stack, 0, OUT_STDOUT | OUT_DUMP); });
+    EXPECT_EQ("/s2\n/s3\n/s0 *\n/s1\n", o.out);
+    EXPECT_EQ(-1, o.result);
+    EXPECT_EQ(0, ZubStackGetCurrent(stack));
+}
+
+TEST_F(StackListing, RingNotFullStartsAtSlotZero) {
+    ZubStackSetMaxsize(10, stack);
+    ZubStackSetLastadded(3, stack);
+    ZubStackSetCurrent(3, stack);
+    Output o = run("1\n", [&] { return display_list_stdout(NULL, stack, 0, OUT_STDOUT); });
+    EXPECT_EQ(" 1 /s0\n 2 /s1\n 3 /s2\n 4 /s3 *\n\nPlease choose one (<Enter> to abort): ", o.out);
+    EXPECT_EQ(0, o.result);
+}
+
+TEST_F(StackListing, EmptyOffOrOverfullShowsNothing) {
+    ZubStack *empty = ZubStackNew(10);
+    for (ZubStack *s : {empty, (ZubStack *)NULL}) {
+        Output o = run("1\n", [&] { return display_list_stdout(NULL, s, 0, OUT_STDOUT); });
+        EXPECT_EQ(-1, o.result);
+        EXPECT_EQ("", o.out);
+    }
+    freeZubStack(empty, 1);
+    for (int maxsize : {3, 0, -1}) {
+        ZubStackSetMaxsize(maxsize, stack);
+        Output o = run("1\n", [&] { return display_list_stdout(NULL, stack, 0, OUT_STDOUT); });
+        EXPECT_EQ(-1, o.result) << "maxsize " << maxsize;
+        EXPECT_EQ("", o.out);
+        // The full-screen form gives up the same way, before touching the terminal.
+        EXPECT_EQ(-1, display_list_curses(NULL, stack, 0, 0));
+    }
+}
+
+// Drawing into pads of a curses screen on /dev/null, read back with mvwinnstr.
+struct Pad : ::testing::Test {
+    FILE *out = nullptr, *in = nullptr;
+    SCREEN *screen = nullptr;
+    WINDOW *pad = nullptr;
+    void SetUp() override {
+        setenv("LINES", "24", 1);
+        setenv("COLUMNS", "80", 1);
+        out = fopen("/dev/null", "w");
+        in = fopen("/dev/null", "r");
+        screen = newterm("xterm", out, in);
+        ASSERT_NE(nullptr, screen);
+        ASSERT_EQ(80, COLS);
+        pad = newpad(5, COLS);
+    }
+    void TearDown() override {
+        if (pad) delwin(pad);
+        if (screen) {
+            endwin();
+            delscreen(screen);
+        }
+        if (out) fclose(out);
+        if (in) fclose(in);
+        unsetenv("LINES");
+        unsetenv("COLUMNS");
+    }
+    std::string row(int r) {
+        char buf[128];
+        mvwinnstr(pad, r, 0, buf, 80);
+        std::string s(buf);
+        return s.substr(0, s.find_last_not_of(' ') + 1);
+    }
+};
+
+TEST_F(Pad, GuardedPlacement) {
+    EXPECT_EQ(OK, zub_mvwaddstr(pad, 1, 2, "hello"));
+    EXPECT_EQ("  hello", row(1));
+    EXPECT_EQ(0, zub_mvwaddstr(pad, 5, 0, "off"));   // below the last row
+    EXPECT_EQ(0, zub_mvwaddstr(pad, 0, 80, "off"));  // right of the last column
+    EXPECT_EQ(0, zub_mvwaddstr(pad, -1, 0, "off"));
+    for (int r = 0; r < 5; r++)
+        if (r != 1) {
+            EXPECT_EQ("", row(r)) << "row " << r;
+        }
+    EXPECT_EQ(5, str_columns("hello"));
+    EXPECT_EQ(0, str_columns(""));
+}
+
+TEST_F(Pad, LongPathsStopBeforeTheLastColumn) {
+    std::string longPath = "/" + std::string(98, 'a') + "z";
+    nameset *list = makeList({longPath.c_str(), "/tab\there"});
+    print_list(pad, 22, 1, list, NULL, 0, 0, 1, 0, 0);
+    EXPECT_EQ("a " + longPath.substr(0, 77), row(1));
+    EXPECT_EQ("b /tab?here", row(2));  // a control byte cannot move the cursor
+    print_list(pad, 99, 1, list, NULL, 0, 0, 1, 1, 0);
+    EXPECT_EQ(" 1 " + longPath.substr(0, 76), row(1));
+    EXPECT_EQ(" 2 /tab?here", row(2));
+    print_list(pad, 99, 0, list, NULL, 0, 0, 1, 1, 60);  // sideways
+    EXPECT_EQ(" 1 " + longPath.substr(60), row(0));
+    EXPECT_EQ(" 2", row(1));  // shorter than the shift: the label only
+    freeNameset(list, 1);
+}
+
+TEST_F(Pad, StackMarksTheCurrentSlot) {
+    ZubStack *stack = ZubStackNew(3);
+    std::string longPath(78, 'b');
+    for (const char *p : {"/s0", "/s1", longPath.c_str()}) addToZubStackDir(textNew(p), stack);
+    ZubStackSetLastadded(0, stack);
+    ZubStackSetCurrent(1, stack);
+    print_list(pad, 22, 0, NULL, stack, 1, 0, 2, 0, 0);
+    EXPECT_EQ("a /s1 *", row(0));
+    EXPECT_EQ("b " + longPath.substr(0, 77), row(1));
+    EXPECT_EQ("c /s0", row(2));
+    ZubStackSetCurrent(2, stack);  // no room for the marker after a full row
+    print_list(pad, 22, 0, NULL, stack, 1, 0, 2, 0, 0);
+    EXPECT_EQ("b " + longPath.substr(0, 77), row(1));
+    freeZubStack(stack, 1);
+}
+
+}  // namespace
