@@ -13,7 +13,10 @@
 #include "fuzz_util.h"
 #include "zub.h"
 
+/* Also special files, which could be read forever (a value such as /dev/zero). */
 static bool dangerous(const std::string &arg) {
+    for (const char *special : {"dev", "proc", "sys", "fd"})
+        if (arg.find(special) != std::string::npos) return true;
     static const char *const prefixes[] = {"-r", "-m", "-M", "-s", "-S", "-A", "-E", "+S", "-G"};
     for (const char *p : prefixes)
         if (arg.compare(0, strlen(p), p) == 0) return arg != "-GN";
