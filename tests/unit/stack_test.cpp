@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common.h"
 #include "harness.h"
 
 namespace {
@@ -348,6 +349,52 @@ TEST(Stack, WriteThroughASymlinkKeepsTheLink) {
     ASSERT_EQ(lstat((dir / "stack.zub").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(read_file(dir / "real.zub"), "0 0\n/a\n");
+    freeZubStack(stack, 1);
+}
+
+}  // namespace
+
+namespace {
+
+/* Runs fn with input on standard input and returns what it wrote on standard output. */
+template <typename Fn>
+std::string withStdio(const std::string &input, Fn fn) {
+    TempDir dir;
+    write_file(dir / "in", input);
+    fflush(stdout);
+    int savedIn = dup(0), savedOut = dup(1);
+    FILE *in = fopen((dir / "in").c_str(), "r");
+    FILE *out = fopen((dir / "out").c_str(), "w");
+    dup2(fileno(in), 0);
+    dup2(fileno(out), 1);
+    fn();
+    fflush(stdout);
+    dup2(savedIn, 0);
+    dup2(savedOut, 1);
+    close(savedIn);
+    close(savedOut);
+    fclose(in);
+    fclose(out);
+    clearerr(stdin);
+    return read_file(dir / "out");
+}
+
+TEST(Stack, PlainListingShowsTheRingOldestFirst) {
+    TempDir dir;
+    write_file(dir / "stack.zub", "1 0\n/a\n/b\n/c\n/d\n");
+    ZubStack *stack = ZubStackNew(4);
+    stack_read(stack, (dir / "stack.zub").c_str());
+
+    int got = 0;
+    EXPECT_EQ(withStdio("", [&] { got = stack_print(stack, 0, OUT_STDOUT | OUT_DUMP); }),
+              "/c\n/d\n/a *\n/b\n");
+    EXPECT_EQ(got, -1);
+    EXPECT_EQ(ZubStackGetCurrent(stack), 0);
+
+    EXPECT_EQ(withStdio("4\n", [&] { got = stack_print(stack, 0, OUT_STDOUT); }),
+              " 1 /c\n 2 /d\n 3 /a *\n 4 /b\n\nPlease choose one (<Enter> to abort): ");
+    EXPECT_EQ(got, 1);
+    EXPECT_EQ(ZubStackGetCurrent(stack), 1);
     freeZubStack(stack, 1);
 }
 
