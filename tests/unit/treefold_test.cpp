@@ -61,7 +61,7 @@ TEST(TreeFold, FoldKeys) {
     };
     for (auto &r : rows) {
         Tree t({"/a/x", "/a/y", "/b/z"});
-        int lastLine = -1;
+        int lastLine = 2;
         for (auto &s : r.steps) key(s.first).act(t.at(s.second), &lastLine);
         EXPECT_EQ(dumpOf(t.root), r.dump) << r.steps[0].first << " " << r.steps[0].second;
         EXPECT_EQ(lastLine, r.lastLine) << r.steps[0].first;
