@@ -121,13 +121,73 @@ char *getTreeLine(dirnode *node, int childY, int *line, dirnode *cursor, int chi
     return result;
 }
 
-void dumpTree(dirnode *node) {
-    if (!node) return;
+static void dumpLeaves(dirnode *node) {
     if (node->size <= 0) {
         puts(getTreeLine(node, node->y, &node->y, NULL, 0));
         return;
     }
-    for (int i = 0; i < node->size; i++) dumpTree(node->subdirs[i]);
+    for (int i = 0; i < node->size; i++) dumpLeaves(node->subdirs[i]);
+}
+
+/* The dump of a whole tree writes each line left to right while it walks the tree: the
+ * part of a line left of a node (bars and blanks of its ancestors) is the same for every
+ * line below it, so it is kept once in pass[] instead of being rebuilt per line from the
+ * ancestors. Lines that could reach the length limit, and folded subtrees, are left to
+ * getTreeLine, whose text they must match. */
+typedef struct dumpState {
+    char line[LINE_SIZE];
+    char pass[LINE_SIZE];
+} dumpState;
+
+static void dumpChain(dumpState *st, dirnode *node, size_t len, size_t passLen, size_t longest) {
+    const char *name = node->name ? node->name : "";
+    size_t n = strlen(name);
+    int w = str_columns(name);
+    if (n > longest) longest = n;
+    if (node->fold && node->size > 0) {
+        dumpLeaves(node);
+        return;
+    }
+    /* cell, connector, and the ancestors' part for the lines below: all must fit */
+    if (len + n + 5 + longest + 8 > LINE_SIZE || passLen + w + 5 + longest + 8 > LINE_SIZE) {
+        dumpLeaves(node);
+        return;
+    }
+    st->line[len++] = ' ';
+    memcpy(st->line + len, name, n);
+    len += n;
+    st->line[len++] = ' ';
+    if (node->size <= 0) {
+        st->line[len++] = '\n';
+        fwrite(st->line, 1, len, stdout);
+        return;
+    }
+    memcpy(st->line + len, node->size == 1 ? "---" : "-+-", 3);
+    len += 3;
+    memset(st->pass + passLen, ' ', w);
+    for (int i = 0; i < node->size; i++) {
+        int last = i == node->size - 1;
+        memcpy(st->pass + passLen + w, last ? "     " : "  |  ", 5);
+        if (i > 0) {
+            memcpy(st->line, st->pass, passLen + w);
+            memcpy(st->line + passLen + w, last ? "  `-" : "  |-", 4);
+            len = passLen + w + 4;
+        }
+        dumpChain(st, node->subdirs[i], len, passLen + w + 5, longest);
+    }
+}
+
+void dumpTree(dirnode *node) {
+    if (!node) return;
+    if (node->parent) {
+        dumpLeaves(node);
+        return;
+    }
+    static dumpState *st;
+    if (!st) st = (dumpState *)textNewSize(sizeof *st);
+    st->pass[0] = ' ';
+    /* the top line has no leading blank; the others begin with one */
+    dumpChain(st, node, 0, 1, 0);
 }
 
 void updateLine(WINDOW *win, dirnode *node, int line, int row, dirnode *cursor, int offset) {

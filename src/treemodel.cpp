@@ -4,8 +4,11 @@
  * disk answers at once. */
 #include "treemodel.h"
 
+#include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
 
+#include "Error.h"
 #include "Text.h"
 #include "display.h"
 #include "graphics.h"
@@ -16,8 +19,19 @@
 #define FULLPATH_SIZE 1025
 
 static int layoutChildren(dirnode *node, int line);
-static int findChildWhileBuilding(const char *name, dirnode *node);
+static dirnode *findChildWhileBuilding(const char *name, dirnode *node);
 static char *nextComponent(char **cursor);
+static size_t childHash(const dirnode *parent, const char *name);
+static void indexInsert(dirnode *child);
+static void indexGrow(void);
+
+/* While a list is being built, the children of wide directories are also kept in a hash
+ * table, so that a name that is new to a directory of many thousand children is known to be
+ * new without comparing it with every sibling. Narrow directories keep the plain scan. */
+#define WIDE_DIRECTORY 32
+static dirnode **buildIndex;
+static size_t buildIndexSize; /* slots, a power of two; 0 when no build is running */
+static size_t buildIndexUsed;
 
 dirnode *createRootNode(void) {
     dirnode *root = dirnodeNew(NULL, NULL, NULL);
@@ -28,7 +42,52 @@ dirnode *createRootNode(void) {
 void buildTreeFromNameset(nameset *list, dirnode *root) {
     if (!list || !root) return;
     sort_list(list);
-    for (int i = 0; i < list->size; i++) addPath(list->array[i], root);
+    buildIndexSize = 1024;
+    buildIndexUsed = 0;
+    buildIndex = (dirnode **)calloc(buildIndexSize, sizeof *buildIndex);
+    if (!buildIndex) malloc_error("buildTreeFromNameset()");
+    /* Each entry is released once added (its slot left empty), so that the list and the
+     * tree of a whole disk are not both held at their full size. */
+    for (int i = 0; i < list->size; i++) {
+        addPath(list->array[i], root);
+        free(list->array[i]);
+        list->array[i] = NULL;
+    }
+    free(buildIndex);
+    buildIndex = NULL;
+    buildIndexSize = 0;
+}
+
+static size_t childHash(const dirnode *parent, const char *name) {
+    uint64_t h = 1469598103934665603ull ^ (uint64_t)(uintptr_t)parent;
+    for (const unsigned char *c = (const unsigned char *)name; *c; c++)
+        h = (h ^ *c) * 1099511628211ull;
+    return (size_t)(h ^ (h >> 29));
+}
+
+static void indexInsert(dirnode *child) {
+    if ((buildIndexUsed + 1) * 2 > buildIndexSize) indexGrow();
+    size_t mask = buildIndexSize - 1;
+    size_t i = childHash(child->parent, child->name) & mask;
+    while (buildIndex[i]) i = (i + 1) & mask;
+    buildIndex[i] = child;
+    buildIndexUsed++;
+}
+
+static void indexGrow(void) {
+    dirnode **old = buildIndex;
+    size_t oldSize = buildIndexSize;
+    buildIndexSize *= 2;
+    buildIndex = (dirnode **)calloc(buildIndexSize, sizeof *buildIndex);
+    if (!buildIndex) malloc_error("buildTreeFromNameset()");
+    size_t mask = buildIndexSize - 1;
+    for (size_t k = 0; k < oldSize; k++) {
+        if (!old[k]) continue;
+        size_t i = childHash(old[k]->parent, old[k]->name) & mask;
+        while (buildIndex[i]) i = (i + 1) & mask;
+        buildIndex[i] = old[k];
+    }
+    free(old);
 }
 
 void buildTreeFromFile(const char *fileName, dirnode *root) {
@@ -55,13 +114,23 @@ static char *nextComponent(char **cursor) {
     return start;
 }
 
-/* The list is sorted, so the child looked for is nearly always the one added last; trying
- * it first keeps a directory of many thousand children from making the build quadratic.
- * Names of siblings are unique, so the answer is the one of the plain scan. */
-static int findChildWhileBuilding(const char *name, dirnode *node) {
-    if (node->size > 0 && !node->fold && eqTextDirnode(name, node->subdirs[node->size - 1]))
-        return node->size - 1;
-    return inDirnode(name, node);
+/* The list is sorted, so the child looked for is nearly always the one added last; else the
+ * build index answers for wide directories. Names of siblings are unique, so the answer is
+ * the one of the plain scan. */
+static dirnode *findChildWhileBuilding(const char *name, dirnode *node) {
+    if (node->fold || node->size <= 0) return NULL;
+    dirnode *last = node->subdirs[node->size - 1];
+    if (eqTextDirnode(name, last)) return last;
+    if (!buildIndexSize || node->size <= WIDE_DIRECTORY) {
+        int index = inDirnode(name, node);
+        return index >= 0 ? node->subdirs[index] : NULL;
+    }
+    size_t mask = buildIndexSize - 1;
+    for (size_t i = childHash(node, name) & mask; buildIndex[i]; i = (i + 1) & mask) {
+        dirnode *c = buildIndex[i];
+        if (c->parent == node && eqTextDirnode(name, c)) return c;
+    }
+    return NULL;
 }
 
 void addPath(char *path, dirnode *node) {
@@ -70,9 +139,9 @@ void addPath(char *path, dirnode *node) {
     char *cursor = path;
     char *component;
     while ((component = nextComponent(&cursor)) != NULL) {
-        int index = findChildWhileBuilding(component, current);
-        if (index >= 0) {
-            current = current->subdirs[index];
+        dirnode *found = findChildWhileBuilding(component, current);
+        if (found) {
+            current = found;
             continue;
         }
         dirnode *child = dirnodeNew(current, NULL, NULL);
@@ -83,6 +152,10 @@ void addPath(char *path, dirnode *node) {
             child->up = last;
         }
         addToDirnode(child, current);
+        if (buildIndexSize && current->size == WIDE_DIRECTORY + 1)
+            for (int i = 0; i < current->size; i++) indexInsert(current->subdirs[i]);
+        else if (buildIndexSize && current->size > WIDE_DIRECTORY + 1)
+            indexInsert(child);
         current = child;
     }
 }

@@ -4,6 +4,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <random>
+
 #include "colors.h"
 #include "treefixture.h"
 #include "treefold.h"
@@ -68,6 +70,35 @@ TEST(TreeDraw, OverlongLineGivesMessage) {
     Tree t({path, "/short"});
     EXPECT_EQ(dumpOf(t.root),
               "Zub: error: line too long in function getTreeLine()\n    `- short \n");
+}
+
+void linesOfLeaves(dirnode *node, std::string &out) {
+    if (node->size == 0) {
+        out += getTreeLine(node, node->y, &node->y, nullptr, 0);
+        out += "\n";
+    }
+    for (int i = 0; i < node->size; i++) linesOfLeaves(node->subdirs[i], out);
+}
+
+TEST(TreeDraw, DumpEqualsLineByLineText) {
+    std::mt19937 rng(5);
+    for (int round = 0; round < 4; round++) {
+        std::vector<std::string> paths;
+        for (int i = 0; i < 200; i++) {
+            std::string p;
+            int depth = 1 + rng() % 6;
+            for (int d = 0; d < depth; d++) {
+                // long names now and then, so that some lines pass the length limit
+                size_t len = rng() % 3 == 0 ? 250 + rng() % 300 : 1 + rng() % 3;
+                p += "/" + std::string(len, 'a' + rng() % 3);
+            }
+            paths.push_back(p);
+        }
+        Tree t(paths);
+        std::string expect;
+        linesOfLeaves(t.root, expect);
+        EXPECT_EQ(dumpOf(t.root), expect) << round;
+    }
 }
 
 /* A curses screen on /dev/null with pads as the browser makes them. */
