@@ -1,0 +1,219 @@
+/* The shell functions printed by zub-shell-init, run in real bash, zsh and fish: where the
+ * shell ends up, the exit status the caller sees, that directory names are never run as
+ * code, and the completions. */
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+using namespace zubtest;
+
+namespace {
+
+std::string dir_of(const std::string &path) { return path.substr(0, path.rfind('/')); }
+
+std::string find_shell(const std::string &name) {
+    for (const char *dir : {"/usr/local/bin", "/usr/bin", "/bin"}) {
+        std::string path = std::string(dir) + "/" + name;
+        if (access(path.c_str(), X_OK) == 0) return path;
+    }
+    return "";
+}
+
+/* A home with a tree file listing directories made under data, and PATH leading to the
+ * built program and to zub-shell-init in the source tree. */
+struct ShellHome : ZubHome {
+    std::string data = dir.path + "/d";
+    ShellHome() {
+        env["PATH"] =
+            dir_of(ZUB_BINARY) + ":" + ZUB_SOURCE_DIR "/shell" + ":/usr/local/bin:/usr/bin:/bin";
+        make_dirs(data);
+    }
+    void tree(const std::vector<std::string> &names) {
+        std::string lines;
+        for (auto &name : names) {
+            make_dirs(data + "/" + name);
+            lines += data + "/" + name + "\n";
+        }
+        write_file(file("treedata.zub"), lines);
+    }
+};
+
+class ShellTest : public ::testing::TestWithParam<std::string> {
+   protected:
+    ShellHome h;
+    std::string shell;
+
+    void SetUp() override {
+        shell = find_shell(GetParam());
+        if (shell.empty()) GTEST_SKIP() << GetParam() << " is not installed; its tests are skipped";
+    }
+
+    /* Runs body after enabling the integration. In body, $ST stands for the last exit
+     * status and `report STATUS` prints "rc=STATUS pwd=DIR". */
+    RunResult run(std::string body, const std::string &input = "") {
+        std::string status = GetParam() == "fish" ? "$status" : "$?";
+        for (size_t at; (at = body.find("$ST")) != std::string::npos;) body.replace(at, 3, status);
+        std::vector<std::string> argv{shell};
+        std::string script;
+        if (GetParam() == "fish") {
+            argv.push_back("--no-config");
+            script =
+                "zub-shell-init fish | source\n"
+                "function report; printf 'rc=%s pwd=%s\\n' $argv[1] $PWD; end\n";
+        } else {
+            argv.push_back(GetParam() == "zsh" ? "-f" : "--norc");
+            script = "eval \"$(zub-shell-init " + GetParam() +
+                     ")\"\n"
+                     "report() { printf 'rc=%s pwd=%s\\n' \"$1\" \"$PWD\"; }\n";
+        }
+        argv.push_back("-c");
+        argv.push_back(script + body + "\n");
+        return run_program(argv, h.env, input, h.dir.path);
+    }
+
+    /* The lines of the run's output that report beginning "rc=". */
+    static std::vector<std::string> reports(const RunResult &r) {
+        std::vector<std::string> out;
+        std::stringstream ss(r.out);
+        for (std::string line; std::getline(ss, line);)
+            if (line.rfind("rc=", 0) == 0) out.push_back(line);
+        return out;
+    }
+
+    std::string at(const std::string &rel, int status = 0) const {
+        return "rc=" + std::to_string(status) + " pwd=" + (rel.empty() ? h.dir.path : rel);
+    }
+};
+
+struct GoCase {
+    const char *name;     /* directory made under the data directory */
+    const char *fragment; /* what the user types */
+    bool arrives;         /* whether the shell ends up in it */
+    int status;
+};
+
+/* Names that a go script read as shell code would run, split or widen; each must lead
+ * into exactly that directory or, where the go script cannot hold it, nowhere. */
+const GoCase goCases[] = {
+    {"uniq", "uniq", true, 0},
+    {"$(touch x)", "$(touch x)", true, 0},
+    {"`touch y`", "`touch y`", true, 0},
+    {"a b  c", "a b  c", true, 0},
+    {"it's", "it's", true, 0},
+    {"50%", "50%", true, 0},
+    {"100%%", "100%%", true, 0},
+    {"*star", "*star", true, 0},
+    {"-dash", "?dash", true, 0},
+    {"semi;colon", "semi;colon", true, 0},
+    // The go script cannot hold a double quote: the empty script, no change.
+    {"q\"uote", "q\"uote", false, 0},
+    // A backslash reads back as a separator: the directory is not found.
+    {"back\\slash", "back?slash", false, 1},
+};
+
+TEST_P(ShellTest, GoesIntoEveryAwkwardName) {
+    std::vector<std::string> names;
+    for (auto &c : goCases) names.push_back(c.name);
+    h.tree(names);
+    for (auto &c : goCases) {
+        SCOPED_TRACE(c.name);
+        h.env["F"] = c.fragment;
+        RunResult r = run("zub \"$F\"; report $ST");
+        EXPECT_EQ(reports(r),
+                  std::vector<std::string>{at(c.arrives ? h.data + "/" + c.name : "", c.status)})
+            << r.err;
+    }
+    RunResult found =
+        run_program({"/usr/bin/find", h.dir.path, "-name", "x", "-o", "-name", "y"}, h.env);
+    EXPECT_EQ(found.out, "") << "a directory name was run";
+    // Each call used a private go script of its own and removed it.
+    EXPECT_FALSE(file_exists(h.file("zubgo.cmd")));
+    RunResult left = run_program({"/usr/bin/find", h.env["TMPDIR"], "-name", "zub.*"}, h.env);
+    EXPECT_EQ(left.out, "");
+}
+
+TEST_P(ShellTest, ChoosesStepsBackAndStaysOnNoMatch) {
+    h.tree({"one/src", "two/src", "uniq", "other"});
+    // The numbered chooser reads the answer from the same standard input as the shell.
+    RunResult chosen = run("zub -o src; report $ST", "2\n");
+    EXPECT_EQ(reports(chosen), std::vector<std::string>{at(h.data + "/two/src")}) << chosen.err;
+    EXPECT_NE(chosen.out.find("Please choose one"), std::string::npos);
+
+    RunResult stack = run("zub uniq; zub other; zub -; report $ST; zub +; report $ST");
+    EXPECT_EQ(reports(stack),
+              (std::vector<std::string>{at(h.data + "/uniq"), at(h.data + "/other")}))
+        << stack.err;
+
+    RunResult none = run("zub nomatch; report $ST");
+    EXPECT_EQ(reports(none), std::vector<std::string>{at("")});
+    EXPECT_NE(none.err.find("nomatch"), std::string::npos);
+}
+
+TEST_P(ShellTest, HonoursTheUsersGoScriptOptions) {
+    h.tree({"uniq"});
+    std::string own = h.dir.path + "/own";
+    make_dirs(own);
+    h.env["G"] = own;
+    RunResult given = run("zub -G \"$G\" uniq; report $ST");
+    EXPECT_EQ(reports(given), std::vector<std::string>{at(h.data + "/uniq")}) << given.err;
+    EXPECT_NE(read_file(own + "/zubgo.cmd").find("cd \""), std::string::npos);
+
+    // -h ends the run before -G is read: the old script there must not be followed.
+    RunResult stale = run("zub -h -G \"$G\"; report $ST");
+    EXPECT_EQ(reports(stale), std::vector<std::string>{at("")});
+
+    // -h emptied the default go script; -GN must not write it again.
+    remove(h.file("zubgo.cmd").c_str());
+    RunResult none = run("zub -GN uniq; report $ST");
+    EXPECT_EQ(reports(none), std::vector<std::string>{at("")});
+    EXPECT_FALSE(file_exists(h.file("zubgo.cmd")));
+}
+
+TEST_P(ShellTest, PassesTheProgramsExitStatus) {
+    h.tree({"uniq"});
+    h.env["ZUBHOME"] = "/" + std::string(1004, 'a');
+    RunResult r = run("zub uniq; report $ST");
+    EXPECT_EQ(reports(r), std::vector<std::string>{at("", 1)});
+}
+
+TEST_P(ShellTest, CompletesOptionsAndFragments) {
+    if (GetParam() == "zsh") GTEST_SKIP() << "zsh completion needs an interactive terminal";
+    h.tree({"one/src", "two/src", "uniq"});
+    std::string fragment, option;
+    if (GetParam() == "bash") {
+        fragment = "_zub_complete zub sr zub; printf '%s\\n' \"${COMPREPLY[@]}\"";
+        option = "_zub_complete zub -r zub; printf '%s\\n' \"${COMPREPLY[@]}\"";
+    } else {
+        fragment = "complete -C'zub sr'";
+        option = "complete -C'zub -rm'";
+    }
+    RunResult dirs = run(fragment);
+    // bash keeps the fragment among several matches, so that it is not replaced by
+    // their common beginning.
+    EXPECT_EQ(dirs.out,
+              h.data + "/one/src\n" + h.data + "/two/src\n" + (GetParam() == "bash" ? "sr\n" : ""))
+        << dirs.err;
+    RunResult opts = run(option);
+    EXPECT_EQ(opts.out,
+              GetParam() == "bash" ? "-r\n-rmtree\n" : "-rmtree\tRemove <dir> recursive\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Shells, ShellTest, ::testing::Values("bash", "zsh", "fish"),
+                         [](const ::testing::TestParamInfo<std::string> &info) {
+                             return info.param;
+                         });
+
+TEST(ShellInit, RefusesAnUnknownShell) {
+    ZubHome h;
+    for (std::string arg : {"tcsh", ""}) {
+        RunResult r = run_program({ZUB_SOURCE_DIR "/shell/zub-shell-init", arg}, h.env);
+        EXPECT_EQ(r.status, 2) << arg;
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("Usage: zub-shell-init"), std::string::npos);
+    }
+}
+
+}  // namespace
