@@ -80,5 +80,7 @@ complete -c zub -f
 complete -c zub -n '__zub_prev_in -f +f -xf -n +n' -F
 complete -c zub -n '__zub_prev_in -A -E -S +S -G -m -M -r -rmtree -x' \
     -a '(__fish_complete_directories (commandline -ct))'
-complete -c zub -n 'not __zub_prev_in -f +f -xf -n +n -A -E -S +S -G -m -M -r -rmtree -x -d -l -u +u -z' \
+# After the options whose values are neither files nor fragments nothing is offered.
+complete -c zub \
+    -n 'not __zub_prev_in -f +f -xf -n +n -A -E -S +S -G -m -M -r -rmtree -x -d -l -u +u -z' \
     -a '(__zub_complete)'

@@ -3,6 +3,7 @@
  * code, and the completions. */
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,25 @@ std::string find_shell(const std::string &name) {
         if (access(path.c_str(), X_OK) == 0) return path;
     }
     return "";
+}
+
+/* The option words of the help's option table ("-h, --help" gives two). */
+std::set<std::string> help_options(const ZubHome &h) {
+    std::set<std::string> words;
+    std::stringstream ss(h.run({"-h"}).out);
+    bool inTable = false;
+    for (std::string line; std::getline(ss, line);) {
+        if (line == "options:") {
+            inTable = true;
+        } else if (inTable && line.size() > 2) {
+            std::stringstream field(line.substr(2, 15));
+            for (std::string word; field >> word;) {
+                if (word.back() == ',') word.pop_back();
+                words.insert(word);
+            }
+        }
+    }
+    return words;
 }
 
 /* A home with a tree file listing directories made under data, and PATH leading to the
@@ -74,6 +94,20 @@ class ShellTest : public ::testing::TestWithParam<std::string> {
         return run_program(argv, h.env, input, h.dir.path);
     }
 
+    /* Shell code that prints the candidates the completion offers for word after "zub",
+     * one a line (fish adds a tab and a description). word holds no single quote. */
+    std::string completions(const std::string &word) const {
+        if (GetParam() == "bash")
+            return "_zub_complete zub '" + word +
+                   "' zub; for w in \"${COMPREPLY[@]}\"; do printf '%s\\n' \"$w\"; done";
+        if (GetParam() == "zsh")
+            // Outside an interactive completion the candidates handed to compadd are printed.
+            return "typeset -A compstate; words=(zub '" + word + "'); CURRENT=2 PREFIX='" + word +
+                   "' SUFFIX=\ncompadd() { while [[ $1 != -- ]]; do shift; done; shift; "
+                   "print -rl -- \"$@\"; }\n_zub";
+        return "complete -C'zub " + word + "'";
+    }
+
     /* The lines of the run's output that report beginning "rc=". */
     static std::vector<std::string> reports(const RunResult &r) {
         std::vector<std::string> out;
@@ -83,8 +117,9 @@ class ShellTest : public ::testing::TestWithParam<std::string> {
         return out;
     }
 
-    std::string at(const std::string &rel, int status = 0) const {
-        return "rc=" + std::to_string(status) + " pwd=" + (rel.empty() ? h.dir.path : rel);
+    /* The report of a run that ended in path (where it started when path is empty). */
+    std::string at(const std::string &path, int status = 0) const {
+        return "rc=" + std::to_string(status) + " pwd=" + (path.empty() ? h.dir.path : path);
     }
 };
 
@@ -180,25 +215,34 @@ TEST_P(ShellTest, PassesTheProgramsExitStatus) {
 }
 
 TEST_P(ShellTest, CompletesOptionsAndFragments) {
-    if (GetParam() == "zsh") GTEST_SKIP() << "zsh completion needs an interactive terminal";
     h.tree({"one/src", "two/src", "uniq"});
-    std::string fragment, option;
-    if (GetParam() == "bash") {
-        fragment = "_zub_complete zub sr zub; printf '%s\\n' \"${COMPREPLY[@]}\"";
-        option = "_zub_complete zub -r zub; printf '%s\\n' \"${COMPREPLY[@]}\"";
-    } else {
-        fragment = "complete -C'zub sr'";
-        option = "complete -C'zub -rm'";
-    }
-    RunResult dirs = run(fragment);
-    // bash keeps the fragment among several matches, so that it is not replaced by
-    // their common beginning.
+    RunResult dirs = run(completions("sr"));
+    // bash keeps the fragment among several matches, so that it is not replaced by their
+    // common beginning.
     EXPECT_EQ(dirs.out,
               h.data + "/one/src\n" + h.data + "/two/src\n" + (GetParam() == "bash" ? "sr\n" : ""))
         << dirs.err;
-    RunResult opts = run(option);
-    EXPECT_EQ(opts.out,
-              GetParam() == "bash" ? "-r\n-rmtree\n" : "-rmtree\tRemove <dir> recursive\n");
+    // zsh leaves choosing the options that fit the word to compadd.
+    if (GetParam() != "zsh") {
+        RunResult opts = run(completions("-rm"));
+        EXPECT_EQ(opts.out,
+                  GetParam() == "bash" ? "-rmtree\n" : "-rmtree\tRemove <dir> recursive\n");
+    }
+    // Without a tree file, completing would start a scan of the whole home directory.
+    remove(h.file("treedata.zub").c_str());
+    RunResult none = run(completions("sr"));
+    EXPECT_EQ(none.out, "");
+    EXPECT_FALSE(file_exists(h.file("treedata.zub")));
+}
+
+TEST_P(ShellTest, CompletesEveryOptionOfTheHelp) {
+    std::set<std::string> help = help_options(h);
+    ASSERT_GT(help.size(), 40u);
+    RunResult r = run(completions("-") + "\n" + completions("+") + "\n" + completions("="));
+    std::set<std::string> offered;
+    std::stringstream ss(r.out);
+    for (std::string line; std::getline(ss, line);) offered.insert(line.substr(0, line.find('\t')));
+    EXPECT_EQ(offered, help) << r.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shells, ShellTest, ::testing::Values("bash", "zsh", "fish"),
