@@ -170,6 +170,49 @@ TEST_P(ShellTest, GoesIntoEveryAwkwardName) {
     EXPECT_EQ(left.out, "");
 }
 
+/* Go scripts as the program writes them, and others it never writes: only the exact form
+ * leads anywhere. A stand-in program writes the script into the directory given by -G. */
+TEST_P(ShellTest, ReadsTheGoScriptAsData) {
+    h.tree({"uniq", "100%"});
+    std::string bin = h.dir.path + "/bin";
+    make_dirs(bin);
+    write_file(bin + "/zub",
+               "#!/bin/sh\n[ \"$1\" = -G ] && printf '%s' \"$GOSCRIPT\" >\"$2/zubgo.cmd\"\n");
+    chmod((bin + "/zub").c_str(), 0755);
+    h.env["PATH"] = bin + ":" + h.env["PATH"];
+    std::string quoted = h.data;
+    for (char &c : quoted)
+        if (c == '/') c = '\\';
+    std::string cd = "cd \"" + quoted + "\\uniq\"";
+    struct {
+        std::string script;
+        std::string arrives; /* directory below data, empty for none */
+        bool complains;
+    } cases[] = {
+        {"@echo off\n" + cd + "\n", "uniq", false},
+        {"@echo off\nc:\n" + cd + "\n", "uniq", false},
+        {"@echo off\npushd \"" + quoted + "\\uniq\"\n", "uniq", false},
+        {"@echo off\ncd \"" + quoted + "\\100%%\"\n", "100%", false},
+        {"@echo off\n" + cd, "uniq", false},
+        {"\n", "", false},
+        {"", "", false},
+        {"@echo off\n" + cd + "\ncd /\n", "", true},
+        {cd + "\n", "", true},
+        {"@echo off\nc:\nd:\n" + cd + "\n", "", true},
+        {"@echo off\ncd " + quoted + "\\uniq\n", "", true},
+        {"@echo off\ncd \"\"\n", "", true},
+        {"@echo off\ncd \"\\" + std::string(1019, 'a') + "\"\n", "", true},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.script);
+        h.env["GOSCRIPT"] = c.script;
+        RunResult r = run("zub x; report $ST");
+        EXPECT_EQ(reports(r),
+                  std::vector<std::string>{at(c.arrives.empty() ? "" : h.data + "/" + c.arrives)});
+        EXPECT_EQ(r.err.find("unexpected go script") != std::string::npos, c.complains) << r.err;
+    }
+}
+
 TEST_P(ShellTest, ChoosesStepsBackAndStaysOnNoMatch) {
     h.tree({"one/src", "two/src", "uniq", "other"});
     // The numbered chooser reads the answer from the same standard input as the shell.
