@@ -1,0 +1,151 @@
+/* The full-screen chooser run for real: zub with a fragment that matches many directories,
+ * inside tmux, in a temporary home whose tree file lists directories made for the test. */
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "harness.h"
+#include "tmux.h"
+
+namespace {
+
+const char *const prompt = "Please choose one (<Enter> to abort):";
+const char *const done = "ZUB-DONE:";
+
+struct Chooser {
+    zubtest::ZubHome home;
+    std::unique_ptr<zubtest::Tmux> tmux;
+
+    /* 30 directories proj01/src .. proj30/src, all perfect matches of "src". */
+    explicit Chooser(int width = 80, int height = 24, const std::string &options = "",
+                     const std::string &term = "screen") {
+        std::string list;
+        for (int i = 1; i <= 30; i++) {
+            std::string dir = path(i);
+            zubtest::make_dirs(dir);
+            list += dir + "\n";
+        }
+        zubtest::write_file(home.file("treedata.zub"), list);
+        std::string command = "cd '" + home.home + "' && env -i";
+        for (auto &kv : home.env) command += " '" + kv.first + "=" + kv.second + "'";
+        command += " TERM=" + term + " '" ZUB_BINARY "' " + options + " src; echo " + done +
+                   "$?; sleep 600";
+        tmux.reset(new zubtest::Tmux(command, width, height));
+    }
+    std::string path(int i) const {
+        char name[32];
+        snprintf(name, sizeof name, "/proj%02d/src", i);
+        return home.home + name;
+    }
+    /* The go script that changes to entry i (from 1). */
+    std::string goTo(int i) const {
+        std::string p = path(i);
+        for (char &c : p)
+            if (c == '/') c = '\\';
+        return "@echo off\ncd \"" + p + "\"\n";
+    }
+    ::testing::AssertionResult ended() { return tmux->waitFor(std::string(done) + "0"); }
+};
+
+TEST(Chooser, OpensOnTheLastPageAndALetterChooses) {
+    Chooser c;
+    ASSERT_TRUE(c.tmux->waitFor(prompt));
+    // 21 rows of list: entries 10 .. 30, the last on the row above the input area.
+    EXPECT_EQ("a " + c.path(10), c.tmux->row(0));
+    EXPECT_EQ("u " + c.path(30), c.tmux->row(20));
+    EXPECT_EQ(std::string(51, ' ') + "w=up x=down ?=help  Page 2/2", c.tmux->row(21));
+    EXPECT_EQ("Perfect match for 30 directories.", c.tmux->row(22));
+    EXPECT_EQ(prompt, c.tmux->row(23));
+    c.tmux->keys("w");
+    ASSERT_TRUE(c.tmux->waitFor("Page 1/2"));
+    EXPECT_EQ("a " + c.path(1), c.tmux->row(12));  // nine entries on the bottom nine rows
+    EXPECT_EQ("", c.tmux->row(11));
+    c.tmux->keys("x");
+    ASSERT_TRUE(c.tmux->waitFor("Page 2/2"));
+    c.tmux->keys("c");
+    ASSERT_TRUE(c.ended());
+    EXPECT_EQ(c.goTo(12), c.home.go());
+}
+
+TEST(Chooser, NumbersTakeTwoDigits) {
+    Chooser c(80, 24, "-N");
+    ASSERT_TRUE(c.tmux->waitFor(prompt));
+    EXPECT_EQ(" 1 " + c.path(10), c.tmux->row(0));
+    EXPECT_EQ("21 " + c.path(30), c.tmux->row(20));
+    c.tmux->text("1");
+    ASSERT_TRUE(c.tmux->waitFor(std::string(prompt) + " 1"));
+    c.tmux->text("2");
+    ASSERT_TRUE(c.ended());
+    EXPECT_EQ(c.goTo(21), c.home.go());
+}
+
+TEST(Chooser, AbortKeysWriteAnEmptyGoScript) {
+    for (const char *key : {"Escape", "C-c", "Enter"}) {
+        Chooser c;
+        ASSERT_TRUE(c.tmux->waitFor(prompt)) << key;
+        c.tmux->keys(key);
+        ASSERT_TRUE(c.ended()) << key;
+        EXPECT_EQ("\n", c.home.go()) << key;
+    }
+}
+
+TEST(Chooser, HelpAndItsShortForm) {
+    struct {
+        int height;
+        const char *first, *last;
+    } cases[] = {
+        {20, "w or <Up>         Page Up.", "Press any key."},
+        {19, "Screenheight must be > 20 for help.", "Screenheight must be > 20 for help."},
+    };
+    for (const auto &h : cases) {
+        Chooser c(80, h.height);
+        ASSERT_TRUE(c.tmux->waitFor(prompt));
+        c.tmux->keys("?");
+        ASSERT_TRUE(c.tmux->waitFor(h.last));
+        EXPECT_EQ(h.first, c.tmux->row(0));
+        if (h.height == 20) {
+            EXPECT_EQ("<Enter>           Abort.", c.tmux->row(9));
+        }
+        c.tmux->keys("q");  // any key goes back to the list
+        ASSERT_TRUE(c.tmux->waitFor("a " + c.path(30 - (h.height - 3) + 1)));
+        c.tmux->keys("Escape");
+        ASSERT_TRUE(c.ended());
+    }
+}
+
+TEST(Chooser, ResizeRedrawsWithTheNewPageSize) {
+    Chooser c;
+    ASSERT_TRUE(c.tmux->waitFor("Page 2/2"));
+    c.tmux->resize(80, 13);  // ten rows of list
+    ASSERT_TRUE(c.tmux->waitFor("Page 3/3"));
+    EXPECT_EQ("a " + c.path(21), c.tmux->row(0));
+    EXPECT_EQ("j " + c.path(30), c.tmux->row(9));
+    c.tmux->resize(80, 3);  // no room for a list: nothing is drawn, nothing breaks
+    c.tmux->resize(60, 30);
+    ASSERT_TRUE(c.tmux->waitFor("Page 2/2"));
+    EXPECT_EQ("a " + c.path(9), c.tmux->row(5));
+    c.tmux->keys("b");
+    ASSERT_TRUE(c.ended());
+    EXPECT_EQ(c.goTo(10), c.home.go());
+}
+
+TEST(Chooser, UnknownTerminalFallsBackToTheNumberedList) {
+    Chooser c(80, 40, "", "dumb-unknown");
+    ASSERT_TRUE(c.tmux->waitFor(std::string("\nPerfect match for 30 directories.\n") + prompt));
+    std::string screen = c.tmux->screen();
+    EXPECT_NE(std::string::npos,
+              screen.find("Zub: warning: Error opening terminal, falling back to stdout "
+                          "interface.\n1  " +
+                          c.path(1) + "\n"))
+        << screen;
+    EXPECT_NE(std::string::npos, screen.find("30  " + c.path(30) +
+                                             "\n\nPerfect match for 30 "
+                                             "directories.\n"))
+        << screen;
+    c.tmux->text("2");
+    c.tmux->keys("Enter");
+    ASSERT_TRUE(c.ended());
+    EXPECT_EQ(c.goTo(2), c.home.go());
+}
+
+}  // namespace
