@@ -29,12 +29,6 @@ static void watchSize(void);
 static void stopWatchingSize(void);
 static int leave(SCREEN *screen, const char *message);
 
-#if defined(__SANITIZE_ADDRESS__)
-// The curses library keeps no pointer to the screen it began when newterm fails on an
-// unknown terminal type; that one block per run is not ours to free.
-extern "C" const char *__lsan_default_suppressions(void) { return "leak:new_prescr\n"; }
-#endif
-
 static chooser_state zub_display;
 /* Set by the signal handler only; the key loop rebuilds the screen when it sees it. */
 static volatile sig_atomic_t sizeChanged;
