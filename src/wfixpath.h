@@ -3,7 +3,10 @@
 #define ZUB_WFIXPATH_H
 
 /* Forward slashes, lower-case drive letter, no empty or "." components, ".." kept, no
- * trailing slash. Rewrites path in place; never writes past size bytes. */
+ * trailing slash. Rewrites path in place; never writes past size bytes: a result longer
+ * than size - 1 characters is cut there, inside a component if need be, and never ends in
+ * a separator added by the cut. Only the work buffer for sizes above DD_MAXPATH can fail
+ * (reported; path then unchanged). */
 void zub_fixpath(char *path, int size);
 
 #endif

@@ -182,6 +182,9 @@ struct ZubHome {
         env["TMPDIR"] = dir.path + "/tmp";
         env["LC_ALL"] = "C";
         env["PATH"] = "/usr/local/bin:/usr/bin:/bin";
+        // A sanitizer build's settings reach the program under test too.
+        for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+            if (const char *value = getenv(name)) env[name] = value;
     }
     std::string file(const std::string &name) const { return home + "/" + name; }
     std::string go() const { return read_file(file("zubgo.cmd")); }

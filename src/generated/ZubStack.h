@@ -8,6 +8,7 @@ typedef struct ZubStack {
     int maxsize;   /* capacity; 0 or less switches the stack off */
     int lastadded; /* slot of the newest path, -1 when none */
     int current;   /* slot the user is at, -1 when none */
+    /* Allocated and resized only by the operations below, which may keep spare slots. */
     char **dir;    /* the slots; NULL when size is 0 */
     int size;
 } ZubStack;

@@ -12,6 +12,7 @@ typedef struct dirnode {
     int x;
     int y;
     struct dirnode *parent;
+    /* Allocated and resized only by the operations below, which may keep spare slots. */
     struct dirnode **subdirs; /* NULL when size is 0 */
     int size;
     struct dirnode *up;

@@ -5,6 +5,7 @@
 #include <stdio.h>
 
 typedef struct intset {
+    /* Allocated and resized only by the operations below, which may keep spare slots. */
     int *array; /* NULL when size is 0 */
     int size;
 } intset;

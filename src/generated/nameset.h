@@ -5,6 +5,7 @@
 #include <stdio.h>
 
 typedef struct nameset {
+    /* Allocated and resized only by the operations below, which may keep spare slots. */
     char **array; /* NULL when size is 0 */
     int size;
 } nameset;

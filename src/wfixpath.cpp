@@ -1,0 +1,81 @@
+/* Path normalisation: every path the program compares or stores is first brought into
+ * one form (forward slashes, lower-case drive letter, no empty or "." components, ".."
+ * kept as text, no trailing slash), so that plain string tests work on paths. */
+#include "wfixpath.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "common.h"
+
+static int is_sep(char c);
+
+static int is_sep(char c) { return c == '/' || c == '\\'; }
+
+void zub_fixpath(char *path, int size) {
+    if (!path || size <= 0) return;
+
+    /* Program buffers are DD_MAXPATH bytes: those need no allocation. */
+    char local[DD_MAXPATH];
+    char *out = local;
+    if (size > DD_MAXPATH) {
+        out = (char *)malloc((size_t)size);
+        if (!out) {
+            fputs(_("Zub: malloc error in zub_fixpath()\n"), stderr);
+            return;
+        }
+    }
+    const int limit = size - 1; /* characters that fit with the terminating NUL */
+    int count = 0;
+    int drive = 0;
+    const char *in = path;
+
+    if (((in[0] >= 'a' && in[0] <= 'z') || (in[0] >= 'A' && in[0] <= 'Z')) && in[1] == ':') {
+        if (limit >= 2) {
+            out[count++] = (char)(in[0] | 0x20);
+            out[count++] = ':';
+            drive = 1;
+        }
+        in += 2;
+    }
+
+    if (is_sep(in[0])) {
+        if (count < limit) out[count++] = '/';
+        in++;
+    } else if (in[0] == '.' && in[1] == '\0') {
+        /* A lone dot (after a drive or not) is kept exactly as written. */
+        if (out != local) free(out);
+        return;
+    } else if (in[0] == '.' && is_sep(in[1])) {
+        if (count + 2 <= limit) {
+            out[count++] = '.';
+            out[count++] = '/';
+        }
+        in += 2;
+    }
+
+    while (*in && count < limit) {
+        if (is_sep(*in)) {
+            in++;
+            continue;
+        }
+        if (in[0] == '.' && (in[1] == '\0' || is_sep(in[1]))) {
+            in++;
+            continue;
+        }
+        if (count > 0 && out[count - 1] != '/') {
+            /* No separator without room for at least one character after it. */
+            if (count + 1 >= limit) break;
+            out[count++] = '/';
+        }
+        /* A component longer than the room left is cut at the end of the buffer. */
+        while (*in && !is_sep(*in) && count < limit) out[count++] = *in++;
+    }
+
+    if (drive && count == 2 && count < limit) out[count++] = '/';
+    if (count == 0 && limit > 0) out[count++] = '/';
+    out[count] = '\0';
+    memcpy(path, out, (size_t)count + 1);
+    if (out != local) free(out);
+}
