@@ -134,7 +134,7 @@ class Gen:
         if depth < 3 and rnd.random() < 0.12:
             nm = path + "/node_modules"
             self.emit(nm)
-            for pkg in set(rnd.choice(PACKAGES) for _ in range(rnd.randint(1, 6))):
+            for pkg in dict.fromkeys(rnd.choice(PACKAGES) for _ in range(rnd.randint(1, 6))):
                 self.package(nm + "/" + pkg, depth + 1)
 
     def system(self):

@@ -33,8 +33,10 @@ static int readWord(FILE *file, char *word, int *tooLong) {
     int n = 0;
     *tooLong = 0;
     while (c != EOF && !isspace(c)) {
-        if (n < ALIAS_WORD_MAX) word[n++] = (char)c;
-        else *tooLong = 1;
+        if (n < ALIAS_WORD_MAX)
+            word[n++] = (char)c;
+        else
+            *tooLong = 1;
         c = getc(file);
     }
     word[n] = '\0';

@@ -6,6 +6,7 @@
 
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Text.h"
@@ -47,10 +48,15 @@ struct SearchResult {
 
 struct Search {
     std::string fragment;
-    int icase = 1;
-    int wildonly = 0;
+    int icase, wildonly;
     Strings bans, filters;
     int relative = 0;
+    Search(std::string f, int i = 1, int w = 0, Strings b = {}, Strings fl = {})
+        : fragment(std::move(f)),
+          icase(i),
+          wildonly(w),
+          bans(std::move(b)),
+          filters(std::move(fl)) {}
 };
 
 SearchResult runSearch(const std::string &treefile, const Search &s, Strings perfectBefore = {}) {
@@ -78,11 +84,14 @@ TEST(Scanfile, MatchesAsTheSearchRulesSay) {
         {"wild first", "c:/b/src2\nc:/a/src\n", {"src"}, {"c:/a/src"}, {"c:/b/src2"}},
         // Letter case.
         {"case kept", "/x/Src\n/x/SRC2\n", {"src", 0}, {}, {}},
-        {"case ignored", "/x/Src\n/x/SRC2\n", {"src", 1}, {"/x/Src"}, {"/x/SRC2"}},
+        {"case ignored", "/x/SRC2\n/x/Src\n", {"src", 1}, {"/x/Src"}, {"/x/SRC2"}},
         {"case ignored in path", "/Data/Src\n", {"data/src"}, {"/Data/Src"}, {}},
         // The path part of the fragment is a substring of the whole line.
-        {"path substring", "/home/data/src\n/home/olddata/src\n/home/data/lib/src\n",
-         {"data/src"}, {"/home/data/src", "/home/olddata/src"}, {}},
+        {"path substring",
+         "/home/data/src\n/home/olddata/src\n/home/data/lib/src\n",
+         {"data/src"},
+         {"/home/data/src", "/home/olddata/src"},
+         {}},
         {"path and name", "/a/src/lib\n/a/src/libx\n/b/lib\n", {"src/lib"}, {"/a/src/lib"}, {}},
         {"path wild", "/a/src/libx\n/b/lib2\n", {"src/lib"}, {}, {"/a/src/libx"}},
         {"name inside", "/a/mysrc\n/a/src.d\n", {"src"}, {}, {"/a/src.d"}},
@@ -93,8 +102,11 @@ TEST(Scanfile, MatchesAsTheSearchRulesSay) {
         {"escaped star", "/x/a*b\n/x/axb\n", {"a\\*b"}, {"/x/a*b"}, {}},
         {"wild only", "/a/src\n/a/src2\n", {"src", 1, 1}, {}, {"/a/src", "/a/src2"}},
         // The drive form of the path pattern.
-        {"drive", "c:/work/proj\nd:/proj\nC:/proj\nc:/projx\n", {"c:/proj"},
-         {"c:/work/proj", "C:/proj"}, {}},
+        {"drive",
+         "c:/work/proj\nd:/proj\nC:/proj\nc:/projx\n",
+         {"c:/proj"},
+         {"c:/work/proj", "C:/proj"},
+         {}},
         {"drive case kept", "c:/work/proj\nC:/proj\n", {"c:/proj", 0}, {"c:/work/proj"}, {}},
         {"drive root", "c:/src\nc:/\nd:/\nc:\n", {"c:/"}, {"c:/"}, {"c:/src"}},
         // One trailing slash goes, but not a root slash.
@@ -104,21 +116,25 @@ TEST(Scanfile, MatchesAsTheSearchRulesSay) {
         {"duplicates", "/x/Src\n/x/src\n/X/SRC/\n", {"src"}, {"/x/Src"}, {}},
         {"wild duplicates", "/x/Src2\n/x/src2\n", {"src"}, {}, {"/x/Src2"}},
         // Bans cover the directory and what is below it, case ignored.
-        {"ban", "/x\n/x/src\n/X/lib\n/xy\n/xy/src\n", {"*", 1, 0, {"/x"}}, {},
-         {"/xy", "/xy/src"}},
+        {"ban", "/x\n/x/src\n/X/lib\n/xy\n/xy/src\n", {"*", 1, 0, {"/x"}}, {}, {"/xy", "/xy/src"}},
         {"ban perfect", "/x/src\n/y/src\n", {"src", 1, 0, {"/X"}}, {"/y/src"}, {}},
         {"ban wildcard", "/a/b/src\n/c/src\n", {"src", 1, 0, {"/a*"}}, {"/c/src"}, {}},
         // Filters: one must match when there are any.
-        {"filter", "/a/Proj/src\n/b/src\n/PROJECT/src2\n", {"src", 1, 0, {}, {"*proj*"}},
-         {"/a/Proj/src"}, {}},
-        {"filter wild", "/b/src2\n/PROJECT/src2\n", {"src", 1, 0, {}, {"*proj*"}}, {},
+        {"filter",
+         "/a/Proj/src\n/b/src\n/PROJECT/src2\n",
+         {"src", 1, 0, {}, {"*proj*"}},
+         {"/a/Proj/src"},
+         {}},
+        {"filter wild",
+         "/b/src2\n/PROJECT/src2\n",
+         {"src", 1, 0, {}, {"*proj*"}},
+         {},
          {"/PROJECT/src2"}},
         // Lines that hold nothing.
         {"empty lines", "\n\n/x/src\n\n", {"src"}, {"/x/src"}, {}},
         {"no newline at end", "/a/b\n/x/src", {"src"}, {"/x/src"}, {}},
         {"crlf", "/a/src2\r\n/x/src\r\n", {"src"}, {"/x/src"}, {"/a/src2"}},
-        {"spaces", "/My Documents/my src\n/a/my src x\n", {"my src"}, {"/My Documents/my src"},
-         {}},
+        {"spaces", "/My Documents/my src\n/a/my src x\n", {"my src"}, {"/My Documents/my src"}, {}},
     };
     zubtest::TempDir dir;
     for (const auto &c : cases) {
@@ -165,8 +181,8 @@ TEST(Scanfile, RelativePathTooLongIsReportedAndSkipped) {
     s.relative = 1;
     SearchResult r = runSearch(file, s);
     EXPECT_EQ(r.perfect, Strings{dir / "b/src"});
-    EXPECT_EQ(r.err, "Zub: error: path too long (> 1023), skipped: " + dir.path + "/" +
-                         longLine + "\n");
+    EXPECT_EQ(r.err,
+              "Zub: error: path too long (> 1023), skipped: " + dir.path + "/" + longLine + "\n");
 }
 
 TEST(Scanfile, UnreadableFilesAreReportedOrHarmless) {
@@ -225,8 +241,7 @@ TEST(ReadTreefile, LineRules) {
         {"no final newline", "/a\n/b", {"/a", "/b"}, 0},
         {"cr anywhere", "/a\r\n/b\rc\r\n\r\n\r", {"/a", "/bc"}, 0},
         {"1022 characters", x1022 + "\n/b\n", {x1022, "/b"}, 0},
-        {"1022 and a cr", x1022.substr(0, 500) + "\r" + x1022.substr(500) + "\r\n",
-         {x1022}, 0},
+        {"1022 and a cr", x1022.substr(0, 500) + "\r" + x1022.substr(500) + "\r\n", {x1022}, 0},
         {"1023 characters", x1023 + "\n/b\n", {x1023, "/b"}, 1},
         {"1023 at the end", x1023, {x1023}, 1},
         {"1024 characters", x1023 + "y\n", {x1023, "y"}, 1},
@@ -362,8 +377,7 @@ void searchRef(const Strings &lines, const Search &s, Strings &perfect, Strings 
         std::string name = cut == std::string::npos ? line : line.substr(cut + 1);
         bool inPath = dd_match(line.c_str(), pathPat.c_str(), s.icase);
         auto offer = [&](Strings &list) {
-            if (!bannedRef(line, s.bans) && !doubleRef(line, list) &&
-                !filteredRef(line, s.filters))
+            if (!bannedRef(line, s.bans) && !doubleRef(line, list) && !filteredRef(line, s.filters))
                 list.push_back(line);
         };
         if (perfectOn && dd_match(name.c_str(), last.c_str(), s.icase) && inPath) {
@@ -379,23 +393,46 @@ TEST(Scanfile, SameResultsAsThePlainAlgorithm) {
     std::mt19937 rng(11);
     const char *parts[] = {"src", "Src", "SRC", "src2", "s.c", "lib", "a", "b", "My Dir", "x:"};
     const Search searches[] = {
-        {"src"},       {"src", 0},     {"src", 1, 1},         {"Src/"},   {"a/src"},
-        {"b/s"},       {"s?c"},        {"s*"},                {"[s]rc*"}, {"x:/src"},
-        {"x:src"},     {"s.c"},        {"src", 1, 0, {"/a"}}, {""},       {"/"},
-        {"my dir/"},   {"\\src"},      {"src", 1, 0, {}, {"*b*"}},
+        {"src"},
+        {"src", 0},
+        {"src", 1, 1},
+        {"Src/"},
+        {"a/src"},
+        {"b/s"},
+        {"s?c"},
+        {"s*"},
+        {"[s]rc*"},
+        {"x:/src"},
+        {"x:src"},
+        {"s.c"},
+        {"src", 1, 0, {"/a"}},
+        {""},
+        {"/"},
+        {"my dir/"},
+        {"\\src"},
+        {"src", 1, 0, {}, {"*b*"}},
+        {"s?c*"},
+        {"?rc"},
+        {"S?C", 0},
+        {"a?s.c"},
+        {"lib/s?c*"},
     };
     zubtest::TempDir dir;
     for (int round = 0; round < 3; round++) {
-        Strings lines;
         std::string content;
         for (int i = 0; i < 3000; i++) {
             std::string line = i % 3 == 0 ? "x:" : "";
             int depth = 1 + rng() % 4;
             for (int d = 0; d < depth; d++) line += "/" + std::string(parts[rng() % 10]);
             if (rng() % 10 == 0) line += "/";
-            lines.push_back(line);
+            // Now and then a line that is split, a CR or a NUL in the middle of a line.
+            if (i % 97 == 0) line = std::string(1000 + rng() % 100, 'a') + line;
+            if (i % 89 == 0) line.insert(rng() % line.size(), "\r");
+            if (i % 331 == 0) line.insert(rng() % line.size(), std::string(1, '\0'));
             content += line + (rng() % 20 == 0 ? "\r\n" : "\n");
         }
+        int tooLong = 0;
+        Strings lines = referenceLines(content, &tooLong);
         zubtest::write_file(dir / "t.zub", content);
         for (const auto &s : searches) {
             Strings perfect, wild;
@@ -451,7 +488,8 @@ TEST(CheckFilter, AnyFilterLetsThePathThrough) {
 /* The duplicate test keeps an index beside big lists; it must follow every change. */
 TEST(CheckDoubleMatch, FollowsChangesOfTheList) {
     nameset *a = namesetNew(), *b = namesetNew();
-    for (int i = 0; i < 200; i++) addToNamesetArray(textNew(("/d/Dir" + std::to_string(i)).c_str()), a);
+    for (int i = 0; i < 200; i++)
+        addToNamesetArray(textNew(("/d/Dir" + std::to_string(i)).c_str()), a);
     EXPECT_EQ(check_double_match("/D/dir7", a), 1);
     EXPECT_EQ(check_double_match("/d/dir200", a), 0);
     EXPECT_EQ(check_double_match("/d/dir7", b), 0);
