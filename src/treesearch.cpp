@@ -18,6 +18,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -95,6 +96,13 @@ static void searchCandidates(TreeReader *r, SearchState *st);
 static int readerOpen(TreeReader *r, const char *name) {
     r->fd = open(name, O_RDONLY | O_CLOEXEC);
     if (r->fd < 0) return -1;
+    /* A directory opens but cannot be read as a file: report it like a file that cannot. */
+    struct stat st;
+    if (fstat(r->fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        close(r->fd);
+        errno = EISDIR;
+        return -1;
+    }
     r->eof = 0;
     /* 64 bytes to spare: the line scanner reads whole 64-byte chunks past the end. */
     r->buf = textNewSize(BLOCK_SIZE + 64 + 1);
