@@ -165,6 +165,30 @@ TEST(Catalogue, GermanTranslatesEveryMessageOfTheTemplate) {
     }
 }
 
+bool ascii(const std::string &s) {
+    for (unsigned char c : s)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+// Texts drawn on the full-screen views besides the help lines. Those views count one column
+// per byte and show other bytes as escapes, so their texts must stay in ASCII.
+const std::set<std::string> kScreenTexts = {
+    "NAVIGATE MODE:",
+    "SEARCH MODE with wildcard and subdir support:",
+    "ZOOMING:",
+    "Press any key.",
+    "Screenheight must be > 21 for help",
+    "Screenheight must be > 20 for help.",
+    "Search: ",
+    "/ = search forward,  ? = search backward,  : = help",
+    " w=up x=down ?=help  Page %d/%d ",
+    "Perfect ",
+    "Wild ",
+    "match for %d directories.",
+    "Please choose one (<Enter> to abort): ",
+};
+
 // What msgfmt leaves alone: directives in messages printed with fputs or %s, the prefixes
 // that mark the program's messages, the exact ending, and the columns of the key tables.
 TEST(Catalogue, GermanKeepsFormatsPrefixesAndColumns) {
@@ -204,6 +228,7 @@ TEST(Catalogue, GermanKeepsFormatsPrefixesAndColumns) {
             EXPECT_EQ(de[at - 1], ' ') << de;
             EXPECT_NE(de[at], ' ') << de;
         }
+        if (keyLine || kScreenTexts.count(en)) EXPECT_TRUE(ascii(de)) << "not ASCII: " << de;
     }
 }
 
