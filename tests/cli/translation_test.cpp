@@ -228,7 +228,9 @@ TEST(Catalogue, GermanKeepsFormatsPrefixesAndColumns) {
             EXPECT_EQ(de[at - 1], ' ') << de;
             EXPECT_NE(de[at], ' ') << de;
         }
-        if (keyLine || kScreenTexts.count(en)) EXPECT_TRUE(ascii(de)) << "not ASCII: " << de;
+        if (keyLine || kScreenTexts.count(en)) {
+            EXPECT_TRUE(ascii(de)) << "not ASCII: " << de;
+        }
     }
 }
 
