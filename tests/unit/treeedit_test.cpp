@@ -95,6 +95,27 @@ TEST_F(Edit, AddToFileThatCannotBeOpened) {
     EXPECT_EQ(o.err, "Zub: error: Write access to file " + tree + " denied.\n");
 }
 
+TEST_F(Edit, CurrentDirectoryTooLongForAPath) {
+    std::string deep = t.path;
+    while (deep.size() < DD_MAXPATH) deep += "/" + std::string(100, 'd');
+    make_dirs(deep + "/x");
+    std::string tree = t / "tree";
+    ASSERT_EQ(chdir(deep.c_str()), 0);
+    treefs::Output o = treefs::capture([&] { addCurPathToFile(tree.c_str(), &homeFromEnv, 1); });
+    EXPECT_EQ(o.err,
+              "Zub: error: can't determine the current directory.\nZub: path probably too long.\n");
+    EXPECT_FALSE(file_exists(tree));
+
+    write_file(tree, deep + "/x\n");
+    char path[DD_MAXPATH] = "x";
+    o = treefs::capture([&] { deleteDir(path, tree.c_str(), 0, &homeFromEnv); });
+    EXPECT_EQ(o.err,
+              "Zub: error: can't determine path in directory x\nZub: path probably too long.\n");
+    EXPECT_TRUE(file_exists(deep + "/x"));
+    EXPECT_EQ(read_file(tree), deep + "/x\n");
+    EXPECT_EQ(treefs::cwd(), deep);
+}
+
 TEST_F(Edit, MakeDirAddsItOnce) {
     std::string tree = t / "tree";
     std::string start = treefs::cwd();
@@ -146,11 +167,15 @@ TEST_F(Edit, RecursiveRemovalAsksFirst) {
         int prompts;
         bool removed;
     } cases[] = {
-        {"y\n", 1, true},   {"Yes please\n", 1, true}, {"n\n", 1, false},
-        {"No\n", 1, false}, {"\nmaybe\ny\n", 3, true},  // an empty line or another answer asks
-                                                        // again
-        {"", 1, false},                                 // end of input is a refusal
-        {"\n\n", 3, false}, {"q", 2, false},
+        {"y\n", 1, true},
+        {"Yes please\n", 1, true},
+        {"n\n", 1, false},
+        {"No\n", 1, false},
+        {"\nmaybe\ny\n", 3, true},  // an empty line or another answer asks
+                                    // again
+        {"", 1, false},             // end of input is a refusal
+        {"\n\n", 3, false},
+        {"q", 2, false},
     };
     for (const auto &c : cases) {
         std::string dir = t / "victim";
