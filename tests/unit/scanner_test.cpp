@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -116,6 +117,34 @@ TEST_F(Scan, RelativeFileStartsWithEmptyLine) {
     ScanResult r = scan(root + "/", root + "/rtdata.zub", 1);
     EXPECT_EQ(r.output.out, announce(root));
     EXPECT_EQ(zubtest::read_file(root + "/rtdata.zub"), "\nsrc\nsrc/lib\n");
+}
+
+TEST_F(Scan, ScanningTheRoot) {
+    // The root is the one start path that ends with '/'; a private root shows it.
+    if (geteuid() != 0) GTEST_SKIP() << "needs chroot";
+    make_dirs(t / "a/b");
+    make_dirs(t / ".c");
+    for (int relative : {0, 1}) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            if (!freopen("/dev/null", "w", stdout) || chroot(t.path.c_str()) != 0 ||
+                chdir("/") != 0)
+                _exit(1);
+            replace_volume_path_HOME_reset();
+            char path[DD_MAXPATH] = "/", tree[DD_MAXPATH] = "/treedata.zub";
+            int homeFromEnv = 1;
+            scanDisk(path, tree, relative, 0, &homeFromEnv, excludes);
+            _exit(0);
+        }
+        int status;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        std::vector<std::string> got = treefs::lines(t / "treedata.zub");
+        ASSERT_FALSE(got.empty());
+        EXPECT_EQ(got[0], relative ? "" : "/");
+        EXPECT_EQ(sorted(got),
+                  relative ? sorted({"", "a", "a/b", ".c"}) : sorted({"/", "/a", "/a/b", "/.c"}));
+    }
 }
 
 TEST_F(Scan, ReplacesOrAppends) {
