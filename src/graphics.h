@@ -6,8 +6,8 @@
 #include "nameset.h"
 
 dirnode *createRootNode(void);
-/* Sorts list and adds every path below root; the list's strings are split in place and
- * must not be used afterwards. */
+/* Sorts list and adds every path below root; the list's strings are released as they are
+ * added and their slots left NULL (freeNameset still serves). */
 void buildTreeFromNameset(nameset *list, dirnode *root);
 void setXYTree(dirnode *node);
 void dumpTree(dirnode *node);

@@ -9,7 +9,7 @@ using namespace zubtest;
 namespace {
 
 // The quoted go-script form of a path: backslashes, doubled '%', in double quotes.
-std::string quoted(const std::string &path) {
+std::string goQuoted(const std::string &path) {
     std::string q = "\"";
     for (char c : path) {
         if (c == '/')
@@ -22,7 +22,7 @@ std::string quoted(const std::string &path) {
     return q + "\"";
 }
 
-std::string cdScript(const std::string &path) { return "@echo off\ncd " + quoted(path) + "\n"; }
+std::string cdScript(const std::string &path) { return "@echo off\ncd " + goQuoted(path) + "\n"; }
 
 const std::string kNoMatch =
     "Zub: No directory found matching %s\nZub: Perhaps you need to rescan the disk or path is "
@@ -151,7 +151,7 @@ TEST_F(Road, AVanishedDirectoryIsReportedAndRemovedFromTheTree) {
 TEST_F(Road, GoScriptQuotingOfAwkwardNames) {
     tree({"100%/real"});
     h.run({"real"});
-    EXPECT_EQ(h.go(), "@echo off\ncd " + quoted(root + "/100%/real") + "\n");
+    EXPECT_EQ(h.go(), "@echo off\ncd " + goQuoted(root + "/100%/real") + "\n");
     EXPECT_NE(h.go().find("100%%"), std::string::npos);
 
     // A double quote or a line break would let the path leave its line: empty script.
@@ -193,7 +193,7 @@ TEST_F(Road, JustGoCyclesThroughTheMatches) {
     } steps[] = {{h.home, a}, {a, b}, {b, c}, {c, a}};
     for (auto &s : steps) {
         RunResult r = h.run({"-j", "src"}, "", s.from);
-        EXPECT_EQ(r.out, quoted(s.to) + "\n") << "from " << s.from;
+        EXPECT_EQ(r.out, goQuoted(s.to) + "\n") << "from " << s.from;
         EXPECT_EQ(h.go(), cdScript(s.to));
     }
 }
@@ -240,7 +240,9 @@ TEST_F(Road, OverLongEnvironmentValues) {
         RunResult r = fresh.run({"-h"});
         EXPECT_EQ(r.status, row.status) << row.var;
         EXPECT_EQ(r.err, row.err) << row.var;
-        if (row.status == 1) EXPECT_EQ(r.out, "") << row.var;
+        if (row.status == 1) {
+            EXPECT_EQ(r.out, "") << row.var;
+        }
     }
 }
 

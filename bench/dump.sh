@@ -1,0 +1,27 @@
+#!/bin/sh
+# Time and peak memory of `zub -gd` against `tree -a --noreport --fromfile` on generated tree
+# files of 100,000 and 1,000,000 lines. Needs hyperfine and tree.
+# Usage: bench/dump.sh [build-dir]
+set -eu
+BUILD=${1:-build}
+ZUB=$(cd "$BUILD" && pwd)/src/zub
+HERE=$(cd "$(dirname "$0")" && pwd)
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+for n in ${SIZES:-100000 1000000}; do
+    mkdir -p "$WORK/$n"
+    if [ -x "$HERE/gen_treefile.py" ]; then
+        python3 "$HERE/gen_treefile.py" "$n" > "$WORK/$n/treedata.zub"
+    else
+        python3 "$HERE/gen_tree.py" "$n" > "$WORK/$n/treedata.zub"
+    fi
+    echo "== $n lines"
+    hyperfine -N -w 2 -r 10 \
+        "env HOME=$WORK/$n LC_ALL=C $ZUB -gd" \
+        "tree -a --noreport --fromfile $WORK/$n/treedata.zub"
+    for cmd in "env HOME=$WORK/$n LC_ALL=C $ZUB -gd" \
+               "tree -a --noreport --fromfile $WORK/$n/treedata.zub"; do
+        printf '%s: ' "${cmd##* }"
+        /usr/bin/time -v $cmd 2>&1 >/dev/null | sed -n 's/.*Maximum resident set size (kbytes): //p'
+    done
+done

@@ -1,0 +1,258 @@
+/* Turning the laid-out tree into text lines with connectors, the -gd dump, and drawing the
+ * browser's screen: the tree area that keeps the cursor's line at a steady row and scrolls
+ * sideways, and the three status rows. */
+#include "treedraw.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "Text.h"
+#include "common.h"
+#include "display.h"
+#include "treefold.h"
+#include "treemodel.h"
+#include "wfixpath.h"
+
+#define LINE_SIZE 2048
+
+zub_cwin cwin;
+
+static int cursorRow = -1;
+static int scrollColumn = 0;
+static char *lineBuffers[2];
+
+static int segmentOf(dirnode *current, int cY, int cFold, int L, dirnode *cursor, char *seg);
+static int putCell(char *seg, const char *name, size_t n, int marked);
+
+void resetTreeView(void) {
+    cursorRow = -1;
+    scrollColumn = 0;
+}
+
+int treeViewCursorRow(void) { return cursorRow; }
+int treeViewScrollColumn(void) { return scrollColumn; }
+
+static int putCell(char *seg, const char *name, size_t n, int marked) {
+    seg[0] = marked ? TREE_MARK_OPEN : ' ';
+    memcpy(seg + 1, name, n);
+    seg[n + 1] = marked ? TREE_MARK_CLOSE : ' ';
+    return (int)n + 2;
+}
+
+/* The segment that current adds to line L when the walk came up from a child on line cY;
+ * returns its length, or -1 when the segment starts the line afresh (a leaf or folded
+ * node, whose cell is the line's last piece). */
+static int segmentOf(dirnode *current, int cY, int cFold, int L, dirnode *cursor, char *seg) {
+    const char *name = current->name ? current->name : "";
+    size_t n = strlen(name);
+    int w = str_columns(name);
+    int len;
+    int connector = 0;
+    if (current->fold || current->size <= 0) {
+        putCell(seg, name, n, current == cursor);
+        return -1;
+    }
+    if (current->size == 1 || cY == current->y) {
+        const char *join = current->size == 1 ? "---" : "-+-";
+        if (current->y == L) {
+            len = putCell(seg, name, n, current == cursor);
+            memcpy(seg + len, join, 3);
+            len += 3;
+            connector = 1;
+        } else {
+            memset(seg, ' ', w);
+            memcpy(seg + w, current->size == 1 ? "     " : "  |  ", 5);
+            len = w + 5;
+        }
+    } else {
+        int fromLast = cY == current->subdirs[current->size - 1]->y;
+        memset(seg, ' ', w);
+        const char *piece;
+        if (fromLast)
+            piece = cY == L ? "  `-" : "     ";
+        else
+            piece = cY == L ? "  |-" : "  |  ";
+        size_t plen = strlen(piece);
+        memcpy(seg + w, piece, plen);
+        len = w + (int)plen;
+        connector = cY == L;
+    }
+    if (connector && cFold == 1) seg[len - 1] = '+';
+    return len;
+}
+
+char *getTreeLine(dirnode *node, int childY, int *line, dirnode *cursor, int childFold) {
+    if (!node || !line) return NULL;
+    for (int i = 0; i < 2; i++)
+        if (!lineBuffers[i]) lineBuffers[i] = textNewSize(LINE_SIZE);
+    char *result = lineBuffers[0];
+    char *work = lineBuffers[1];
+    static char seg[LINE_SIZE + 8];
+    int L = *line;
+    /* Segments are laid down right to left from the end of the work buffer, so that each
+     * ancestor's piece costs only its own length. */
+    size_t end = LINE_SIZE - 1;
+    size_t pos = end;
+    work[end] = '\0';
+    dirnode *current = node;
+    int cY = childY, cFold = childFold;
+    while (current) {
+        size_t n = current->name ? strlen(current->name) : 0;
+        if (n + (end - pos) + 8 > LINE_SIZE) {
+            snprintf(result, LINE_SIZE, "%s",
+                     _("Zub: error: line too long in function getTreeLine()"));
+            return result;
+        }
+        int len = segmentOf(current, cY, cFold, L, cursor, seg);
+        if (len < 0) {
+            pos = end;
+            len = (int)n + 2;
+        }
+        pos -= len;
+        memcpy(work + pos, seg, len);
+        if (!current->parent) break;
+        cFold = current->fold;
+        cY = current->y;
+        current = current->parent;
+    }
+    size_t at = 0;
+    if (L != 0) result[at++] = ' ';
+    memcpy(result + at, work + pos, end - pos + 1);
+    return result;
+}
+
+static void dumpLeaves(dirnode *node) {
+    if (node->size <= 0) {
+        puts(getTreeLine(node, node->y, &node->y, NULL, 0));
+        return;
+    }
+    for (int i = 0; i < node->size; i++) dumpLeaves(node->subdirs[i]);
+}
+
+/* The dump of a whole tree writes each line left to right while it walks the tree: the
+ * part of a line left of a node (bars and blanks of its ancestors) is the same for every
+ * line below it, so it is kept once in pass[] instead of being rebuilt per line from the
+ * ancestors. Lines that could reach the length limit, and folded subtrees, are left to
+ * getTreeLine, whose text they must match. */
+typedef struct dumpState {
+    char line[LINE_SIZE];
+    char pass[LINE_SIZE];
+} dumpState;
+
+static void dumpChain(dumpState *st, dirnode *node, size_t len, size_t passLen, size_t longest) {
+    const char *name = node->name ? node->name : "";
+    size_t n = strlen(name);
+    int w = str_columns(name);
+    if (n > longest) longest = n;
+    if (node->fold && node->size > 0) {
+        dumpLeaves(node);
+        return;
+    }
+    /* cell, connector, and the ancestors' part for the lines below: all must fit */
+    if (len + n + 5 + longest + 8 > LINE_SIZE || passLen + w + 5 + longest + 8 > LINE_SIZE) {
+        dumpLeaves(node);
+        return;
+    }
+    st->line[len++] = ' ';
+    memcpy(st->line + len, name, n);
+    len += n;
+    st->line[len++] = ' ';
+    if (node->size <= 0) {
+        st->line[len++] = '\n';
+        fwrite(st->line, 1, len, stdout);
+        return;
+    }
+    memcpy(st->line + len, node->size == 1 ? "---" : "-+-", 3);
+    len += 3;
+    memset(st->pass + passLen, ' ', w);
+    for (int i = 0; i < node->size; i++) {
+        int last = i == node->size - 1;
+        memcpy(st->pass + passLen + w, last ? "     " : "  |  ", 5);
+        if (i > 0) {
+            memcpy(st->line, st->pass, passLen + w);
+            memcpy(st->line + passLen + w, last ? "  `-" : "  |-", 4);
+            len = passLen + w + 4;
+        }
+        dumpChain(st, node->subdirs[i], len, passLen + w + 5, longest);
+    }
+}
+
+void dumpTree(dirnode *node) {
+    if (!node) return;
+    if (node->parent) {
+        dumpLeaves(node);
+        return;
+    }
+    static dumpState *st;
+    if (!st) st = (dumpState *)textNewSize(sizeof *st);
+    st->pass[0] = ' ';
+    /* the top line has no leading blank; the others begin with one */
+    dumpChain(st, node, 0, 1, 0);
+}
+
+void updateLine(WINDOW *win, dirnode *node, int line, int row, dirnode *cursor, int offset) {
+    dirnode *first = getAnyNodeInLevel(node, line);
+    if (!first) return;
+    dirnode *last = getLastNodeInSameLevel(first);
+    char *s = getTreeLine(last, line, &line, cursor, 0);
+    if (!s) return;
+    wmove(win, row, 0);
+    size_t len = strlen(s);
+    if (offset < 0) offset = 0;
+    if (len <= (size_t)offset || COLS < 2) return;
+    int drawn = 0;
+    for (size_t i = offset; i < len && drawn < COLS - 1; i++, drawn++) {
+        unsigned char c = (unsigned char)s[i];
+        if (c == TREE_MARK_OPEN) {
+            wattr_on(win, A_REVERSE, NULL);
+            waddch(win, '<');
+        } else if (c == TREE_MARK_CLOSE) {
+            waddch(win, '>');
+            wattr_off(win, A_REVERSE, NULL);
+        } else {
+            waddch(win, c);
+        }
+    }
+}
+
+void dataRefresh(int ydiff, int reset) {
+    dirnode *cursor = cwin.cursor;
+    if (cursorRow < 0 || reset == 1) cursorRow = cwin.height / 2;
+    wclear(cwin.scrollWin);
+    wclear(cwin.inputWin);
+    int t = cursorRow - ydiff;
+    if (ydiff < 0)
+        cursorRow = t < cwin.height - 1 ? t : cwin.height - 2;
+    else
+        cursorRow = t > 0 ? t : 1;
+    int top = dirnodeGetY(cursor) - cursorRow;
+    if (top < 0) top = 0;
+
+    int need = dirnodeGetX(cursor) + str_columns(dirnodeGetName(cursor) ? cursor->name : "") + 3;
+    if (need <= COLS) {
+        scrollColumn = 0;
+    } else {
+        int d = need - COLS;
+        if (d > scrollColumn || dirnodeGetX(cursor) <= scrollColumn) scrollColumn = d;
+    }
+    for (int i = 0; i < cwin.height; i++)
+        updateLine(cwin.scrollWin, cursor, top + i, i, cursor, scrollColumn);
+
+    for (int col = 0; col < COLS; col++) {
+        wmove(cwin.inputWin, 0, col);
+        waddch(cwin.inputWin, '-');
+    }
+    const char *path = getZoomedFullPath(cwin.zoomStack, cursor);
+    wmove(cwin.inputWin, 1, 0);
+    for (int i = 0; path[i] && i < COLS - 1; i++) waddch(cwin.inputWin, (unsigned char)path[i]);
+    if (cwin.searchMode) {
+        wmove(cwin.inputWin, 2, 0);
+        waddnstr(cwin.inputWin, _("Search: "), -1);
+        waddnstr(cwin.inputWin, cwin.search, 256);
+    } else {
+        zub_mvwaddstr(cwin.inputWin, 2, 0,
+                      _("/ = search forward,  ? = search backward,  : = help"));
+    }
+    prefresh(cwin.scrollWin, 0, 0, 0, 0, cwin.height - 1, COLS - 1);
+    prefresh(cwin.inputWin, 0, 0, cwin.height, 0, cwin.height + 2, COLS - 1);
+}

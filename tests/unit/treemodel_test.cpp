@@ -1,0 +1,149 @@
+#include "treemodel.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <random>
+
+#include "treefixture.h"
+#include "treefold.h"
+
+namespace {
+
+/* The line query walked the long way: along siblings from the top node. */
+dirnode *firstOfLineByWalk(dirnode *node, int line) {
+    dirnode *c = endOfRecursionOfDirnodeParent(node);
+    if (line < 0) return nullptr;
+    for (;;) {
+        while (c->down && c->down->y <= line) c = c->down;
+        if (c->y == line) return c;
+        if (c->fold || c->size == 0) return nullptr;
+        c = c->subdirs[0];
+    }
+}
+
+TEST(TreeModel, LayoutOfSmallTree) {
+    Tree t({"/b", "/a/y", "/a/x"});
+    struct {
+        const char *path;
+        int x, y;
+    } rows[] = {{"/", 0, 0}, {"/a", 6, 0}, {"/a/x", 12, 0}, {"/a/y", 12, 1}, {"/b", 6, 2}};
+    for (auto &r : rows) {
+        dirnode *n = t.at(r.path);
+        EXPECT_EQ(n->x, r.x) << r.path;
+        EXPECT_EQ(n->y, r.y) << r.path;
+    }
+    EXPECT_EQ(getLastDescendant(t.root), t.at("/b"));
+    EXPECT_EQ(lastLineOf(t.root), 2);
+    EXPECT_STREQ(getNodeFullPath(t.at("/a/y")), "/a/y");
+    EXPECT_STREQ(getNodeFullPath(t.root), "/");
+    EXPECT_EQ(getNodeDepth(t.at("/a/y")), 2);
+
+    t.at("/a")->fold = 1;
+    t.relayout();
+    EXPECT_EQ(t.at("/b")->y, 1);
+    EXPECT_EQ(lastLineOf(t.root), 1);
+    EXPECT_EQ(getAnyNodeInLevel(t.root, 2), nullptr);
+    EXPECT_EQ(getLastNodeInLevel(t.root, 0), t.at("/a"));
+}
+
+TEST(TreeModel, EmptyListIsRootAlone) {
+    Tree t({});
+    EXPECT_EQ(lastLineOf(t.root), 0);
+    EXPECT_EQ(getAnyNodeInLevel(t.root, 0), t.root);
+    EXPECT_EQ(getAnyNodeInLevel(t.root, 1), nullptr);
+    EXPECT_EQ(getAnyNodeInLevel(t.root, -1), nullptr);
+}
+
+TEST(TreeModel, ChildrenInSortedOrderOnceEach) {
+    Tree drives({"c:/a", "c:/a/b", "c:/a", "//c:///a/b/"});
+    ASSERT_EQ(drives.root->size, 1);
+    dirnode *c = drives.root->subdirs[0];
+    EXPECT_STREQ(c->name, "c:");
+    ASSERT_EQ(c->size, 1);
+    ASSERT_EQ(c->subdirs[0]->size, 1);
+    EXPECT_STREQ(c->subdirs[0]->subdirs[0]->name, "b");
+    EXPECT_EQ(c->subdirs[0]->subdirs[0]->size, 0);
+
+    // Whole strings are sorted: a blank sorts before '/', so "a b" comes before "a".
+    Tree blanks({"/a/x", "/a b", "/b"});
+    ASSERT_EQ(blanks.root->size, 3);
+    EXPECT_STREQ(blanks.root->subdirs[0]->name, "a b");
+    EXPECT_STREQ(blanks.root->subdirs[1]->name, "a");
+    EXPECT_EQ(blanks.root->subdirs[1]->up, blanks.root->subdirs[0]);
+    EXPECT_EQ(blanks.root->subdirs[1]->down, blanks.root->subdirs[2]);
+}
+
+TEST(TreeModel, AddPathOutOfOrderFindsEarlierChild) {
+    dirnode *root = createRootNode();
+    const char *paths[] = {"/a/x", "/b", "/a/y", "/a/x/q"};
+    for (const char *p : paths) {
+        char buf[64];
+        strcpy(buf, p);
+        addPath(buf, root);
+    }
+    ASSERT_EQ(root->size, 2);
+    dirnode *a = root->subdirs[0];
+    ASSERT_EQ(a->size, 2);
+    EXPECT_STREQ(a->subdirs[1]->name, "y");
+    EXPECT_EQ(a->subdirs[0]->size, 1);
+    freeDirnode(root, 1);
+}
+
+TEST(TreeModel, LookupsAndFolds) {
+    Tree t({"/a/x", "/a/y", "/b"});
+    EXPECT_EQ(inDirnode("a", t.root), 0);
+    t.root->fold = 1;
+    EXPECT_EQ(inDirnode("a", t.root), -1);
+    t.root->fold = 0;
+    struct {
+        const char *path, *expect;
+    } rows[] = {{"/a/q/r", "/a"}, {"/z", "/"}, {"/a/y", "/a/y"}, {"", "/"}, {"//a//x/", "/a/x"}};
+    for (auto &r : rows) {
+        char buf[64];
+        strcpy(buf, r.path);
+        EXPECT_EQ(nameOf(locatePathOrSo(buf, t.at("/a/x"))), r.expect) << r.path;
+    }
+}
+
+TEST(TreeModel, LineQueriesAgreeWithSiblingWalk) {
+    std::mt19937 rng(7);
+    std::vector<std::string> paths;
+    for (int i = 0; i < 300; i++) {
+        std::string p;
+        int depth = 1 + rng() % 4;
+        for (int d = 0; d < depth; d++) p += "/" + std::string(1, 'a' + rng() % 5);
+        paths.push_back(p);
+    }
+    Tree t(paths);
+    std::vector<dirnode *> all;
+    displayOrder(t.root, all);
+    for (size_t i = 0; i < all.size(); i += 3)
+        if (all[i]->size > 0 && all[i] != t.root) all[i]->fold = 1;
+    t.relayout();
+    int last = lastLineOf(t.root);
+    for (int line = -1; line <= last + 1; line++)
+        EXPECT_EQ(getAnyNodeInLevel(t.root, line), firstOfLineByWalk(t.root, line)) << line;
+}
+
+TEST(TreeModel, FullPathIsCutAtBufferEnd) {
+    std::string path, name(200, 'n');
+    for (int i = 0; i < 8; i++) path += "/" + name;
+    Tree t({path});
+    dirnode *deep = getLastDescendant(t.root);
+    std::string got = getNodeFullPath(deep);
+    EXPECT_EQ(got.size(), 1024u);
+    EXPECT_EQ(got, path.substr(0, 1024));
+}
+
+TEST(TreeModel, CurrentPathWithoutDriveLetter) {
+    char here[1024], got[1024];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    for (int home : {0, 1}) {
+        getCurPath(got, sizeof got, &home);
+        EXPECT_STREQ(got, here) << home;
+    }
+}
+
+}  // namespace
