@@ -25,9 +25,9 @@ need hyperfine hyperfine
 [ -x /usr/bin/time ] || need /usr/bin/time time
 
 mkdir -p "$benchdir"
-for spec in 100k:100000 25k:25000; do
-    name="tree${spec%%:*}"
-    [ -d "$benchdir/$name" ] || python3 "$here/gen_dirtree.py" "$benchdir/$name" "${spec#*:}"
+for tree in 100k:100000 25k:25000; do
+    name="tree${tree%%:*}"
+    [ -d "$benchdir/$name" ] || python3 "$here/gen_dirtree.py" "$benchdir/$name" "${tree#*:}"
 done
 
 home="$(mktemp -d)"
