@@ -97,7 +97,7 @@ TEST_F(Road, WithoutATerminalTheFullScreenChooserFallsBack) {
 }
 
 TEST_F(Road, DumpPrintsMatchesAndChangesNothing) {
-    tree({"proj/src", "old/src"});
+    tree({"proj/src", "old/src", "docs"});
     RunResult r = h.run({"-od", "src"});
     EXPECT_EQ(r.out, root + "/old/src\n" + root + "/proj/src\n");
     EXPECT_EQ(h.go(), "\n");

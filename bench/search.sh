@@ -1,0 +1,67 @@
+#!/bin/sh
+# Times `zub -od` searches of a whole-disk tree file against wc and grep over the same
+# file, and measures zub's peak memory on that file and on one a quarter of its size.
+#
+# usage: bench/search.sh [ZUB_BINARY] [DIRECTORIES]
+#   ZUB_BINARY   default: /tmp/build-search/src/zub, or $ZUB
+#   DIRECTORIES  lines of the large tree file, default 1000000
+# Needs python3, hyperfine and GNU time (/usr/bin/time).
+set -eu
+
+here=$(cd "$(dirname "$0")" && pwd)
+zub=${1:-${ZUB:-/tmp/build-search/src/zub}}
+lines=${2:-1000000}
+few=${FEW:-arch_posix}
+
+for tool in python3 hyperfine /usr/bin/time; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "missing: $tool" >&2; exit 1; }
+done
+[ -x "$zub" ] || { echo "no zub binary at $zub" >&2; exit 1; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/zubbench.XXXXXX")
+trap 'rm -rf "$work"' EXIT INT TERM
+big="$work/big"
+small="$work/small"
+mkdir "$big" "$small"
+python3 "$here/gen_treefile.py" "$big/treedata.zub" -n "$lines"
+python3 "$here/gen_treefile.py" "$small/treedata.zub" -n $((lines / 4))
+tree="$big/treedata.zub"
+
+export LC_ALL=C
+# zub reads nothing but its own home; keep the rest of the environment out of it.
+run_zub="env -i HOME=$big LC_ALL=C PATH=/usr/bin:/bin $zub -od"
+
+echo "tree file: $(wc -l <"$tree") lines, $(wc -c <"$tree") bytes"
+echo "matches: few=$($run_zub "$few" | wc -l)  src=$($run_zub src | wc -l)" \
+     " s?c*=$($run_zub 's?c*' | wc -l)"
+
+# Output goes through a pipe: grep stops at the first match when it sees /dev/null.
+hyperfine -N --output=pipe --warmup 3 --min-runs 20 --export-json "$work/times.json" \
+    -n wc "wc -l $tree" \
+    -n grep-ci "grep -ci /src\$ $tree" \
+    -n grep-Ei "grep -Ei /s[^/]c[^/]*\$ $tree" \
+    -n zub-few "$run_zub $few" \
+    -n zub-src "$run_zub src" \
+    -n zub-wild "$run_zub s?c*" >/dev/null
+
+peak() { /usr/bin/time -v env -i HOME="$1" LC_ALL=C "$zub" -od "$2" 2>&1 >/dev/null |
+         sed -n 's/.*Maximum resident set size (kbytes): //p'; }
+mem="$(peak "$big" "$few") $(peak "$small" "$few") $(peak "$big" src) $(peak "$small" src)"
+
+python3 - "$work/times.json" "$lines" "$few" $mem <<'EOF'
+import json, sys
+runs = {r["command"]: r["median"] * 1000 for r in json.load(open(sys.argv[1]))["results"]}
+lines, few = int(sys.argv[2]), sys.argv[3]
+mem = [int(x) for x in sys.argv[4:8]]
+print("%-10s %10s  %s" % ("command", "median ms", "ratio"))
+for name in ("wc", "grep-ci", "grep-Ei"):
+    print("%-10s %10.1f" % (name, runs[name]))
+rows = [("zub-few", "wc", 2.0), ("zub-src", "wc", 3.0), ("zub-wild", "grep-Ei", 0.5)]
+for name, ref, target in rows:
+    ratio = runs[name] / runs[ref]
+    print("%-10s %10.1f  %.2fx %s (target <= %.1fx)%s" %
+          (name, runs[name], ratio, ref, target, "" if ratio <= target else "  MISSED"))
+print("peak RSS, KiB:      %9d lines %9d lines" % (lines, lines // 4))
+print("  zub -od %-10s %9d       %9d" % (few, mem[0], mem[1]))
+print("  zub -od %-10s %9d       %9d" % ("src", mem[2], mem[3]))
+EOF
