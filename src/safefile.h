@@ -20,4 +20,13 @@ int zub_newfile_commit(zub_newfile *nf);
 /* Drops the new file; the old one stays as it was. */
 void zub_newfile_abort(zub_newfile *nf);
 
+/* Serialises changes of file between runs: an exclusive advisory lock on the companion
+ * file "file.lock" beside it (beside a symbolic link's target), which is created when
+ * missing and never removed. Blocks while another run holds it. The descriptor, or -1
+ * when no lock could be taken (read-only directory, a lock file not our own): the caller
+ * then goes on unlocked. */
+int zub_lock(const char *file);
+/* Releases a lock from zub_lock; -1 is ignored. */
+void zub_unlock(int fd);
+
 #endif

@@ -266,12 +266,16 @@ void scanDisk(char *path, char *treefile, int relative, int append, int *homeFro
      * whole; an appended one can only be written in place. */
     zub_newfile nf;
     int replacing = !append;
+    /* Held until the file is complete: an addition made meanwhile by another run would
+     * otherwise go to the file this scan replaces, and be lost. */
+    int lock = zub_lock(treefile);
     FILE *out = append ? fopen(treefile, "a") : zub_newfile_open(&nf, treefile);
     if (!out) {
         replacing = 0;
         out = openTempFallback(treefile);
     }
     if (!out) {
+        zub_unlock(lock);
         fprintf(stderr, _("Zub: error: Write access to tree-file denied.\nZub: Set TEMP "
                           "environment variable if this is a read-only disk.\n"));
         if (back >= 0) close(back);
@@ -295,6 +299,7 @@ void scanDisk(char *path, char *treefile, int relative, int append, int *homeFro
         failed = ferror(out) != 0;
         if (fclose(out) != 0) failed = 1;
     }
+    zub_unlock(lock);
     if (failed)
         fprintf(stderr, _("Zub: error: Write access to tree-file denied.\nZub: Set TEMP "
                           "environment variable if this is a read-only disk.\n"));

@@ -28,6 +28,7 @@ static int enterNoFollow(const char *name);
 static void emptyCurrentDir(void);
 static int askRecursiveRemove(const char *path);
 static void copyCut(char *buffer, const char *text, size_t size);
+static void writeSet(const char *file, nameset *set);
 
 static void copyCut(char *buffer, const char *text, size_t size) {
     size_t length = strlen(text);
@@ -56,8 +57,12 @@ void addCurPathToFile(const char *treefile, int *homeFromEnv, int parents) {
     zub_fixpath(path, DD_MAXPATH);
     rmDriveLetter(path, homeFromEnv);
 
+    /* Locked, so that a removal running at the same time cannot replace the file with a
+     * copy read before this line was added. */
+    int lock = zub_lock(treefile);
     FILE *fp = fopen(treefile, "a");
     if (!fp) {
+        zub_unlock(lock);
         fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), treefile);
         return;
     }
@@ -76,6 +81,7 @@ void addCurPathToFile(const char *treefile, int *homeFromEnv, int parents) {
     /* An append that did not reach the disk must not pass for one that did. */
     int failed = ferror(fp) != 0;
     if (fclose(fp) != 0) failed = 1;
+    zub_unlock(lock);
     if (failed) fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), treefile);
 }
 
@@ -203,6 +209,9 @@ void rmTree(const char *dir) {
 }
 
 void cleanTreeFile(const char *treefile, const char *dir) {
+    /* Held from the read to the rename: whatever another run adds meanwhile waits and
+     * lands in the new file instead of the one being replaced. */
+    int lock = zub_lock(treefile);
     nameset *set = namesetNew();
     /* A file that exists but cannot be read must not be replaced by an empty one. A
      * missing file is created empty. */
@@ -212,8 +221,9 @@ void cleanTreeFile(const char *treefile, const char *dir) {
     read_treefile(treefile, set, 0);
     if (!unreadable) {
         rmDirFromList(dir, set);
-        writeList(treefile, set);
+        writeSet(treefile, set);
     }
+    zub_unlock(lock);
     freeNameset(set, 1);
 }
 
@@ -241,6 +251,14 @@ void rmDirFromList(const char *dir, nameset *set) {
 }
 
 void writeList(const char *file, nameset *set) {
+    int lock = zub_lock(file);
+    writeSet(file, set);
+    zub_unlock(lock);
+}
+
+/* writeList without the lock, for a caller that holds it already (a second lock on the
+ * same file from this run would wait for itself). */
+static void writeSet(const char *file, nameset *set) {
     zub_newfile nf;
     FILE *fp = zub_newfile_open(&nf, file);
     if (!fp) {

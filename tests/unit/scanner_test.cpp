@@ -155,8 +155,8 @@ TEST_F(Scan, ReplacesOrAppends) {
     EXPECT_EQ(zubtest::read_file(t / "tree"), "old\n" + root + "\n" + root + "/s\n");
     scan(root, t / "tree");
     EXPECT_EQ(zubtest::read_file(t / "tree"), root + "\n" + root + "/s\n");
-    // The file is replaced whole: nothing is left beside it.
-    EXPECT_EQ(sorted(treefs::entries(t.path)), sorted({"r", "tree"}));
+    // The file is replaced whole: nothing is left beside it but its lock file.
+    EXPECT_EQ(sorted(treefs::entries(t.path)), sorted({"r", "tree", "tree.lock"}));
 }
 
 TEST_F(Scan, ExcludesCoverSubtreeButNotSameTextSiblings) {
@@ -341,7 +341,7 @@ TEST_F(Scan, FailedWriteKeepsTheOldTreeFile) {
         EXPECT_EQ(r.output.err, kTreeFileDenied) << append;
         if (!append) {
             EXPECT_EQ(zubtest::read_file(t / "data/tree"), old);
-            EXPECT_EQ(treefs::entries(t / "data"), std::vector<std::string>{"tree"});
+            EXPECT_EQ(sorted(treefs::entries(t / "data")), sorted({"tree", "tree.lock"}));
         }
     }
 }

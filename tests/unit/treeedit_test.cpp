@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -308,7 +309,10 @@ TEST_F(Edit, WriteListKeepsLinkAndNeverTruncates) {
                               [&] { o = treefs::capture([&] { writeList(link.c_str(), big); }); });
     EXPECT_EQ(o.err, "Zub: error: Write access to file " + link + " denied.\n");
     EXPECT_EQ(read_file(real), "/one\n/two\n");
-    EXPECT_EQ(treefs::entries(t / "data"), std::vector<std::string>{"real.zub"});
+    // Beside the link's target: its lock file, no temporary file.
+    auto left = treefs::entries(t / "data");
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"real.zub", "real.zub.lock"}));
     freeNameset(big, 1);
 
     std::string nowhere = t / "nodir/tree";
