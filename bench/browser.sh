@@ -18,7 +18,7 @@ waitfor() {
 }
 for n in ${SIZES:-100000 1000000}; do
     mkdir -p "$WORK/$n"
-    python3 "$HERE/gen_tree.py" "$n" > "$WORK/$n/treedata.zub"
+    python3 "$HERE/gen_treefile.py" "$WORK/$n/treedata.zub" -n "$n"
     start=$(now)
     $T new-session -d -x 120 -y 40 \
         "cd / && env HOME=$WORK/$n LC_ALL=C TERM=xterm $ZUB -g; echo BENCH-DONE; sleep 60"

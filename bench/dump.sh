@@ -10,11 +10,7 @@ WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 for n in ${SIZES:-100000 1000000}; do
     mkdir -p "$WORK/$n"
-    if [ -x "$HERE/gen_treefile.py" ]; then
-        python3 "$HERE/gen_treefile.py" "$n" > "$WORK/$n/treedata.zub"
-    else
-        python3 "$HERE/gen_tree.py" "$n" > "$WORK/$n/treedata.zub"
-    fi
+    python3 "$HERE/gen_treefile.py" "$WORK/$n/treedata.zub" -n "$n"
     echo "== $n lines"
     hyperfine -N -w 2 -r 10 \
         "env HOME=$WORK/$n LC_ALL=C $ZUB -gd" \

@@ -20,8 +20,8 @@ widgets layout style theme themes plugin plugins extension ext module modules pa
 packages tool tools script scripts helper helpers internal impl detail platform posix win32
 linux darwin arch x86 arm crypto hash compress zip json xml yaml proto rpc grpc web www
 static public assets resources res data schema migrations fixtures mock mocks bench
-benchmark benchmarks example examples sample samples demo tutorial guide manual spec
-specs unit integration e2e regress cmd bin sbin share man locale po i18n l10n
+benchmark benchmarks example examples sample samples demo tutorial guide manual checks
+proofs unit integration e2e regress cmd bin sbin share man locale po i18n l10n
 """.split()
 
 PACKAGES = """

@@ -3,13 +3,13 @@
 # file, and measures zub's peak memory on that file and on one a quarter of its size.
 #
 # usage: bench/search.sh [ZUB_BINARY] [DIRECTORIES]
-#   ZUB_BINARY   default: /tmp/build-search/src/zub, or $ZUB
+#   ZUB_BINARY   default: build/src/zub of this checkout, or $ZUB
 #   DIRECTORIES  lines of the large tree file, default 1000000
 # Needs python3, hyperfine and GNU time (/usr/bin/time).
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
-zub=${1:-${ZUB:-/tmp/build-search/src/zub}}
+zub=${1:-${ZUB:-$here/../build/src/zub}}
 lines=${2:-1000000}
 few=${FEW:-arch_posix}
 

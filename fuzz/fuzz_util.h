@@ -10,7 +10,7 @@
 #include <string>
 
 /* A directory of the fuzzer's own, made once per process. */
-static const std::string &scratchDir() {
+inline const std::string &scratchDir() {
     static std::string dir;
     if (dir.empty()) {
         char tmpl[] = "/tmp/zubfuzz.XXXXXX";
@@ -20,7 +20,7 @@ static const std::string &scratchDir() {
     return dir;
 }
 
-static std::string writeScratch(const char *name, const uint8_t *data, size_t size) {
+inline std::string writeScratch(const char *name, const uint8_t *data, size_t size) {
     std::string path = scratchDir() + "/" + name;
     FILE *f = fopen(path.c_str(), "wb");
     if (!f) abort();

@@ -145,9 +145,13 @@ int chooserKey(chooser_state *d, int key) {
         default:
             if (key >= '0' && key <= '9') return digitKey(d, key);
             if (key >= 'a' && key <= 'v') {
+                /* A letter that labels no entry of the page would pick one the user never
+                 * saw (on the next page): it is ignored like a letter past the rows. */
                 int place = key - 'a' + 1;
-                d->choice = d->firstShown + place;
-                if (place <= d->scrollWinHeight) return CHOOSER_FINISH;
+                if (place <= d->scrollWinHeight && place <= d->lastShown - d->firstShown + 1) {
+                    d->choice = d->firstShown + place;
+                    return CHOOSER_FINISH;
+                }
                 break;
             }
             return leaveKey(d, key);
@@ -188,7 +192,12 @@ static int digitKey(chooser_state *d, int key) {
 
 int chooserResult(chooser_state *d) {
     int choice = d->choice;
-    if (d->typed[0]) choice = atoi(d->typed) + d->firstShown;
+    if (d->typed[0]) {
+        /* Only a number that labels an entry of the page chooses; any other would name an
+         * entry off the page, so it leaves without a choice. */
+        int n = atoi(d->typed);
+        choice = n >= 1 && n <= d->lastShown - d->firstShown + 1 ? n + d->firstShown : -1;
+    }
     if (!d->stack) return choice;
     int size = getSizeOfZubStackDir(d->stack);
     if (choice < 1 || choice > size) return -1;

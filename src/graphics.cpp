@@ -400,6 +400,8 @@ char *selectANode(dirnode *tree, int *homeFromEnv, int ignoreCase, int graphicsF
     char here[DD_MAXPATH];
     getCurPath(here, DD_MAXPATH, homeFromEnv);
     cwin.cursor = locatePathOrSo(here, tree);
+    /* A zoom stack of an earlier browser run in the same process is done with. */
+    if (cwin.zoomStack) freeDirnode(cwin.zoomStack, 1);
     cwin.zoomStack = dirnodeNew(NULL, NULL, NULL);
 
     struct sigaction previous;

@@ -65,6 +65,11 @@ static void releaseRun(zub_run *r) {
 int zub_main(int argc, char **argv) {
     zub_run *r = &run;
     memset(r, 0, sizeof *r);
+    /* Only a second run in the same process (the fuzzer's) finds a tree of the first. */
+    if (browserTree) {
+        freeDirnode(browserTree, 1);
+        browserTree = NULL;
+    }
     int status = startUp(r);
     if (status < 0) {
         if (argc > 1) {

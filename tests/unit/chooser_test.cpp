@@ -128,9 +128,9 @@ TEST_F(Chooser, NumbersOnATallTerminal) {
 TEST_F(Chooser, DigitsOnShortPages) {
     // Nine entries or fewer on the page: any single digit finishes.
     open(9, 25, 1);
-    EXPECT_EQ(0, keys({'0'}));  // 0 on the first page: the caller aborts
+    EXPECT_EQ(-1, keys({'0'}));  // labels no entry: no choice
     open(5, 25, 1);
-    EXPECT_EQ(8, keys({'8'}));  // returned as typed; the caller checks the range
+    EXPECT_EQ(-1, keys({'8'}));  // beyond the page: no choice
     // 20 entries: 2 still waits (20), 3 cannot begin any label.
     open(20, 25, 1);
     EXPECT_EQ(3, keys({'3'}));
@@ -139,6 +139,25 @@ TEST_F(Chooser, DigitsOnShortPages) {
     // 19 entries: no label begins with 2 and has two digits.
     open(19, 25, 1);
     EXPECT_EQ(2, keys({'2'}));
+}
+
+TEST_F(Chooser, ChoicesOffThePageAreNotMade) {
+    // The first page of 50 at 22 a page holds 6 entries: g would be the first entry of the
+    // next page, and 7 the same; neither was on the screen.
+    open(50, 25, 0);
+    key('w');
+    key('w');
+    EXPECT_EQ(5, d.lastShown);
+    EXPECT_EQ(CHOOSER_REDRAW, key('g'));
+    EXPECT_EQ(6, keys({'f'}));
+    open(50, 25, 1);
+    key('w');
+    key('w');
+    EXPECT_EQ(-1, keys({'7'}));
+    open(50, 25, 1);
+    key('w');
+    key('w');
+    EXPECT_EQ(-1, keys({'0'}));  // 0 would be the entry before the page
 }
 
 TEST_F(Chooser, LettersBeyondTheListAreaWait) {
