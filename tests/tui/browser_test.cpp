@@ -2,8 +2,8 @@
  * directories made for the test, started in a known directory. */
 #include <gtest/gtest.h>
 
-#include "browser_tmux.h"
 #include "harness.h"
+#include "tmux.h"
 
 namespace {
 
@@ -12,7 +12,7 @@ const char *const dirs[] = {"proj/alpha/one", "proj/alpha/two", "proj/beta",
 
 struct Browser {
     zubtest::ZubHome home;
-    std::unique_ptr<BrowserTmux> tmux;
+    std::unique_ptr<zubtest::Tmux> tmux;
     std::string done = "ZUB-DONE:";
 
     explicit Browser(const std::string &cwd = "proj/alpha", int width = 80, int height = 24,
@@ -31,10 +31,10 @@ struct Browser {
         std::string command = "cd '" + home.home + "/" + cwd + "' && env -i";
         for (auto &kv : home.env) command += " '" + kv.first + "=" + kv.second + "'";
         command += " TERM=xterm '" ZUB_BINARY "' " + options + "; echo " + done + "$?; sleep 600";
-        tmux.reset(new BrowserTmux(command, width, height));
+        tmux.reset(new zubtest::Tmux(command, width, height));
     }
-    bool started() { return tmux->waitFor("= search forward"); }
-    bool ended() { return tmux->waitFor(done + "0"); }
+    ::testing::AssertionResult started() { return tmux->waitFor("= search forward"); }
+    ::testing::AssertionResult ended() { return tmux->waitFor(done + "0"); }
     /* The go script's cd line for a directory below home. */
     std::string goTo(const std::string &rel) {
         std::string path = home.home + (rel.empty() ? "" : "/" + rel);
