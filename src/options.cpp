@@ -23,27 +23,9 @@
 static enum zub_args_result dashOption(zub_run *r, const char *arg);
 static enum zub_args_result optionValue(zub_run *r, const char *prev, const char *value);
 static enum zub_args_result stackOperation(zub_run *r, char kind, int n);
-static void copyValue(char *dest, const char *src);
 static int decimal(const char *text);
-static void copyText1012(char *dest, const char *src);
 static void relativeTreeFile(zub_run *r, const char *value);
 static enum zub_args_result usersTreeFile(zub_run *r, const char *value, nameset *files);
-
-/* Option values are taken at most DD_MAXPATH - 1 characters long. */
-static void copyValue(char *dest, const char *src) {
-    size_t len = strlen(src);
-    if (len > DD_MAXPATH - 1) len = DD_MAXPATH - 1;
-    memcpy(dest, src, len);
-    dest[len] = '\0';
-}
-
-/* The relative tree file of +S is named from at most 1012 characters of the directory. */
-static void copyText1012(char *dest, const char *src) {
-    size_t len = strlen(src);
-    if (len > 1012) len = 1012;
-    memcpy(dest, src, len);
-    dest[len] = '\0';
-}
 
 /* A decimal number as atoi reads it, kept within int so that huge counts are no fault. */
 static int decimal(const char *text) {
@@ -192,7 +174,7 @@ static enum zub_args_result optionValue(zub_run *r, const char *prev, const char
         addToNamesetArray(textNew(value), r->extraFiles);
         r->useDefaultTree = 0;
     } else if (strncmp(prev, "-x", 2) == 0) {
-        copyValue(buf, value);
+        textCopy(buf, value, DD_MAXPATH);
         zub_fixpath(buf, DD_MAXPATH);
         if (prev[2] == 'f')
             read_treefile(buf, r->excludeList, 0);
@@ -214,42 +196,42 @@ static enum zub_args_result optionValue(zub_run *r, const char *prev, const char
         /* An empty value would leave no stack file name at all. */
         if (!r->stackLoaded && value[0] != '\0') r->stackFile[0] = value[0];
     } else if (strcmp(prev, "-S") == 0) {
-        copyValue(r->scanDir, value);
+        textCopy(r->scanDir, value, DD_MAXPATH);
         scanDisk(r->scanDir, r->treeFile, 0, 0, &r->homeFromEnv, r->excludeList);
     } else if (strcmp(prev, "+S") == 0) {
-        copyValue(r->scanDir, value);
+        textCopy(r->scanDir, value, DD_MAXPATH);
         char first[1013];
-        copyText1012(first, r->scanDir);
+        textCopy(first, r->scanDir, sizeof first); /* at most 1012 characters */
         joinText(r->treeFile, first, "/rtdata.zub");
         scanDisk(r->scanDir, r->treeFile, 1, 0, &r->homeFromEnv, r->excludeList);
         r->treeFileRelative = 1;
     } else if (strcmp(prev, "-z") == 0) {
         if (!r->stackLoaded) ZubStackSetMaxsize(decimal(value), r->stack);
     } else if (strcmp(prev, "-A") == 0) {
-        copyValue(r->scanDir, value);
+        textCopy(r->scanDir, value, DD_MAXPATH);
         scanDisk(r->scanDir, r->treeFile, 0, 1, &r->homeFromEnv, r->excludeList);
     } else if (strcmp(prev, "-E") == 0) {
-        copyValue(r->scanDir, value);
+        textCopy(r->scanDir, value, DD_MAXPATH);
         scanDisk(r->scanDir, r->extraFile, 0, 1, &r->homeFromEnv, r->excludeList);
     } else if (strcmp(prev, "-m") == 0) {
-        copyValue(buf, value);
+        textCopy(buf, value, DD_MAXPATH);
         makeDir(buf, r->treeFile, &r->homeFromEnv);
     } else if (strcmp(prev, "-M") == 0) {
-        copyValue(buf, value);
+        textCopy(buf, value, DD_MAXPATH);
         makeDir(buf, r->extraFile, &r->homeFromEnv);
     } else if (strcmp(prev, "-r") == 0) {
-        copyValue(buf, value);
+        textCopy(buf, value, DD_MAXPATH);
         deleteDir(buf, r->treeFile, 0, &r->homeFromEnv);
     } else if (strcmp(prev, "-rmtree") == 0) {
-        copyValue(buf, value);
+        textCopy(buf, value, DD_MAXPATH);
         deleteDir(buf, r->treeFile, 1, &r->homeFromEnv);
     } else if (strcmp(prev, "-G") == 0) {
-        copyValue(buf, value);
+        textCopy(buf, value, DD_MAXPATH);
         zub_fixpath(buf, DD_MAXPATH);
         if (joinText(r->goFile, buf, "/zubgo.cmd") != 0)
             fprintf(stderr, _("Zub: error: Value of option -G is too long: %s\n"), value);
     } else {
-        copyValue(r->dirArg, value);
+        textCopy(r->dirArg, value, DD_MAXPATH);
         zub_fixpath(r->dirArg, DD_MAXPATH);
     }
     return ZUB_ARGS_ROAD;
@@ -257,7 +239,7 @@ static enum zub_args_result optionValue(zub_run *r, const char *prev, const char
 
 static void relativeTreeFile(zub_run *r, const char *value) {
     char buf[DD_MAXPATH];
-    copyValue(buf, value);
+    textCopy(buf, value, DD_MAXPATH);
     zub_fixpath(buf, DD_MAXPATH);
     changeDisk(buf, &r->changedDrive, r->driveSpec, &r->homeFromEnv);
     if (zub_isdir(buf) == 0) {
@@ -297,7 +279,7 @@ static enum zub_args_result stackOperation(zub_run *r, char kind, int n) {
         dir = elementAtZubStackDir(i, r->stack);
     }
     if (dir) {
-        copyValue(r->stackResult, dir);
+        textCopy(r->stackResult, dir, DD_MAXPATH);
         stack_write(r->stack, r->stackFile);
         r->stackChosen = 1;
     }

@@ -37,23 +37,12 @@ typedef struct scanwalk {
 static char pathBuffer[DD_MAXPATH];
 static dd_entry scanEntry;
 
-static int enterNoFollow(const char *name);
 static void visitHere(scanwalk *w);
 static void visitChild(scanwalk *w, const char *name);
 static void leaveDir(scanwalk *w);
 static int hasLineBreak(const char *text);
 static FILE *openTempFallback(char *treefile);
 static int returnTo(int fd, const char *path);
-
-/* Changes into name without following a symbolic link in its last component. O_PATH asks
- * for no read permission, so fchdir checks exactly what chdir would (search permission). */
-static int enterNoFollow(const char *name) {
-    int fd = open(name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return -1;
-    int rc = fchdir(fd);
-    close(fd);
-    return rc;
-}
 
 static int hasLineBreak(const char *text) { return strpbrk(text, "\n\r") != NULL; }
 
@@ -102,7 +91,7 @@ static void visitHere(scanwalk *w) {
 }
 
 static void visitChild(scanwalk *w, const char *name) {
-    if (enterNoFollow(name) != 0) return;
+    if (zub_chdir_nofollow(name) != 0) return;
     size_t parentLength = w->rawLength;
     size_t nameLength = strlen(name);
     /* The root's children need no extra slash. */

@@ -19,33 +19,15 @@
 #include "scanner.h"
 #include "treesearch.h"
 #include "wfixpath.h"
+#include "Text.h"
 #include "zubdir.h"
 
 /* The remover's own enumeration record; the scanner has another. */
 static dd_entry editEntry;
 
-static int enterNoFollow(const char *name);
 static void emptyCurrentDir(void);
 static int askRecursiveRemove(const char *path);
-static void copyCut(char *buffer, const char *text, size_t size);
 static void writeSet(const char *file, nameset *set);
-
-static void copyCut(char *buffer, const char *text, size_t size) {
-    size_t length = strlen(text);
-    if (length >= size) length = size - 1;
-    memcpy(buffer, text, length);
-    buffer[length] = '\0';
-}
-
-/* Changes into name without following a symbolic link in its last component; O_PATH asks
- * for no read permission, so fchdir checks what chdir would. */
-static int enterNoFollow(const char *name) {
-    int fd = open(name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return -1;
-    int rc = fchdir(fd);
-    close(fd);
-    return rc;
-}
 
 void addCurPathToFile(const char *treefile, int *homeFromEnv, int parents) {
     char path[DD_MAXPATH];
@@ -201,7 +183,7 @@ static void emptyCurrentDir(void) {
 }
 
 void rmTree(const char *dir) {
-    if (!dir || enterNoFollow(dir) != 0) return;
+    if (!dir || zub_chdir_nofollow(dir) != 0) return;
     emptyCurrentDir();
     if (zub_chdir("..") != 0) {
         /* The directory vanished under us; later removals then find nothing here. */
@@ -230,7 +212,7 @@ void cleanTreeFile(const char *treefile, const char *dir) {
 void rmDirFromList(const char *dir, nameset *set) {
     if (!dir || !set) return;
     char pattern[DD_MAXPATH];
-    copyCut(pattern, dir, sizeof pattern);
+    textCopy(pattern, dir, sizeof pattern);
     zub_fixpath(pattern, DD_MAXPATH);
     char below[DD_MAXPATH + 2];
     snprintf(below, sizeof below, "%s/*", pattern);

@@ -29,17 +29,8 @@ static int directEnding(zub_run *r);
 static int stackEnding(zub_run *r);
 static int abortEnding(zub_run *r);
 static int finishChange(zub_run *r, char *copy);
-static void copyText(char *dest, const char *src, size_t size);
 static int fileReadable(const char *name);
 static void readRelativeTreefile(const char *name, nameset *set);
-
-/* Copies at most size - 1 characters and always terminates. */
-static void copyText(char *dest, const char *src, size_t size) {
-    size_t len = strlen(src);
-    if (len >= size) len = size - 1;
-    memcpy(dest, src, len);
-    dest[len] = '\0';
-}
 
 static int fileReadable(const char *name) {
     FILE *f = fopen(name, "r");
@@ -97,13 +88,13 @@ int zub_main(int argc, char **argv) {
 static int startUp(zub_run *r) {
     const char *value = getenv("ZUBLOCALEDIR");
     if (value && strlen(value) <= DD_MAXPATH - 1) {
-        copyText(r->localeDir, value, sizeof r->localeDir);
+        textCopy(r->localeDir, value, sizeof r->localeDir);
         zub_fixpath(r->localeDir, DD_MAXPATH);
     } else {
         if (value)
             fputs(_("Zub: error: Value of environment variable ZUBLOCALEDIR is too long.\n"),
                   stderr);
-        copyText(r->localeDir, ZUB_LOCALEDIR_DEFAULT, sizeof r->localeDir);
+        textCopy(r->localeDir, ZUB_LOCALEDIR_DEFAULT, sizeof r->localeDir);
     }
     setlocale(LC_ALL, "");
     bindtextdomain("zub", r->localeDir);
@@ -123,7 +114,7 @@ static int startUp(zub_run *r) {
             return 1;
         }
         r->homeFromEnv = 1;
-        copyText(r->homeDir, home, sizeof r->homeDir);
+        textCopy(r->homeDir, home, sizeof r->homeDir);
         zub_fixpath(r->homeDir, DD_MAXPATH);
         joinText(r->treeFile, r->homeDir, "/treedata.zub");
         joinText(r->extraFile, r->homeDir, "/extra.zub");
@@ -131,21 +122,21 @@ static int startUp(zub_run *r) {
         joinText(r->banFile, r->homeDir, "/ban.zub");
         joinText(r->aliasFile, r->homeDir, "/alias.zub");
         if (stackEnv)
-            copyText(r->stackFile, stackEnv, sizeof r->stackFile);
+            textCopy(r->stackFile, stackEnv, sizeof r->stackFile);
         else
             joinText(r->stackFile, r->homeDir, "/stack.zub");
     } else {
         /* Without a home the files lie in the root of the current drive; this system's one
          * drive has its root at "/", so the go script and the stack file go there too. */
-        copyText(r->goFile, "/zubgo.cmd", sizeof r->goFile);
-        copyText(r->homeDir, "/", sizeof r->homeDir);
-        copyText(r->treeFile, "/treedata.zub", sizeof r->treeFile);
-        copyText(r->extraFile, "/extra.zub", sizeof r->extraFile);
-        copyText(r->banFile, "/ban.zub", sizeof r->banFile);
-        copyText(r->aliasFile, "/alias.zub", sizeof r->aliasFile);
-        copyText(r->stackFile, stackEnv ? stackEnv : "/stack.zub", sizeof r->stackFile);
+        textCopy(r->goFile, "/zubgo.cmd", sizeof r->goFile);
+        textCopy(r->homeDir, "/", sizeof r->homeDir);
+        textCopy(r->treeFile, "/treedata.zub", sizeof r->treeFile);
+        textCopy(r->extraFile, "/extra.zub", sizeof r->extraFile);
+        textCopy(r->banFile, "/ban.zub", sizeof r->banFile);
+        textCopy(r->aliasFile, "/alias.zub", sizeof r->aliasFile);
+        textCopy(r->stackFile, stackEnv ? stackEnv : "/stack.zub", sizeof r->stackFile);
     }
-    copyText(r->scanDir, r->homeDir, sizeof r->scanDir);
+    textCopy(r->scanDir, r->homeDir, sizeof r->scanDir);
 
     r->perfectList = namesetNew();
     r->wildList = namesetNew();
@@ -163,13 +154,13 @@ static int startUp(zub_run *r) {
 
     const char *users = getenv("ZUBUSERSHOME");
     if (!users) {
-        copyText(r->usersHome, "//users", sizeof r->usersHome);
+        textCopy(r->usersHome, "//users", sizeof r->usersHome);
     } else if (strlen(users) > DD_MAXPATH - 1) {
         fputs(_("Zub: error: Value of environment variable ZUBUSERSHOME is too long.\n"), stderr);
         releaseRun(r);
         return 1;
     } else {
-        copyText(r->usersHome, users, sizeof r->usersHome);
+        textCopy(r->usersHome, users, sizeof r->usersHome);
         zub_fixpath(r->usersHome, DD_MAXPATH);
     }
     return -1;
@@ -280,7 +271,7 @@ static int road(zub_run *r, int fromStep3) {
 static int chooseFrom(zub_run *r, nameset *list, int isPerfect) {
     int size = getSizeOfNamesetArray(list);
     if (size == 1) {
-        copyText(r->bestMatch, elementAtNamesetArray(0, list), sizeof r->bestMatch);
+        textCopy(r->bestMatch, elementAtNamesetArray(0, list), sizeof r->bestMatch);
         return changeEnding(r);
     }
     if (r->graphicsFlags & GFX_BROWSE) {
@@ -289,13 +280,13 @@ static int chooseFrom(zub_run *r, nameset *list, int isPerfect) {
         setXYTree(root);
         char *chosen = selectANode(root, &r->homeFromEnv, r->ignoreCase, r->graphicsFlags);
         if (!chosen) return abortEnding(r);
-        copyText(r->bestMatch, chosen, sizeof r->bestMatch);
+        textCopy(r->bestMatch, chosen, sizeof r->bestMatch);
         return changeEnding(r);
     }
     int index = r->justGo ? pickDir(list, &r->homeFromEnv)
                           : display_list(list, isPerfect, r->useNumbers, r->stdoutFlags);
     if (index <= 0 || index > getSizeOfNamesetArray(list)) return abortEnding(r);
-    copyText(r->bestMatch, elementAtNamesetArray(index - 1, list), sizeof r->bestMatch);
+    textCopy(r->bestMatch, elementAtNamesetArray(index - 1, list), sizeof r->bestMatch);
     return changeEnding(r);
 }
 
@@ -305,7 +296,7 @@ static int changeEnding(zub_run *r) {
         return abortEnding(r);
     }
     char copy[DD_MAXPATH];
-    copyText(copy, r->bestMatch, sizeof copy);
+    textCopy(copy, r->bestMatch, sizeof copy);
     changeDisk(copy, &r->changedDrive, r->driveSpec, &r->homeFromEnv);
     if (zub_chdir(r->bestMatch) != 0) {
         printf(_("Zub: Cannot change to %s\n"), r->bestMatch);
@@ -324,7 +315,7 @@ static int finishChange(zub_run *r, char *copy) {
     if (!r->quiet && !r->justGo) zub_printf("-> %s\n", r->bestMatch);
     zub_fixpath(copy, DD_MAXPATH);
     if (strchr(copy, '/')) {
-        copyText(r->bestMatch, copy, sizeof r->bestMatch);
+        textCopy(r->bestMatch, copy, sizeof r->bestMatch);
         stack_add(r->stack, copy);
         stack_write(r->stack, r->stackFile);
     }
@@ -340,18 +331,18 @@ static int directEnding(zub_run *r) {
         zub_printf("%s\n", r->dirArg);
         return abortEnding(r);
     }
-    copyText(r->bestMatch, r->dirArg, sizeof r->bestMatch);
+    textCopy(r->bestMatch, r->dirArg, sizeof r->bestMatch);
     changeDisk(r->bestMatch, &r->changedDrive, r->driveSpec, &r->homeFromEnv);
     if (zub_chdir(r->dirArg) != 0) { /* the test before made sure it is a directory */
     }
     char copy[DD_MAXPATH];
     /* The "-> " line shows the argument as typed; finishChange prints bestMatch. */
-    copyText(r->bestMatch, r->dirArg, sizeof r->bestMatch);
+    textCopy(r->bestMatch, r->dirArg, sizeof r->bestMatch);
     return finishChange(r, copy);
 }
 
 static int stackEnding(zub_run *r) {
-    copyText(r->bestMatch, r->stackResult, sizeof r->bestMatch);
+    textCopy(r->bestMatch, r->stackResult, sizeof r->bestMatch);
     if (!r->quiet && !r->justGo) zub_printf("-> %s\n", r->bestMatch);
     changeDisk(r->bestMatch, &r->changedDrive, r->driveSpec, &r->homeFromEnv);
     quoteString(r->bestMatch);
@@ -402,7 +393,7 @@ static void makeGoDir(const char *goFile) {
     const char *slash = strrchr(goFile, '/');
     if (!slash || slash == goFile) return;
     char dir[DD_MAXPATH];
-    copyText(dir, goFile, (size_t)(slash - goFile) + 1 < sizeof dir ? (size_t)(slash - goFile) + 1
+    textCopy(dir, goFile, (size_t)(slash - goFile) + 1 < sizeof dir ? (size_t)(slash - goFile) + 1
                                                                     : sizeof dir);
     if (zub_isdir(dir) == 0) return;
     if (zub_mkdir(dir, 0777) == 0)

@@ -3,6 +3,7 @@
  * symbolic link (getcwd only ever reports the physical path). */
 #include "zubdir.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -40,6 +41,15 @@ int zub_isdir(const char *path) {
 }
 
 int zub_chdir(const char *path) { return chdir(path); }
+
+/* O_PATH asks for no read permission, so fchdir checks exactly what chdir would. */
+int zub_chdir_nofollow(const char *path) {
+    int fd = open(path, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return -1;
+    int rc = fchdir(fd);
+    close(fd);
+    return rc;
+}
 
 int zub_rmdir(const char *path) { return rmdir(path); }
 

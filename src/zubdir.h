@@ -8,6 +8,8 @@ int zub_is_slash(int c);
 /* 0 when path names an existing directory, -1 otherwise. */
 int zub_isdir(const char *path);
 int zub_chdir(const char *path);
+/* As zub_chdir, but never through a symbolic link in the last component. */
+int zub_chdir_nofollow(const char *path);
 int zub_rmdir(const char *path);
 int zub_mkdir(const char *path, mode_t mode);
 /* The current directory, with the home prefix in the spelling of HOME; NULL on failure. */

@@ -34,6 +34,14 @@ char *textNewSize(int size) {
     return buffer;
 }
 
+void textCopy(char *buffer, const char *text, size_t size) {
+    if (size == 0) return;
+    size_t length = strlen(text);
+    if (length >= size) length = size - 1;
+    memcpy(buffer, text, length);
+    buffer[length] = '\0';
+}
+
 int eqText(const char *a, const char *b) { return a != NULL && b != NULL && strcmp(a, b) == 0; }
 
 int inNameset(const char *text, nameset *set) {

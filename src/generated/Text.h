@@ -2,6 +2,8 @@
 #ifndef ZUB_TEXT_H
 #define ZUB_TEXT_H
 
+#include <stddef.h>
+
 #include "intset.h"
 #include "nameset.h"
 
@@ -9,6 +11,8 @@
 char *textNew(const char *text);  /* NULL for NULL */
 char *textNewSize(int size);      /* uninitialised; NULL when size <= 0 */
 int eqText(const char *a, const char *b);
+/* Copies at most size - 1 characters of text into buffer and always terminates it. */
+void textCopy(char *buffer, const char *text, size_t size);
 
 /* Index of the first non-NULL slot equal to text (byte for byte), or -1. */
 int inNameset(const char *text, nameset *set);
