@@ -58,23 +58,13 @@ int display_list_curses(nameset *list, ZubStack *stack, int isPerfect, int useNu
     chooserInit(d, list, stack, isPerfect, useNumbers);
     watchSize();
 
-    // Output still buffered in stdio would land in the middle of the screen.
-    fflush(stdout);
-    SCREEN *screen = newterm(NULL, stdout, stdin);
+    SCREEN *screen = zub_openterm();
     if (!screen) {
         stopWatchingSize();
         fputs(_("Zub: warning: Error opening terminal, falling back to stdout interface.\n"),
               stderr);
         return -2;
     }
-    keypad(stdscr, TRUE);
-    intrflush(stdscr, FALSE);
-    // raw rather than cbreak: Ctrl-C must reach the key loop as an abort key instead of
-    // killing the program before the empty go script is written.
-    raw();
-    noecho();
-    nonl();
-    scrollok(stdscr, TRUE);
 
     if (LINES <= 3)
         return leave(screen, _("Zub: error: screen height must be larger than 3 lines.\n"));

@@ -118,3 +118,19 @@ int zub_mvwaddstr(WINDOW *win, int row, int column, const char *string) {
 }
 
 int str_columns(const char *string) { return string ? (int)strlen(string) : 0; }
+
+SCREEN *zub_openterm(void) {
+    /* Output still buffered in stdio would land in the middle of the screen. */
+    fflush(stdout);
+    SCREEN *screen = newterm(NULL, stdout, stdin);
+    if (!screen) return NULL;
+    keypad(stdscr, TRUE);
+    intrflush(stdscr, FALSE);
+    raw();
+    noecho();
+    nonl();
+    scrollok(stdscr, TRUE);
+    /* Esc is an abort key: a tenth of a second tells it from the start of a key sequence. */
+    set_escdelay(100);
+    return screen;
+}

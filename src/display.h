@@ -25,6 +25,11 @@ int zub_get_int(void);
 int zub_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 /* Draws nothing and returns 0 when (row, column) lies outside the window. */
 int zub_mvwaddstr(WINDOW *win, int row, int column, const char *string);
+/* Opens the terminal on standard output and input in the modes of both full-screen views:
+ * raw, so that CTRL-c and CTRL-q arrive as keys rather than as a signal and flow control
+ * (endwin gives the terminal its modes back); keypad keys; no echo; Enter as 13. NULL when
+ * the terminal cannot be opened. */
+SCREEN *zub_openterm(void);
 /* Screen columns of a string: one per byte. */
 int str_columns(const char *string);
 

@@ -409,8 +409,7 @@ char *selectANode(dirnode *tree, int *homeFromEnv, int ignoreCase, int graphicsF
     sizeChanged = 0;
     installSigwinch();
 
-    fflush(stdout);
-    SCREEN *screen = newterm(NULL, stdout, stdin);
+    SCREEN *screen = zub_openterm();
     if (!screen) {
         sigaction(SIGWINCH, &previous, NULL);
         fputs(_("Zub: warning: Error opening terminal, falling back to stdout interface.\n"),
@@ -418,14 +417,6 @@ char *selectANode(dirnode *tree, int *homeFromEnv, int ignoreCase, int graphicsF
         return NULL;
     }
     if (graphicsFlags & GFX_COLOR) initcolor();
-    keypad(stdscr, TRUE);
-    intrflush(stdscr, FALSE);
-    /* raw, not cbreak: CTRL-c and CTRL-q are keys of the browser, not a signal and flow
-     * control; endwin gives the terminal its modes back. */
-    raw();
-    noecho();
-    nonl();
-    scrollok(stdscr, TRUE);
     makePads();
     if (!cwin.scrollWin || !cwin.inputWin) {
         endwin();
