@@ -9,25 +9,18 @@
 
 #include "Text.h"
 #include "harness.h"
+#include "namesets.h"
 #include "nameset.h"
 #include "zubdir.h"
 
 namespace {
 
+using zubtest::contents;
+using zubtest::setOf;
+
 using Strings = std::vector<std::string>;
 
-nameset *toSet(const Strings &items) {
-    nameset *set = namesetNew();
-    for (const auto &s : items) addToNamesetArray(textNew(s.c_str()), set);
-    return set;
-}
 
-Strings fromSet(nameset *set) {
-    Strings out;
-    for (int i = 0; i < getSizeOfNamesetArray(set); i++)
-        out.push_back(elementAtNamesetArray(i, set));
-    return out;
-}
 
 TEST(Scanaliasfile, FindsTheDirectoriesRecordedUnderAWord) {
     const std::string longDir = "/" + std::string(1100, 'd');
@@ -97,12 +90,12 @@ TEST(Scanaliasfile, FindsTheDirectoriesRecordedUnderAWord) {
     zubtest::TempDir dir;
     for (const auto &c : cases) {
         zubtest::write_file(dir / "alias.zub", c.content);
-        nameset *perfect = toSet(c.perfectBefore), *wild = namesetNew();
+        nameset *perfect = setOf(c.perfectBefore), *wild = namesetNew();
         testing::internal::CaptureStderr();
         scanaliasfile(c.fragment, (dir / "alias.zub").c_str(), perfect, wild, c.wildonly);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err) << c.what;
-        EXPECT_EQ(fromSet(perfect), c.perfect) << c.what;
-        EXPECT_EQ(fromSet(wild), c.wild) << c.what;
+        EXPECT_EQ(contents(perfect), c.perfect) << c.what;
+        EXPECT_EQ(contents(wild), c.wild) << c.what;
         freeNameset(perfect, 1);
         freeNameset(wild, 1);
     }
@@ -164,7 +157,7 @@ TEST(WriteAlias, AppendsAndReadsBack) {
 
     nameset *perfect = namesetNew(), *wild = namesetNew();
     scanaliasfile("proj", file.c_str(), perfect, wild, 0);
-    EXPECT_EQ(fromSet(perfect), Strings{dir / "my work/proj"});
+    EXPECT_EQ(contents(perfect), Strings{dir / "my work/proj"});
     freeNameset(perfect, 1);
     freeNameset(wild, 1);
 }

@@ -3,6 +3,8 @@
 #include "display.h"
 
 #include <gtest/gtest.h>
+
+#include "namesets.h"
 #include <locale.h>
 #include <signal.h>
 #include <stdio.h>
@@ -20,18 +22,10 @@
 
 namespace {
 
-nameset *makeList(const std::vector<const char *> &paths) {
-    nameset *list = namesetNew();
-    for (const char *p : paths) addToNamesetArray(textNew(p), list);
-    return list;
-}
+using zubtest::contents;
+using zubtest::setOf;
 
-std::vector<std::string> contents(nameset *list) {
-    std::vector<std::string> out;
-    for (int i = 0; i < getSizeOfNamesetArray(list); i++)
-        out.push_back(elementAtNamesetArray(i, list));
-    return out;
-}
+
 
 // Standard input reads the given text (from a file, so it ends where the text ends).
 void feedStdin(const std::string &text) {
@@ -65,14 +59,14 @@ Output run(const std::string &input, F call) {
 }
 
 TEST(Sort, ReverseListComesBackAscending) {
-    nameset *list = makeList({"/usr/src", "/opt/src/old", "/opt/src", "/a b", "/a/x", "/"});
+    nameset *list = setOf({"/usr/src", "/opt/src/old", "/opt/src", "/a b", "/a/x", "/"});
     sort_list(list);
     EXPECT_EQ(
         (std::vector<std::string>{"/", "/a b", "/a/x", "/opt/src", "/opt/src/old", "/usr/src"}),
         contents(list));
     freeNameset(list, 1);
-    for (auto paths : {std::vector<const char *>{}, std::vector<const char *>{"/only"}}) {
-        nameset *small = makeList(paths);
+    for (auto paths : {std::vector<std::string>{}, std::vector<std::string>{"/only"}}) {
+        nameset *small = setOf(paths);
         sort_list(small);
         EXPECT_EQ(paths.size(), (size_t)getSizeOfNamesetArray(small));
         freeNameset(small, 1);
@@ -82,7 +76,7 @@ TEST(Sort, ReverseListComesBackAscending) {
 
 // The quicksort is not stable: equal strings end up in an order fixed by its pivot steps.
 TEST(Sort, EqualStringsKeepTheQuicksortOrder) {
-    nameset *list = makeList({"m", "a", "m", "z"});
+    nameset *list = setOf({"m", "a", "m", "z"});
     char *first = list->array[0], *second = list->array[2];
     sort_list(list);
     EXPECT_EQ((std::vector<std::string>{"a", "m", "m", "z"}), contents(list));
@@ -95,12 +89,12 @@ TEST(Sort, FollowsTheCollationOfTheLocale) {
     if (!setlocale(LC_COLLATE, "en_US.UTF-8"))
         GTEST_SKIP() << "locale en_US.UTF-8 not installed (localedef -i en_US -f UTF-8 "
                         "en_US.UTF-8)";
-    nameset *list = makeList({"/B", "/b", "/a", "/A"});
+    nameset *list = setOf({"/B", "/b", "/a", "/A"});
     sort_list(list);
     EXPECT_EQ((std::vector<std::string>{"/a", "/A", "/b", "/B"}), contents(list));
     freeNameset(list, 1);
     setlocale(LC_COLLATE, "C");
-    list = makeList({"/B", "/b", "/a", "/A"});
+    list = setOf({"/B", "/b", "/a", "/A"});
     sort_list(list);
     EXPECT_EQ((std::vector<std::string>{"/A", "/B", "/a", "/b"}), contents(list));
     freeNameset(list, 1);
@@ -150,7 +144,7 @@ TEST(GetInt, DoesNotWaitAfterACompleteLine) {
 }
 
 TEST(PlainChooser, NumberedListHeadingAndPrompt) {
-    nameset *list = makeList({"/usr/src", "/opt/src/old", "/opt/src"});
+    nameset *list = setOf({"/usr/src", "/opt/src/old", "/opt/src"});
     Output o = run("2\n", [&] { return display_list(list, 0, 0, OUT_STDOUT); });
     EXPECT_EQ(
         "1  /opt/src\n2  /opt/src/old\n3  /usr/src\n"
@@ -162,7 +156,7 @@ TEST(PlainChooser, NumberedListHeadingAndPrompt) {
     EXPECT_STREQ("/opt/src/old", elementAtNamesetArray(o.result - 1, list));
     freeNameset(list, 1);
 
-    list = makeList({"/home/src"});
+    list = setOf({"/home/src"});
     o = run("\n", [&] { return display_list_stdout(list, NULL, 1, OUT_STDOUT); });
     EXPECT_EQ(
         "1  /home/src\n\nPerfect match for 1 directories.\n"
@@ -173,7 +167,7 @@ TEST(PlainChooser, NumberedListHeadingAndPrompt) {
 }
 
 TEST(PlainChooser, DumpPrintsOnlyThePaths) {
-    nameset *list = makeList({"/b", "/a"});
+    nameset *list = setOf({"/b", "/a"});
     Output o = run("1\n", [&] { return display_list(list, 1, 0, OUT_STDOUT | OUT_DUMP); });
     EXPECT_EQ("/a\n/b\n", o.out);
     EXPECT_EQ(-1, o.result);
@@ -194,7 +188,7 @@ TEST(PlainChooser, FallsBackWhenTheTerminalIsUnknown) {
     const char *term = getenv("TERM");
     std::string savedTerm = term ? term : "";
     setenv("TERM", "dumb-unknown", 1);
-    nameset *list = makeList({"/y", "/x"});
+    nameset *list = setOf({"/y", "/x"});
     Output o = run("1\n", [&] { return display_list(list, 1, 0, 0); });
     EXPECT_EQ("Zub: warning: Error opening terminal, falling back to stdout interface.\n", o.err);
     EXPECT_EQ(
@@ -208,7 +202,7 @@ TEST(PlainChooser, FallsBackWhenTheTerminalIsUnknown) {
     setenv("TERM", "xterm", 1);
     setenv("LINES", "3", 1);
     setenv("COLUMNS", "80", 1);
-    list = makeList({"/y", "/x"});
+    list = setOf({"/y", "/x"});
     o = run("2\n", [&] { return display_list(list, 1, 0, 0); });
     EXPECT_EQ("Zub: error: screen height must be larger than 3 lines.\n", o.err);
     std::string plain =
@@ -337,7 +331,7 @@ TEST_F(Pad, GuardedPlacement) {
 
 TEST_F(Pad, LongPathsStopBeforeTheLastColumn) {
     std::string longPath = "/" + std::string(98, 'a') + "z";
-    nameset *list = makeList({longPath.c_str(), "/tab\there"});
+    nameset *list = setOf({longPath.c_str(), "/tab\there"});
     print_list(pad, 22, 1, list, NULL, 0, 0, 1, 0, 0);
     EXPECT_EQ("a " + longPath.substr(0, 77), row(1));
     EXPECT_EQ("b /tab?here", row(2));  // a control byte cannot move the cursor

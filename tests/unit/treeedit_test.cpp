@@ -16,9 +16,13 @@
 #include "Text.h"
 #include "common.h"
 #include "harness.h"
+#include "namesets.h"
 #include "unit/treefs.h"
 
 namespace {
+
+using zubtest::contents;
+using zubtest::setOf;
 
 using zubtest::file_exists;
 using zubtest::make_dirs;
@@ -26,18 +30,7 @@ using zubtest::read_file;
 using zubtest::TempDir;
 using zubtest::write_file;
 
-std::vector<std::string> contents(nameset *set) {
-    std::vector<std::string> out;
-    for (int i = 0; i < getSizeOfNamesetArray(set); i++)
-        out.push_back(elementAtNamesetArray(i, set));
-    return out;
-}
 
-nameset *setOf(const std::vector<std::string> &names) {
-    nameset *set = namesetNew();
-    for (const auto &name : names) addToNamesetArray(textNew(name.c_str()), set);
-    return set;
-}
 
 /* Feeds input to standard input while body runs, then gives the old one back. */
 template <typename Body>

@@ -11,29 +11,22 @@
 
 #include "Text.h"
 #include "harness.h"
+#include "namesets.h"
 #include "match.h"
 #include "nameset.h"
 #include "wfixpath.h"
 
 namespace {
 
+using zubtest::contents;
+using zubtest::setOf;
+
 using Strings = std::vector<std::string>;
 
 const std::string kTooLong =
     "Zub: error: line too long in zub_getline() ( > 1023). Fix: increase DD_MAXPATH.\n";
 
-nameset *toSet(const Strings &items) {
-    nameset *set = namesetNew();
-    for (const auto &s : items) addToNamesetArray(textNew(s.c_str()), set);
-    return set;
-}
 
-Strings fromSet(nameset *set) {
-    Strings out;
-    for (int i = 0; i < getSizeOfNamesetArray(set); i++)
-        out.push_back(elementAtNamesetArray(i, set));
-    return out;
-}
 
 int countOf(const std::string &text, const std::string &what) {
     int n = 0;
@@ -60,12 +53,12 @@ struct Search {
 };
 
 SearchResult runSearch(const std::string &treefile, const Search &s, Strings perfectBefore = {}) {
-    nameset *perfect = toSet(perfectBefore), *wild = namesetNew();
-    nameset *bans = toSet(s.bans), *filters = toSet(s.filters);
+    nameset *perfect = setOf(perfectBefore), *wild = namesetNew();
+    nameset *bans = setOf(s.bans), *filters = setOf(s.filters);
     testing::internal::CaptureStderr();
     scanfile(s.fragment.c_str(), treefile.c_str(), s.icase, perfect, wild, bans, filters,
              s.relative, s.wildonly);
-    SearchResult r{fromSet(perfect), fromSet(wild), testing::internal::GetCapturedStderr()};
+    SearchResult r{contents(perfect), contents(wild), testing::internal::GetCapturedStderr()};
     for (nameset *set : {perfect, wild, bans, filters}) freeNameset(set, 1);
     return r;
 }
@@ -222,7 +215,7 @@ ReadResult readTree(const std::string &file, int quiet = 0) {
     nameset *set = namesetNew();
     testing::internal::CaptureStderr();
     read_treefile(file.c_str(), set, quiet);
-    ReadResult r{fromSet(set), testing::internal::GetCapturedStderr()};
+    ReadResult r{contents(set), testing::internal::GetCapturedStderr()};
     freeNameset(set, 1);
     return r;
 }
@@ -462,11 +455,11 @@ TEST(PathInNameset, FirstPatternCoveringThePathOrAParent) {
         {"/a", {}, -1},
     };
     for (const auto &c : cases) {
-        nameset *set = toSet(c.patterns);
+        nameset *set = setOf(c.patterns);
         EXPECT_EQ(pathInNameset(c.path, set), c.expected) << c.path;
         freeNameset(set, 1);
     }
-    nameset *set = toSet({longBan});
+    nameset *set = setOf({longBan});
     EXPECT_EQ(pathInNameset((longBan + "/sub").c_str(), set), 0);
     EXPECT_EQ(pathInNameset(nullptr, set), -1);
     EXPECT_EQ(pathInNameset("/a", nullptr), -1);
@@ -474,7 +467,7 @@ TEST(PathInNameset, FirstPatternCoveringThePathOrAParent) {
 }
 
 TEST(CheckFilter, AnyFilterLetsThePathThrough) {
-    nameset *filters = toSet({"*proj*", "/opt/*"});
+    nameset *filters = setOf({"*proj*", "/opt/*"});
     EXPECT_EQ(check_filter("/a/PROJ/x", filters), 0);
     EXPECT_EQ(check_filter("/opt/x", filters), 0);
     EXPECT_EQ(check_filter("/a/b", filters), 1);
