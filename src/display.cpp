@@ -7,6 +7,9 @@
 #include <stdio_ext.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
+
+#include <algorithm>
 
 #include "chooser.h"
 #include "common.h"
@@ -27,8 +30,53 @@ void ssort(nameset *list, int left, int right) {
     ssort(list, last + 1, right);
 }
 
+/* Under a collation that is plain byte order, strings that collate equal are identical, so
+ * every correct sort gives the quicksort's order. */
+static int bytewiseCollation(void) {
+    const char *name = setlocale(LC_COLLATE, NULL);
+    if (!name) return 0;
+    return strcmp(name, "C") == 0 || strcmp(name, "POSIX") == 0 ||
+           strcasecmp(name, "C.UTF-8") == 0 || strcasecmp(name, "C.utf8") == 0;
+}
+
+/* Byte-order sort of n strings that agree in their first depth bytes, three ways on one
+ * byte at a time: paths share long prefixes, which whole-string comparisons would read
+ * again at every step. */
+static void byteSort(char **a, int n, int depth) {
+    while (n > 1) {
+        if (n < 12) {
+            for (int i = 1; i < n; i++)
+                for (int j = i; j > 0 && strcmp(a[j - 1] + depth, a[j] + depth) > 0; j--)
+                    std::swap(a[j - 1], a[j]);
+            return;
+        }
+        std::swap(a[0], a[n / 2]);
+        int pivot = (unsigned char)a[0][depth];
+        int lt = 0, i = 0, gt = n - 1;
+        while (i <= gt) {
+            int c = (unsigned char)a[i][depth];
+            if (c < pivot)
+                std::swap(a[lt++], a[i++]);
+            else if (c > pivot)
+                std::swap(a[i], a[gt--]);
+            else
+                i++;
+        }
+        byteSort(a, lt, depth);
+        if (pivot != 0) byteSort(a + lt, gt - lt + 1, depth + 1);
+        a += gt + 1;
+        n -= gt + 1;
+    }
+}
+
 void sort_list(nameset *list) {
-    if (list) ssort(list, 0, getSizeOfNamesetArray(list) - 1);
+    if (!list) return;
+    int n = getSizeOfNamesetArray(list);
+    if (n > 1 && bytewiseCollation()) {
+        byteSort(list->array, n, 0);
+        return;
+    }
+    ssort(list, 0, n - 1);
 }
 
 void swap(nameset *list, int i, int j) {

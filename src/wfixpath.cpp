@@ -13,8 +13,25 @@ static int is_sep(char c);
 
 static int is_sep(char c) { return c == '/' || c == '\\'; }
 
+/* 1 when path already has the internal form and fits: an absolute path without
+ * backslashes, empty or "." components and trailing slash, which the rewrite would copy
+ * unchanged. Tree files hold such lines by the million. */
+static int alreadyNormal(const char *path, int size) {
+    if (path[0] != '/') return 0;
+    int i = 1;
+    for (; path[i]; i++) {
+        char c = path[i];
+        if (c == '\\') return 0;
+        if (c == '/' && (path[i - 1] == '/' || path[i + 1] == '\0')) return 0;
+        if (c == '.' && path[i - 1] == '/' && (path[i + 1] == '/' || path[i + 1] == '\0'))
+            return 0;
+    }
+    return i < size;
+}
+
 void zub_fixpath(char *path, int size) {
     if (!path || size <= 0) return;
+    if (alreadyNormal(path, size)) return;
 
     /* Program buffers are DD_MAXPATH bytes: those need no allocation. */
     char local[DD_MAXPATH];

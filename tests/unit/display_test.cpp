@@ -75,14 +75,40 @@ TEST(Sort, ReverseListComesBackAscending) {
 }
 
 // The quicksort is not stable: equal strings end up in an order fixed by its pivot steps.
+// (The list sort of a byte-order locale may order identical strings otherwise: nothing can
+// tell them apart there.)
 TEST(Sort, EqualStringsKeepTheQuicksortOrder) {
     nameset *list = setOf({"m", "a", "m", "z"});
     char *first = list->array[0], *second = list->array[2];
-    sort_list(list);
+    ssort(list, 0, getSizeOfNamesetArray(list) - 1);
     EXPECT_EQ((std::vector<std::string>{"a", "m", "m", "z"}), contents(list));
     EXPECT_EQ(second, list->array[1]);
     EXPECT_EQ(first, list->array[2]);
     freeNameset(list, 1);
+}
+
+TEST(Sort, ByteOrderLocalesGiveTheQuicksortOrder) {
+    // In the C locale the list sort takes a faster way; it must end in the same order.
+    std::vector<std::string> paths;
+    unsigned seed = 7;
+    const char alphabet[] = "/ab -.Z\xc3";
+    for (int i = 0; i < 3000; i++) {
+        std::string p;
+        for (int len = 1 + (seed = seed * 1103515245 + 12345) % 12; len > 0; len--)
+            p += alphabet[(seed = seed * 1103515245 + 12345) / 65536 % (sizeof alphabet - 1)];
+        paths.push_back(p);
+    }
+    paths.push_back(paths[5]);  // a duplicate
+    const char *before = setlocale(LC_COLLATE, NULL);
+    std::string saved = before ? before : "C";
+    setlocale(LC_COLLATE, "C");
+    nameset *fast = setOf(paths), *quick = setOf(paths);
+    sort_list(fast);
+    ssort(quick, 0, getSizeOfNamesetArray(quick) - 1);
+    EXPECT_EQ(contents(fast), contents(quick));
+    freeNameset(fast, 1);
+    freeNameset(quick, 1);
+    setlocale(LC_COLLATE, saved.c_str());
 }
 
 TEST(Sort, FollowsTheCollationOfTheLocale) {

@@ -61,6 +61,16 @@ TEST(ZubFixpath, Table) {
         {"a\\b/c\\", "a/b/c"},
         {".profile/.x/..y", ".profile/.x/..y"},
         {"a/...", "a/..."},
+        // Absolute paths, which the common case leaves alone only when already normal
+        {"/home/me/src", "/home/me/src"},
+        {"/a/", "/a"},
+        {"/a//b", "/a/b"},
+        {"/a\\b", "/a/b"},
+        {"/.", "/"},
+        {"/./a", "/a"},
+        {"/a/.", "/a"},
+        {"/.x/..", "/.x/.."},
+        {"/a b/c", "/a b/c"},
     };
     for (const FixCase &c : cases) EXPECT_EQ(fixed(c.input), c.expected) << c.input;
 }
