@@ -184,6 +184,18 @@ TEST_F(Options, StackSizeOnlyBeforeTheFirstStackStep) {
     EXPECT_EQ(read_file(h.file("stack.zub")), "2 2\n/a\n/b\n/c\n");
 }
 
+TEST_F(Options, StackStepsActInTurnAndWinOverTheDirectoryArgument) {
+    write_file(h.file("stack.zub"), "2 2\n/a\n/b\n/c\n");
+    RunResult r = h.run({"-", "docs", "-"});
+    EXPECT_EQ(r.out, "-> /a\n");
+    EXPECT_EQ(h.go(), "@echo off\ncd \"\\a\"\n");
+    EXPECT_EQ(read_file(h.file("stack.zub")), "2 0\n/a\n/b\n/c\n");
+    // Back and forth in one run: the last step decides.
+    RunResult both = h.run({"+2", "-1"});
+    EXPECT_EQ(both.out, "-> /b\n");
+    EXPECT_EQ(read_file(h.file("stack.zub")), "2 1\n/a\n/b\n/c\n");
+}
+
 TEST_F(Options, ShowStackAndAbortWithEnter) {
     write_file(h.file("stack.zub"), "1 1\n/a\n/b\n");
     // "=" before "-o" tries the full screen, finds no terminal and falls back.
