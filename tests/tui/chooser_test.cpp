@@ -149,3 +149,37 @@ TEST(Chooser, UnknownTerminalFallsBackToTheNumberedList) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Chooser, TheStackOldestFirstWithTheCurrentEntryMarked) {
+    zubtest::ZubHome home;
+    std::string slot[4];
+    std::string stack = "1 0\n";
+    for (int i = 0; i < 4; i++) {
+        slot[i] = home.home + "/slot" + std::to_string(i);
+        zubtest::make_dirs(slot[i]);
+        stack += slot[i] + "\n";
+    }
+    zubtest::write_file(home.file("stack.zub"), stack);
+    std::string command = "cd '" + home.home + "' && env -i";
+    for (auto &kv : home.env) command += " '" + kv.first + "=" + kv.second + "'";
+    command += " TERM=screen '" ZUB_BINARY "' -z 4 =; echo " + std::string(done) + "$?; sleep 600";
+    zubtest::Tmux tmux(command, 80, 24);
+    // A full ring of four whose newest path is in slot 1: slots 2, 3, 0, 1 from the top.
+    ASSERT_TRUE(tmux.waitFor("d " + slot[1]));
+    EXPECT_EQ("a " + slot[2], tmux.row(17));
+    EXPECT_EQ("b " + slot[3], tmux.row(18));
+    EXPECT_EQ("c " + slot[0] + " *", tmux.row(19));
+    EXPECT_EQ("d " + slot[1], tmux.row(20));
+    EXPECT_EQ("", tmux.row(22));  // no heading for the stack
+    tmux.keys("d");
+    ASSERT_TRUE(tmux.waitFor(std::string(done) + "0"));
+    std::string go = slot[1];
+    for (char &c : go)
+        if (c == '/') c = '\\';
+    EXPECT_EQ("@echo off\ncd \"" + go + "\"\n", home.go());
+    EXPECT_EQ(zubtest::read_file(home.file("stack.zub")).substr(0, 4), "1 1\n");
+}
+
+}  // namespace
