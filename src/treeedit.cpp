@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Text.h"
 #include "common.h"
 #include "direnum.h"
 #include "match.h"
@@ -19,7 +20,6 @@
 #include "scanner.h"
 #include "treesearch.h"
 #include "wfixpath.h"
-#include "Text.h"
 #include "zubdir.h"
 
 /* The remover's own enumeration record; the scanner has another. */

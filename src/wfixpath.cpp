@@ -23,8 +23,7 @@ static int alreadyNormal(const char *path, int size) {
         char c = path[i];
         if (c == '\\') return 0;
         if (c == '/' && (path[i - 1] == '/' || path[i + 1] == '\0')) return 0;
-        if (c == '.' && path[i - 1] == '/' && (path[i + 1] == '/' || path[i + 1] == '\0'))
-            return 0;
+        if (c == '.' && path[i - 1] == '/' && (path[i + 1] == '/' || path[i + 1] == '\0')) return 0;
     }
     return i < size;
 }

@@ -2,8 +2,6 @@
  * endings (change, direct, stack, abort), and the go script the shell runs afterwards. */
 #include "zub.h"
 
-#include "zub_config.h"
-
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -14,11 +12,12 @@
 #include "display.h"
 #include "graphics.h"
 #include "options.h"
+#include "scanner.h"
 #include "stack.h"
 #include "treeedit.h"
 #include "treesearch.h"
-#include "scanner.h"
 #include "wfixpath.h"
+#include "zub_config.h"
 #include "zubdir.h"
 
 static int startUp(zub_run *r);
@@ -212,8 +211,8 @@ static int road(zub_run *r, int fromStep3) {
 
     if (r->dirArg[0] != '\0') {
         if (r->useDefaultTree)
-            scanfile(r->dirArg, r->treeFile, r->ignoreCase, r->perfectList, r->wildList,
-                     r->banList, r->filterList, r->treeFileRelative, r->wildOnly);
+            scanfile(r->dirArg, r->treeFile, r->ignoreCase, r->perfectList, r->wildList, r->banList,
+                     r->filterList, r->treeFileRelative, r->wildOnly);
         if (fileReadable(r->extraFile))
             scanfile(r->dirArg, r->extraFile, r->ignoreCase, r->perfectList, r->wildList,
                      r->banList, r->filterList, 0, r->wildOnly);
@@ -393,8 +392,8 @@ static void makeGoDir(const char *goFile) {
     const char *slash = strrchr(goFile, '/');
     if (!slash || slash == goFile) return;
     char dir[DD_MAXPATH];
-    textCopy(dir, goFile, (size_t)(slash - goFile) + 1 < sizeof dir ? (size_t)(slash - goFile) + 1
-                                                                    : sizeof dir);
+    textCopy(dir, goFile,
+             (size_t)(slash - goFile) + 1 < sizeof dir ? (size_t)(slash - goFile) + 1 : sizeof dir);
     if (zub_isdir(dir) == 0) return;
     if (zub_mkdir(dir, 0777) == 0)
         fprintf(stderr, _("Zub: creating directory %s\n"), dir);
@@ -421,8 +420,7 @@ void writeGoFile(const char *goFile, int *changedDrive, const char *driveSpec,
         else
             fprintf(f, "cd %s\n", quotedPath);
     }
-    if (fclose(f) != 0)
-        fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), goFile);
+    if (fclose(f) != 0) fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), goFile);
 }
 
 void empty_zubgo(const char *goFile, int useGoScript) {

@@ -8,8 +8,8 @@
 #include "nameset.h"
 
 /* New strings are owned by the caller and released with free(). */
-char *textNew(const char *text);  /* NULL for NULL */
-char *textNewSize(int size);      /* uninitialised; NULL when size <= 0 */
+char *textNew(const char *text); /* NULL for NULL */
+char *textNewSize(int size);     /* uninitialised; NULL when size <= 0 */
 int eqText(const char *a, const char *b);
 /* Copies at most size - 1 characters of text into buffer and always terminates it. */
 void textCopy(char *buffer, const char *text, size_t size);

@@ -9,7 +9,7 @@ typedef struct ZubStack {
     int lastadded; /* slot of the newest path, -1 when none */
     int current;   /* slot the user is at, -1 when none */
     /* Allocated and resized only by the operations below, which may keep spare slots. */
-    char **dir;    /* the slots; NULL when size is 0 */
+    char **dir; /* the slots; NULL when size is 0 */
     int size;
 } ZubStack;
 
