@@ -88,10 +88,7 @@ void scanaliasfile(const char *fragment, const char *aliasfile, nameset *perfect
         }
         int n = readDirectory(file, dir, &dirTooLong);
         if (dirTooLong) {
-            fprintf(stderr,
-                    _("Zub: error: line too long in zub_getline() ( > %d). Fix: increase "
-                      "DD_MAXPATH.\n"),
-                    ALIAS_DIR_MAX);
+            report_long_line(ALIAS_DIR_MAX);
             continue;
         }
         if (n == 0 || strcmp(word, fragment) != 0) continue;

@@ -12,6 +12,7 @@
 #include "common.h"
 #include "display.h"
 #include "safefile.h"
+#include "treesearch.h"
 #include "zubdir.h"
 
 static int ringSize(ZubStack *stack);
@@ -121,9 +122,7 @@ int zub_getline(char *buffer, int size, FILE *file) {
     }
     /* Full before the line ended: what is left stays for the next call. */
     buffer[count] = '\0';
-    fprintf(stderr,
-            _("Zub: error: line too long in zub_getline() ( > %d). Fix: increase DD_MAXPATH.\n"),
-            size - 1);
+    report_long_line(size - 1);
     return count;
 }
 

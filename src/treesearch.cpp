@@ -213,10 +213,7 @@ static char *readerSlowLine(TreeReader *r, size_t *len) {
         if (c == '\r') continue;
         r->line[n++] = c;
         if (n == LINE_MAX_CHARS) {
-            fprintf(stderr,
-                    _("Zub: error: line too long in zub_getline() ( > %d). Fix: increase "
-                      "DD_MAXPATH.\n"),
-                    (int)LINE_MAX_CHARS);
+            report_long_line((int)LINE_MAX_CHARS);
             break;
         }
     }
@@ -228,7 +225,8 @@ static char *readerSlowLine(TreeReader *r, size_t *len) {
 
 /* ---- reading a whole tree file ---- */
 
-void read_treefile(const char *filename, nameset *set, int quiet) {
+/* Appends the lines of a tree file; relative ones prefixed with the file's directory. */
+static void readLines(const char *filename, nameset *set, int quiet, int relative) {
     TreeReader r;
     if (filename == NULL || readerOpen(&r, filename) != 0) {
         if (!quiet)
@@ -236,34 +234,35 @@ void read_treefile(const char *filename, nameset *set, int quiet) {
                     filename ? filename : "");
         return;
     }
-    /* Gathered first and stored with one resize: growing the set line by line would
-     * reallocate its slot array once per line. */
-    char **lines = NULL;
-    size_t count = 0, capacity = 0;
+    const char *slash = relative ? strrchr(filename, '/') : NULL;
+    size_t prefixLen = slash ? (size_t)(slash - filename) + 1 : 0;
+    char full[DD_MAXPATH];
     char buffer[DD_MAXPATH];
     char *line;
     size_t len;
     while ((line = readerNext(&r, &len)) != NULL) {
         if (len == 0) continue;
-        memcpy(buffer, line, len + 1);
+        const char *path = fullPath(full, filename, prefixLen, line, len, relative);
+        if (path == NULL) continue;
+        textCopy(buffer, path, sizeof buffer);
         zub_fixpath(buffer, DD_MAXPATH);
-        if (count == capacity) {
-            capacity = capacity ? capacity * 2 : 256;
-            char **grown = (char **)realloc(lines, capacity * sizeof *lines);
-            if (grown == NULL) malloc_error("read_treefile()");
-            lines = grown;
-        }
-        lines[count++] = textNew(buffer);
+        if (set != NULL) addToNamesetArray(textNew(buffer), set);
     }
     readerClose(&r);
-    if (set != NULL && count > 0) {
-        int base = getSizeOfNamesetArray(set);
-        setSizeOfNamesetArray(set, base + (int)count);
-        for (size_t i = 0; i < count; i++) putElementAtNamesetArray(lines[i], base + (int)i, set);
-    } else {
-        for (size_t i = 0; i < count; i++) free(lines[i]);
-    }
-    free(lines);
+}
+
+void read_treefile(const char *filename, nameset *set, int quiet) {
+    readLines(filename, set, quiet, 0);
+}
+
+void read_relative_treefile(const char *filename, nameset *set, int quiet) {
+    readLines(filename, set, quiet, 1);
+}
+
+void report_long_line(int limit) {
+    fprintf(stderr,
+            _("Zub: error: line too long in zub_getline() ( > %d). Fix: increase DD_MAXPATH.\n"),
+            limit);
 }
 
 /* ---- the search ---- */

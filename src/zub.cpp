@@ -29,7 +29,6 @@ static int stackEnding(zub_run *r);
 static int abortEnding(zub_run *r);
 static int finishChange(zub_run *r, char *copy);
 static int fileReadable(const char *name);
-static void readRelativeTreefile(const char *name, nameset *set);
 
 static int fileReadable(const char *name) {
     FILE *f = fopen(name, "r");
@@ -165,25 +164,6 @@ static int startUp(zub_run *r) {
     return -1;
 }
 
-/* A relative tree file's lines name directories below the file's own directory. */
-static void readRelativeTreefile(const char *name, nameset *set) {
-    nameset *lines = namesetNew();
-    read_treefile(name, lines, 0);
-    const char *slash = strrchr(name, '/');
-    size_t prefixLen = slash ? (size_t)(slash - name + 1) : 0;
-    char path[DD_MAXPATH];
-    for (int i = 0; i < getSizeOfNamesetArray(lines); i++) {
-        const char *line = elementAtNamesetArray(i, lines);
-        size_t lineLen = strlen(line);
-        if (prefixLen + lineLen > DD_MAXPATH - 1) continue; /* cannot be a real path here */
-        memcpy(path, name, prefixLen);
-        memcpy(path + prefixLen, line, lineLen + 1);
-        zub_fixpath(path, DD_MAXPATH);
-        addToNamesetArray(textNew(path), set);
-    }
-    freeNameset(lines, 1);
-}
-
 static int road(zub_run *r, int fromStep3) {
     if (!fromStep3) {
         if (r->verbose) {
@@ -232,7 +212,7 @@ static int road(zub_run *r, int fromStep3) {
         dirnode *root = browserTree = createRootNode();
         if (r->useDefaultTree) {
             if (r->treeFileRelative)
-                readRelativeTreefile(r->treeFile, list);
+                read_relative_treefile(r->treeFile, list, 0);
             else
                 read_treefile(r->treeFile, list, 0);
         }
@@ -240,7 +220,7 @@ static int road(zub_run *r, int fromStep3) {
         for (int i = 0; i < getSizeOfNamesetArray(r->extraFiles); i++)
             read_treefile(elementAtNamesetArray(i, r->extraFiles), list, 0);
         for (int i = 0; i < getSizeOfNamesetArray(r->relativeFiles); i++)
-            readRelativeTreefile(elementAtNamesetArray(i, r->relativeFiles), list);
+            read_relative_treefile(elementAtNamesetArray(i, r->relativeFiles), list, 0);
         buildTreeFromNameset(list, root);
         setXYTree(root);
         freeNameset(list, 1);
