@@ -13,6 +13,7 @@ static void normalise(chooser_state *d);
 static void setTopRow(chooser_state *d);
 static int digitKey(chooser_state *d, int key);
 static int leaveKey(chooser_state *d, int key);
+static int longestPath(char **paths, int count);
 
 void chooserInit(chooser_state *d, nameset *list, ZubStack *stack, int isPerfect, int useNumbers) {
     memset(d, 0, sizeof *d);
@@ -236,18 +237,22 @@ const char *chooserEntry(const chooser_state *d, int i, int *slot) {
     return elementAtZubStackDir(s, d->stack);
 }
 
+/* The longest of count paths, at least 32: the limit of sideways scrolling. */
+static int longestPath(char **paths, int count) {
+    int longest = 32;
+    for (int i = 0; i < count; i++) {
+        int len = paths[i] ? (int)strlen(paths[i]) : 0;
+        if (len > longest) longest = len;
+    }
+    return longest;
+}
+
 int maxLength(nameset *list) {
     if (!list) {
         fputs(_("Zub: error in maxLength(), list == NULL\n"), stderr);
         return 32;
     }
-    int longest = 32;
-    for (int i = 0; i < getSizeOfNamesetArray(list); i++) {
-        const char *path = elementAtNamesetArray(i, list);
-        int len = path ? (int)strlen(path) : 0;
-        if (len > longest) longest = len;
-    }
-    return longest;
+    return longestPath(namesetGetArray(list), getSizeOfNamesetArray(list));
 }
 
 int maxLengthStack(ZubStack *stack) {
@@ -255,13 +260,7 @@ int maxLengthStack(ZubStack *stack) {
         fputs(_("Zub: error in maxLengthStack(), s == NULL\n"), stderr);
         return 32;
     }
-    int longest = 32;
-    for (int i = 0; i < getSizeOfZubStackDir(stack); i++) {
-        const char *path = elementAtZubStackDir(i, stack);
-        int len = path ? (int)strlen(path) : 0;
-        if (len > longest) longest = len;
-    }
-    return longest;
+    return longestPath(ZubStackGetDir(stack), getSizeOfZubStackDir(stack));
 }
 
 int stackFirstSlot(ZubStack *stack) {

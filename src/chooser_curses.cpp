@@ -196,14 +196,8 @@ static void displayResize(void) {
 }
 
 static void watchSize(void) {
-    struct sigaction action;
-    memset(&action, 0, sizeof action);
-    action.sa_handler = signalSigwinchDisplay;
-    sigemptyset(&action.sa_mask);
-    // No SA_RESTART: the signal must interrupt the wait for a key so the screen is rebuilt
-    // at once.
     sizeChanged = 0;
-    sigaction(SIGWINCH, &action, &previousSigwinch);
+    zub_watch_sigwinch(signalSigwinchDisplay, &previousSigwinch);
 }
 
 static void stopWatchingSize(void) {
@@ -211,16 +205,10 @@ static void stopWatchingSize(void) {
     sizeChanged = 0;
 }
 
-static void signalSigwinchDisplay(int signalNumber) {
-    int savedErrno = errno;
+static void signalSigwinchDisplay(int) {
     sizeChanged = 1;
     // Installed again for systems that reset a handler when it is delivered.
-    struct sigaction action;
-    memset(&action, 0, sizeof action);
-    action.sa_handler = signalSigwinchDisplay;
-    sigemptyset(&action.sa_mask);
-    sigaction(signalNumber, &action, NULL);
-    errno = savedErrno;
+    zub_watch_sigwinch(signalSigwinchDisplay, NULL);
 }
 
 static int displayHelp(WINDOW *win, int height) {

@@ -2,6 +2,7 @@
  * directory stack), plus small output helpers shared with the full-screen views. */
 #include "display.h"
 
+#include <errno.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdio_ext.h>
@@ -181,4 +182,14 @@ SCREEN *zub_openterm(void) {
     /* Esc is an abort key: a tenth of a second tells it from the start of a key sequence. */
     set_escdelay(100);
     return screen;
+}
+
+void zub_watch_sigwinch(void (*handler)(int), struct sigaction *previous) {
+    int savedErrno = errno;
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGWINCH, &action, previous);
+    errno = savedErrno;
 }

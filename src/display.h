@@ -3,6 +3,7 @@
 #define ZUB_DISPLAY_H
 
 #include <curses.h>
+#include <signal.h>
 
 #include "ZubStack.h"
 #include "nameset.h"
@@ -30,6 +31,10 @@ int zub_mvwaddstr(WINDOW *win, int row, int column, const char *string);
  * (endwin gives the terminal its modes back); keypad keys; no echo; Enter as 13. NULL when
  * the terminal cannot be opened. */
 SCREEN *zub_openterm(void);
+/* Installs handler for the window-size signal without SA_RESTART, so that a wait for a key
+ * returns when the size changes; the disposition it replaces goes to previous when given.
+ * Safe in a signal handler, where the handlers call it to stay installed. */
+void zub_watch_sigwinch(void (*handler)(int), struct sigaction *previous);
 /* Screen columns of a string: one per byte. */
 int str_columns(const char *string);
 

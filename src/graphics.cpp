@@ -36,7 +36,6 @@ static volatile sig_atomic_t sizeChanged;
 static char resultBuffer[DD_MAXPATH];
 
 static void signalSigwinch(int sig);
-static void installSigwinch(void);
 static int showHelp(WINDOW *win, int height);
 static void ioResize(void);
 static void makePads(void);
@@ -47,17 +46,7 @@ static void selectCursor(browserState *st);
 /* The handler only records the change; the key loop rebuilds the screen. */
 static void signalSigwinch(int) {
     sizeChanged = 1;
-    installSigwinch();
-}
-
-static void installSigwinch(void) {
-    struct sigaction sa;
-    memset(&sa, 0, sizeof sa);
-    sa.sa_handler = signalSigwinch;
-    sigemptyset(&sa.sa_mask);
-    /* No SA_RESTART: the pending read must return so that the loop can redraw. */
-    sa.sa_flags = 0;
-    sigaction(SIGWINCH, &sa, NULL);
+    zub_watch_sigwinch(signalSigwinch, NULL);
 }
 
 static void makePads(void) {
@@ -405,9 +394,8 @@ char *selectANode(dirnode *tree, int *homeFromEnv, int ignoreCase, int graphicsF
     cwin.zoomStack = dirnodeNew(NULL, NULL, NULL);
 
     struct sigaction previous;
-    sigaction(SIGWINCH, NULL, &previous);
     sizeChanged = 0;
-    installSigwinch();
+    zub_watch_sigwinch(signalSigwinch, &previous);
 
     SCREEN *screen = zub_openterm();
     if (!screen) {
