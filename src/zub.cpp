@@ -28,6 +28,7 @@ static int directEnding(zub_run *r);
 static int stackEnding(zub_run *r);
 static int abortEnding(zub_run *r);
 static int finishChange(zub_run *r, char *copy);
+static void printArrow(zub_run *r);
 static int fileReadable(const char *name);
 
 static int fileReadable(const char *name) {
@@ -284,14 +285,19 @@ static int changeEnding(zub_run *r) {
         releaseRun(r);
         return 0;
     }
+    if (!zub_getcwd(copy, DD_MAXPATH)) copy[0] = '\0';
+    printArrow(r);
     return finishChange(r, copy);
 }
 
-/* The common tail of the change and direct endings: the directory entered, the stack,
- * the quoting and the go script. */
-static int finishChange(zub_run *r, char *copy) {
-    if (!zub_getcwd(copy, DD_MAXPATH)) copy[0] = '\0';
+/* The "-> " line shows the directory as chosen, before it is replaced by the one entered. */
+static void printArrow(zub_run *r) {
     if (!r->quiet && !r->justGo) zub_printf("-> %s\n", r->bestMatch);
+}
+
+/* The common tail of the change and direct endings, given the directory entered: the
+ * stack, the quoting and the go script. */
+static int finishChange(zub_run *r, char *copy) {
     zub_fixpath(copy, DD_MAXPATH);
     if (strchr(copy, '/')) {
         textCopy(r->bestMatch, copy, sizeof r->bestMatch);
@@ -311,18 +317,17 @@ static int directEnding(zub_run *r) {
         return abortEnding(r);
     }
     textCopy(r->bestMatch, r->dirArg, sizeof r->bestMatch);
+    printArrow(r);
     changeDisk(r->bestMatch, &r->changedDrive, r->driveSpec, &r->homeFromEnv);
-    if (zub_chdir(r->dirArg) != 0) { /* the test before made sure it is a directory */
-    }
+    zub_chdir(r->dirArg); /* the road made sure that it is a directory */
     char copy[DD_MAXPATH];
-    /* The "-> " line shows the argument as typed; finishChange prints bestMatch. */
-    textCopy(r->bestMatch, r->dirArg, sizeof r->bestMatch);
+    if (!zub_getcwd(copy, DD_MAXPATH)) copy[0] = '\0';
     return finishChange(r, copy);
 }
 
 static int stackEnding(zub_run *r) {
     textCopy(r->bestMatch, r->stackResult, sizeof r->bestMatch);
-    if (!r->quiet && !r->justGo) zub_printf("-> %s\n", r->bestMatch);
+    printArrow(r);
     changeDisk(r->bestMatch, &r->changedDrive, r->driveSpec, &r->homeFromEnv);
     quoteString(r->bestMatch);
     if (r->justGo) zub_printf("%s\n", r->bestMatch);
