@@ -173,6 +173,18 @@ void zub_newfile_abort(zub_newfile *nf) {
     nf->temp[0] = '\0';
 }
 
+int zub_open_own(const char *name, int flags, mode_t mode) {
+    int fd = open(name, flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
+        fcntl(fd, F_SETFL, flags & O_APPEND) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 int zub_lock(const char *file) {
     /* Beside the real file, so that a link and its target share one lock. The lock is
      * never on the file itself: a rewrite renames a new inode into place, and a lock on
@@ -182,19 +194,11 @@ int zub_lock(const char *file) {
     if (resolveTarget(file, target, sizeof target) != 0) return -1;
     int written = snprintf(name, sizeof name, "%s.lock", target);
     if (written < 0 || (size_t)written >= sizeof name) return -1;
-    /* O_NOFOLLOW: a link planted in the name must not create or lock another file;
-     * O_NONBLOCK: nor may a planted FIFO hang the open. Removing the file later would let
-     * two runs lock different inodes under one name, so it stays. */
-    int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    int fd = open(name, flags | O_CREAT, 0600);
-    if (fd < 0) fd = open(name, flags); /* a read-only directory may hold one already */
+    /* Anyone else's lock file could be held locked forever. Removing the file later would
+     * let two runs lock different inodes under one name, so it stays. */
+    int fd = zub_open_own(name, O_RDONLY | O_CREAT, 0600);
+    if (fd < 0) fd = zub_open_own(name, O_RDONLY, 0); /* a read-only directory may hold one */
     if (fd < 0) return -1;
-    /* Only a regular file of our own: anyone else's could be held locked forever. */
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
-        close(fd);
-        return -1;
-    }
     int rc;
     do {
         rc = flock(fd, LOCK_EX);

@@ -3,6 +3,7 @@
 #define ZUB_SAFEFILE_H
 
 #include <stdio.h>
+#include <sys/types.h>
 
 #include "common.h"
 
@@ -28,5 +29,10 @@ void zub_newfile_abort(zub_newfile *nf);
 int zub_lock(const char *file);
 /* Releases a lock from zub_lock; -1 is ignored. */
 void zub_unlock(int fd);
+
+/* Opens name without following a final symbolic link or blocking on a FIFO, and keeps it
+ * only when it is a regular file of our own: a shared directory may hold anything that
+ * others planted there. The descriptor, blocking again, or -1. */
+int zub_open_own(const char *name, int flags, mode_t mode);
 
 #endif

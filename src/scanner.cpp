@@ -190,12 +190,10 @@ static FILE *openTempFallback(char *treefile) {
         char name[DD_MAXPATH];
         int n = snprintf(name, sizeof name, "%s%s", value, kTreeFileName);
         if (n < 0 || (size_t)n >= sizeof name) continue; /* too long for a path buffer */
-        /* O_NONBLOCK: a planted FIFO must not hang the open. */
-        int fd = open(name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+        /* Truncated only once it is known to be ours. */
+        int fd = zub_open_own(name, O_WRONLY | O_CREAT, 0666);
         if (fd < 0) continue;
-        struct stat st;
-        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
-            fcntl(fd, F_SETFL, 0) != 0 || ftruncate(fd, 0) != 0) {
+        if (ftruncate(fd, 0) != 0) {
             close(fd);
             continue;
         }
