@@ -134,8 +134,7 @@ FILE *zub_newfile_open(zub_newfile *nf, const char *name) {
         umask(mask);
         mode = 0666 & ~mask;
     }
-    if (fchmod(fd, mode) != 0) { /* not fatal: the data matters more than its mode */
-    }
+    (void)fchmod(fd, mode); /* not fatal: the data matters more than its mode */
     nf->fp = fdopen(fd, "w");
     if (!nf->fp) {
         int saved = errno;
