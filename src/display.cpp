@@ -8,6 +8,7 @@
 #include <stdio_ext.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -169,6 +170,8 @@ int zub_mvwaddstr(WINDOW *win, int row, int column, const char *string) {
 int str_columns(const char *string) { return string ? (int)strlen(string) : 0; }
 
 SCREEN *zub_openterm(void) {
+    /* A screen drawn into a pipe or a file, with keys read from one, is no chooser. */
+    if (!isatty(fileno(stdout)) || !isatty(fileno(stdin))) return NULL;
     /* Output still buffered in stdio would land in the middle of the screen. */
     fflush(stdout);
     SCREEN *screen = newterm(NULL, stdout, stdin);

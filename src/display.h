@@ -29,7 +29,7 @@ int zub_mvwaddstr(WINDOW *win, int row, int column, const char *string);
 /* Opens the terminal on standard output and input in the modes of both full-screen views:
  * raw, so that CTRL-c and CTRL-q arrive as keys rather than as a signal and flow control
  * (endwin gives the terminal its modes back); keypad keys; no echo; Enter as 13. NULL when
- * the terminal cannot be opened. */
+ * the terminal cannot be opened, or standard input or output is not a terminal. */
 SCREEN *zub_openterm(void);
 /* Installs handler for the window-size signal without SA_RESTART, so that a wait for a key
  * returns when the size changes; the disposition it replaces goes to previous when given.

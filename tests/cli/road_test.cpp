@@ -94,6 +94,13 @@ TEST_F(Road, WithoutATerminalTheFullScreenChooserFallsBack) {
     EXPECT_EQ(r.err, "Zub: warning: Error opening terminal, falling back to stdout interface.\n");
     EXPECT_EQ(r.out.substr(0, 3), "1  ");
     EXPECT_EQ(h.go(), cdScript(root + "/old/src"));
+    // A known terminal type does not help when output goes to a pipe.
+    h.env["TERM"] = "xterm";
+    RunResult piped = h.run({"src"}, "2\n");
+    EXPECT_EQ(piped.err,
+              "Zub: warning: Error opening terminal, falling back to stdout interface.\n");
+    EXPECT_EQ(piped.out.substr(0, 3), "1  ");
+    EXPECT_EQ(h.go(), cdScript(root + "/proj/src"));
 }
 
 TEST_F(Road, DumpPrintsMatchesAndChangesNothing) {

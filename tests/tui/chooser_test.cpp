@@ -148,6 +148,18 @@ TEST(Chooser, UnknownTerminalFallsBackToTheNumberedList) {
     EXPECT_EQ(c.goTo(2), c.home.go());
 }
 
+TEST(Chooser, AThreeLineTerminalFallsBackToTheNumberedList) {
+    zubtest::TempDir errors;
+    Chooser c(80, 3, "2>'" + errors.path + "/err'");
+    ASSERT_TRUE(c.tmux->waitFor(prompt));
+    EXPECT_EQ("Zub: error: screen height must be larger than 3 lines.\n",
+              zubtest::read_file(errors.path + "/err"));
+    c.tmux->text("2");
+    c.tmux->keys("Enter");
+    ASSERT_TRUE(c.ended());
+    EXPECT_EQ(c.goTo(2), c.home.go());
+}
+
 }  // namespace
 
 namespace {

@@ -223,23 +223,7 @@ TEST(PlainChooser, FallsBackWhenTheTerminalIsUnknown) {
         o.out);
     EXPECT_EQ(1, o.result);
     freeNameset(list, 1);
-
-    // A terminal of three lines cannot hold the chooser either.
-    setenv("TERM", "xterm", 1);
-    setenv("LINES", "3", 1);
-    setenv("COLUMNS", "80", 1);
-    list = setOf({"/y", "/x"});
-    o = run("2\n", [&] { return display_list(list, 1, 0, 0); });
-    EXPECT_EQ("Zub: error: screen height must be larger than 3 lines.\n", o.err);
-    std::string plain =
-        "1  /x\n2  /y\n\nPerfect match for 2 directories.\n"
-        "Please choose one (<Enter> to abort): ";
-    ASSERT_GE(o.out.size(), plain.size());
-    EXPECT_EQ(plain, o.out.substr(o.out.size() - plain.size()));
-    EXPECT_EQ(2, o.result);
-    freeNameset(list, 1);
-    unsetenv("LINES");
-    unsetenv("COLUMNS");
+    // A terminal of three lines is tried in the terminal tests: here output is no terminal.
     if (term)
         setenv("TERM", savedTerm.c_str(), 1);
     else
