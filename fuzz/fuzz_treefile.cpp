@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "fuzz_util.h"
 #include "Text.h"
+#include "fuzz_util.h"
 #include "nameset.h"
 #include "treesearch.h"
 
@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             *filters = namesetNew();
     if (getSizeOfNamesetArray(lines) > 0) addToNamesetArray(textNew("*x*"), filters);
     for (int relative = 0; relative < 2; relative++)
-        scanfile(fragment.c_str(), file.c_str(), relative, perfect, wild, lines, filters,
-                 relative, 0);
+        scanfile(fragment.c_str(), file.c_str(), relative, perfect, wild, lines, filters, relative,
+                 0);
     freeNameset(lines, 1);
     freeNameset(perfect, 1);
     freeNameset(wild, 1);

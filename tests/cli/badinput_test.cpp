@@ -73,9 +73,8 @@ TEST_F(BadInput, TreeFileThatIsADirectoryOrUnreadable) {
     chmod(h.file("treedata.zub").c_str(), 0);
     RunResult unreadable = h.run({"-od", "src"});
     expectSound(unreadable, "unreadable");
-    EXPECT_EQ(unreadable.err.rfind("Zub: error: Permission denied to open file " +
-                                       h.file("treedata.zub") + "\n",
-                                   0),
+    EXPECT_EQ(unreadable.err.rfind(
+                  "Zub: error: Permission denied to open file " + h.file("treedata.zub") + "\n", 0),
               0u);
 }
 
@@ -123,8 +122,8 @@ TEST_F(BadInput, BrokenStackFiles) {
 TEST_F(BadInput, OverLongAliasLines) {
     write_file(h.file("treedata.zub"), dir + "\n");
     std::string word(300, 'w');
-    write_file(h.file("alias.zub"), word + " /far/away\nok " + dir + "\n" + "long /" +
-                                        std::string(3000, 'p') + "\n");
+    write_file(h.file("alias.zub"),
+               word + " /far/away\nok " + dir + "\n" + "long /" + std::string(3000, 'p') + "\n");
     RunResult r = h.run({"-od", "ok"});
     expectSound(r, "alias");
     EXPECT_EQ(r.out, dir + "\n");
@@ -146,17 +145,17 @@ TEST_F(BadInput, ValuesAtAndBeyondTheirLimits) {
             fresh.env[var] = value;
             RunResult r = fresh.run({"-od", "src"});
             expectSound(r, std::string(var) + " " + label);
-            bool homeTooLong = (std::string(var) == "HOME" || std::string(var) == "ZUBHOME") &&
-                               len > 1004;
+            bool homeTooLong =
+                (std::string(var) == "HOME" || std::string(var) == "ZUBHOME") && len > 1004;
             bool usersTooLong = std::string(var) == "ZUBUSERSHOME" && len > 1023;
             EXPECT_EQ(r.status, homeTooLong || usersTooLong ? 1 : 0) << var << " " << label;
         }
         // Option values, and the directory argument.
         const std::vector<std::vector<std::string>> lines = {
-            {"-od", value},       {"-G", value, "src"},  {"-n", value, "src"},
-            {"+n", value, "src"}, {"-f", value, "src"},  {"-x", value, "-od", "src"},
-            {"-xf", value},       {"-S", value},         {"-A", value},
-            {"-m", value},        {"-r", value},         {"-u", value.substr(1), "src"},
+            {"-od", value},       {"-G", value, "src"},    {"-n", value, "src"},
+            {"+n", value, "src"}, {"-f", value, "src"},    {"-x", value, "-od", "src"},
+            {"-xf", value},       {"-S", value},           {"-A", value},
+            {"-m", value},        {"-r", value},           {"-u", value.substr(1), "src"},
             {"-z", value, "-"},   {"-l", value.substr(1)}, {"+S", value},
         };
         for (auto &args : lines) {

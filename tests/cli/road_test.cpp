@@ -233,7 +233,8 @@ TEST_F(Road, OverLongEnvironmentValues) {
         int status;
         std::string err;
     } rows[] = {
-        {"HOME", 1005, 1, "Zub: error: Value of environment variable HOME or ZUBHOME is too long.\n"},
+        {"HOME", 1005, 1,
+         "Zub: error: Value of environment variable HOME or ZUBHOME is too long.\n"},
         {"ZUBHOME", 1005, 1,
          "Zub: error: Value of environment variable HOME or ZUBHOME is too long.\n"},
         {"ZUBUSERSHOME", 1024, 1,

@@ -9,8 +9,8 @@
 
 #include "Text.h"
 #include "harness.h"
-#include "namesets.h"
 #include "nameset.h"
+#include "namesets.h"
 #include "zubdir.h"
 
 namespace {
@@ -19,8 +19,6 @@ using zubtest::contents;
 using zubtest::setOf;
 
 using Strings = std::vector<std::string>;
-
-
 
 TEST(Scanaliasfile, FindsTheDirectoriesRecordedUnderAWord) {
     const std::string longDir = "/" + std::string(1100, 'd');

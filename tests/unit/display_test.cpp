@@ -3,8 +3,6 @@
 #include "display.h"
 
 #include <gtest/gtest.h>
-
-#include "namesets.h"
 #include <locale.h>
 #include <signal.h>
 #include <stdio.h>
@@ -19,13 +17,12 @@
 #include "Text.h"
 #include "chooser.h"
 #include "common.h"
+#include "namesets.h"
 
 namespace {
 
 using zubtest::contents;
 using zubtest::setOf;
-
-
 
 // Standard input reads the given text (from a file, so it ends where the text ends).
 void feedStdin(const std::string &text) {

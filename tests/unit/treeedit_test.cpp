@@ -30,8 +30,6 @@ using zubtest::read_file;
 using zubtest::TempDir;
 using zubtest::write_file;
 
-
-
 /* Feeds input to standard input while body runs, then gives the old one back. */
 template <typename Body>
 void withInput(const std::string &dir, const std::string &input, Body body) {

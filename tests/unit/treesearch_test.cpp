@@ -11,9 +11,9 @@
 
 #include "Text.h"
 #include "harness.h"
-#include "namesets.h"
 #include "match.h"
 #include "nameset.h"
+#include "namesets.h"
 #include "wfixpath.h"
 
 namespace {
@@ -25,8 +25,6 @@ using Strings = std::vector<std::string>;
 
 const std::string kTooLong =
     "Zub: error: line too long in zub_getline() ( > 1023). Fix: increase DD_MAXPATH.\n";
-
-
 
 int countOf(const std::string &text, const std::string &what) {
     int n = 0;
