@@ -18,6 +18,7 @@ for n in ${SIZES:-100000 1000000}; do
     for cmd in "env HOME=$WORK/$n LC_ALL=C $ZUB -gd" \
                "tree -a --noreport --fromfile $WORK/$n/treedata.zub"; do
         printf '%s: ' "${cmd##* }"
+        # shellcheck disable=SC2086 # cmd is a command line, split on purpose
         /usr/bin/time -v $cmd 2>&1 >/dev/null | sed -n 's/.*Maximum resident set size (kbytes): //p'
     done
 done

@@ -48,6 +48,7 @@ peak() { /usr/bin/time -v env -i HOME="$1" LC_ALL=C "$zub" -od "$2" 2>&1 >/dev/n
          sed -n 's/.*Maximum resident set size (kbytes): //p'; }
 mem="$(peak "$big" "$few") $(peak "$small" "$few") $(peak "$big" src) $(peak "$small" src)"
 
+# shellcheck disable=SC2086 # four numbers, split on purpose
 python3 - "$work/times.json" "$lines" "$few" $mem <<'EOF'
 import json, sys
 runs = {r["command"]: r["median"] * 1000 for r in json.load(open(sys.argv[1]))["results"]}

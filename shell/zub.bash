@@ -7,13 +7,13 @@
 # Returns 0 for a directory, 1 for no change (the empty script or no script), 2 for a
 # script of unexpected form.
 __zub_read_go() {
-    local line n=0 state=start quoted= bs='\' pct='%%'
+    local line n=0 state=start quoted='' bs=\\ pct='%%'
     __zub_target=
     [ -f "$1" ] || return 1
     while IFS= read -r line || [ -n "$line" ]; do
         n=$((n + 1))
         case $state:$line in
-        start:'@echo off') state=echo ;;
+        start:'@echo off') state='echo' ;;
         start:) state=empty ;;
         echo:[A-Za-z]:) state=drive ;;
         echo:'cd "'*'"' | drive:'cd "'*'"')
@@ -45,7 +45,7 @@ __zub_read_go() {
 }
 
 zub() {
-    local __zub_arg __zub_prev= __zub_user_go= __zub_no_go=0 __zub_tmp= __zub_base
+    local __zub_arg __zub_prev='' __zub_user_go='' __zub_no_go=0 __zub_tmp='' __zub_base
     local __zub_go __zub_rc __zub_target __zub_int
     # Only an exact -G followed by a plain word names a go-script directory.
     for __zub_arg in "$@"; do
