@@ -2,36 +2,23 @@
  * array operations are those of nameset, on the dir field. */
 #include "ZubStack.h"
 
-#include <stdlib.h>
-
-#include "Error.h"
 #include "Text.h"
 #include "recordarray.h"
 
 static const RecordArrayNames ZubStackNames = {"setSizeOfZubStackDir(w, size)",
                                                "putElementAtZubStackDir(t, position, set)",
                                                "addToZubStackDir()"};
-
-static char *sameText(char *text) { return text; }
+typedef RecordArray<ZubStack, char *, &ZubStack::dir, ZubStackNames> Array;
 
 ZubStack *ZubStackNew(int maxsize) {
-    ZubStack *stack = (ZubStack *)malloc(sizeof(ZubStack));
-    if (stack == NULL) malloc_error("ZubStackNew()");
+    ZubStack *stack = Array::make("ZubStackNew()");
     stack->maxsize = maxsize;
     stack->lastadded = 0;
     stack->current = 0;
-    stack->dir = NULL;
-    stack->size = 0;
     return stack;
 }
 
-void freeZubStack(ZubStack *stack, int cleanup) {
-    if (stack == NULL) return;
-    if (cleanup == 1)
-        for (int i = 0; i < stack->size; i++) free(stack->dir[i]);
-    free(stack->dir);
-    free(stack);
-}
+void freeZubStack(ZubStack *stack, int cleanup) { Array::release(stack, cleanup, recordFreeText); }
 
 int ZubStackGetMaxsize(ZubStack *stack) { return stack ? stack->maxsize : 0; }
 
@@ -51,92 +38,53 @@ void ZubStackSetCurrent(int value, ZubStack *stack) {
     if (stack) stack->current = value;
 }
 
-char **ZubStackGetDir(ZubStack *stack) { return stack ? stack->dir : NULL; }
+char **ZubStackGetDir(ZubStack *stack) { return Array::array(stack); }
 
-int ZubStackHasDir(ZubStack *stack) { return stack && stack->size > 0; }
+int ZubStackHasDir(ZubStack *stack) { return Array::has(stack); }
 
-int getSizeOfZubStackDir(ZubStack *stack) { return stack ? stack->size : 0; }
+int getSizeOfZubStackDir(ZubStack *stack) { return Array::size(stack); }
 
-int isEmptyZubStackDir(ZubStack *stack) { return stack == NULL || stack->size <= 0; }
+int isEmptyZubStackDir(ZubStack *stack) { return Array::isEmpty(stack); }
 
-char *elementAtZubStackDir(int index, ZubStack *stack) {
-    if (stack == NULL || index < 0 || index >= stack->size) return NULL;
-    return stack->dir[index];
-}
+char *elementAtZubStackDir(int index, ZubStack *stack) { return Array::elementAt(index, stack); }
 
-void setSizeOfZubStackDir(ZubStack *stack, int n) {
-    if (stack == NULL) return;
-    recordArraySetSize(&stack->dir, &stack->size, n, ZubStackNames);
-}
+void setSizeOfZubStackDir(ZubStack *stack, int n) { Array::setSize(stack, n); }
 
 void putElementAtZubStackDir(char *text, int position, ZubStack *stack) {
-    if (stack == NULL) return;
-    recordArrayPut(&stack->dir, &stack->size, text, position, ZubStackNames);
+    Array::put(text, position, stack);
 }
 
-void addToZubStackDir(char *text, ZubStack *stack) {
-    if (stack == NULL) return;
-    recordArrayAdd(&stack->dir, &stack->size, text, ZubStackNames);
-}
+void addToZubStackDir(char *text, ZubStack *stack) { Array::add(text, stack); }
 
 void extendZubStackDir(ZubStack *source, ZubStack *destination) {
-    if (source == NULL || destination == NULL) return;
-    recordArrayExtend(&source->dir, &source->size, &destination->dir, &destination->size, sameText,
-                      ZubStackNames);
+    Array::extend(source, destination);
 }
 
 void deepExtendZubStackDir(ZubStack *source, ZubStack *destination) {
-    if (source == NULL || destination == NULL) return;
-    recordArrayExtend(&source->dir, &source->size, &destination->dir, &destination->size, textNew,
-                      ZubStackNames);
+    Array::extend(source, destination, textNew);
 }
 
 void removeElementAtZubStackDir(int index, ZubStack *stack, int cleanup) {
-    if (stack == NULL || index < 0 || index >= stack->size) return;
-    if (cleanup == 1) free(stack->dir[index]);
-    recordArrayRemove(&stack->dir, &stack->size, index, ZubStackNames);
+    Array::remove(index, stack, cleanup, recordFreeText);
 }
 
 void insertElementAtZubStackDir(char *text, int position, ZubStack *stack) {
-    if (stack == NULL) return;
-    recordArrayInsert(&stack->dir, &stack->size, text, position, ZubStackNames);
+    Array::insert(text, position, stack);
 }
 
 ZubStack *copyZubStack(ZubStack *stack, int deep) {
-    if (stack == NULL) return NULL;
-    ZubStack *copy = (ZubStack *)malloc(sizeof(ZubStack));
-    if (copy == NULL) malloc_error("copyZubStack()");
-    copy->maxsize = stack->maxsize;
-    copy->lastadded = stack->lastadded;
-    copy->current = stack->current;
-    copy->dir = NULL;
-    copy->size = 0;
-    if (deep == 1)
-        deepExtendZubStackDir(stack, copy);
-    else
-        extendZubStackDir(stack, copy);
-    return copy;
+    return Array::copy(stack, deep, textNew, "copyZubStack()");
 }
 
 void printZubStack(const char *indent, ZubStack *stack, FILE *stream, int showNull) {
-    showNull = showNull == 1;
-    if (indent == NULL) indent = "";
-    if (stack == NULL) {
-        recordPrintNull(indent, stream, showNull);
-        return;
-    }
-    char *inner = concat(indent, " ");
-    fprintf(stream, "%s{\n", indent);
-    fprintf(stream, "%sint maxsize : %d\n", inner, stack->maxsize);
-    fprintf(stream, "%sint lastadded : %d\n", inner, stack->lastadded);
-    fprintf(stream, "%sint current : %d\n", inner, stack->current);
-    recordArrayPrint(inner, stack->dir, stack->size, stream, showNull, "text dir",
-                     [&](int i, char *text) {
-                         if (text != NULL)
-                             fprintf(stream, "%stext dir[%d] : %s\n", inner, i, text);
-                         else if (showNull)
-                             fprintf(stream, "%stext dir[%d] : NULL\n", inner, i);
-                     });
-    fprintf(stream, "%s}\n", indent);
-    free(inner);
+    Array::print(
+        indent, stack, stream, showNull, "text dir",
+        [&](const char *inner, int) {
+            fprintf(stream, "%sint maxsize : %d\n", inner, stack->maxsize);
+            fprintf(stream, "%sint lastadded : %d\n", inner, stack->lastadded);
+            fprintf(stream, "%sint current : %d\n", inner, stack->current);
+        },
+        [&](const char *inner, int i, char *text, int show) {
+            recordPrintText(inner, "text dir", i, text, stream, show);
+        });
 }

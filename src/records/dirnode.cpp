@@ -5,27 +5,24 @@
 #include <stdint.h>
 #include <stdlib.h>
 
-#include "Error.h"
 #include "Text.h"
 #include "recordarray.h"
 
 static const RecordArrayNames dirnodeNames = {
     "setSizeOfDirnode(d, size)", "putElementAtDirnode(d, position, set)", "addToDirnode()"};
+typedef RecordArray<dirnode, dirnode *, &dirnode::subdirs, dirnodeNames> Array;
 
-static dirnode *sameNode(dirnode *node) { return node; }
 static dirnode *deepCopy(dirnode *node) { return copyDirnode(node, 1); }
+static void freeChild(dirnode *child) { freeDirnode(child, 1); }
 static void printReference(const char *inner, const char *label, dirnode *reference, FILE *stream,
                            int showNull);
 
 dirnode *dirnodeNew(dirnode *parent, dirnode *up, dirnode *down) {
-    dirnode *node = (dirnode *)malloc(sizeof(dirnode));
-    if (node == NULL) malloc_error("dirnodeNew()");
+    dirnode *node = Array::make("dirnodeNew()");
     node->name = NULL;
     node->x = 0;
     node->y = 0;
     node->parent = parent;
-    node->subdirs = NULL;
-    node->size = 0;
     node->up = up;
     node->down = down;
     node->fold = 0;
@@ -40,7 +37,7 @@ int dirnodeGetY(dirnode *node) { return node ? node->y : 0; }
 
 dirnode *dirnodeGetParent(dirnode *node) { return node ? node->parent : NULL; }
 
-dirnode **dirnodeGetSubdirs(dirnode *node) { return node ? node->subdirs : NULL; }
+dirnode **dirnodeGetSubdirs(dirnode *node) { return Array::array(node); }
 
 dirnode *dirnodeGetUp(dirnode *node) { return node ? node->up : NULL; }
 
@@ -85,7 +82,7 @@ int dirnodeHasUp(dirnode *node) { return node && node->up != NULL; }
 
 int dirnodeHasDown(dirnode *node) { return node && node->down != NULL; }
 
-int dirnodeHasSubdirs(dirnode *node) { return node && node->size > 0; }
+int dirnodeHasSubdirs(dirnode *node) { return Array::has(node); }
 
 dirnode *endOfRecursionOfDirnodeParent(dirnode *node) {
     if (node == NULL) return NULL;
@@ -105,77 +102,44 @@ dirnode *endOfRecursionOfDirnodeDown(dirnode *node) {
     return node;
 }
 
-int getSizeOfDirnode(dirnode *node) { return node ? node->size : 0; }
+int getSizeOfDirnode(dirnode *node) { return Array::size(node); }
 
-int isEmptyDirnode(dirnode *node) { return node == NULL || node->size <= 0; }
+int isEmptyDirnode(dirnode *node) { return Array::isEmpty(node); }
 
-dirnode *elementAtDirnode(int index, dirnode *node) {
-    if (node == NULL || index < 0 || index >= node->size) return NULL;
-    return node->subdirs[index];
-}
+dirnode *elementAtDirnode(int index, dirnode *node) { return Array::elementAt(index, node); }
 
-void setSizeOfDirnode(dirnode *node, int n) {
-    if (node == NULL) return;
-    recordArraySetSize(&node->subdirs, &node->size, n, dirnodeNames);
-}
+void setSizeOfDirnode(dirnode *node, int n) { Array::setSize(node, n); }
 
 void putElementAtDirnode(dirnode *child, int position, dirnode *node) {
-    if (node == NULL) return;
-    recordArrayPut(&node->subdirs, &node->size, child, position, dirnodeNames);
+    Array::put(child, position, node);
 }
 
-void addToDirnode(dirnode *child, dirnode *node) {
-    if (node == NULL) return;
-    recordArrayAdd(&node->subdirs, &node->size, child, dirnodeNames);
-}
+void addToDirnode(dirnode *child, dirnode *node) { Array::add(child, node); }
 
-void extendDirnode(dirnode *source, dirnode *destination) {
-    if (source == NULL || destination == NULL) return;
-    recordArrayExtend(&source->subdirs, &source->size, &destination->subdirs, &destination->size,
-                      sameNode, dirnodeNames);
-}
+void extendDirnode(dirnode *source, dirnode *destination) { Array::extend(source, destination); }
 
 void deepExtendDirnode(dirnode *source, dirnode *destination) {
-    if (source == NULL || destination == NULL) return;
-    recordArrayExtend(&source->subdirs, &source->size, &destination->subdirs, &destination->size,
-                      deepCopy, dirnodeNames);
+    Array::extend(source, destination, deepCopy);
 }
 
+/* With cleanup 1 the child is freed, its own children too when deep is 1. */
 void removeElementAtDirnode(int index, dirnode *node, int cleanup, int deep) {
-    if (node == NULL || index < 0 || index >= node->size) return;
-    if (cleanup == 1) freeDirnode(node->subdirs[index], deep);
-    recordArrayRemove(&node->subdirs, &node->size, index, dirnodeNames);
+    Array::remove(index, node, cleanup, [deep](dirnode *child) { freeDirnode(child, deep); });
 }
 
 void insertElementAtDirnode(dirnode *child, int position, dirnode *node) {
-    if (node == NULL) return;
-    recordArrayInsert(&node->subdirs, &node->size, child, position, dirnodeNames);
+    Array::insert(child, position, node);
 }
 
 void freeDirnode(dirnode *node, int cleanup) {
-    if (node == NULL) return;
-    if (cleanup == 1) {
-        free(node->name);
-        for (int i = 0; i < node->size; i++) freeDirnode(node->subdirs[i], 1);
-    }
-    free(node->subdirs);
-    free(node);
+    if (node != NULL && cleanup == 1) free(node->name);
+    Array::release(node, cleanup, freeChild);
 }
 
 /* The copies' parent, up and down point where the source's did, as for any reference. */
 dirnode *copyDirnode(dirnode *node, int deep) {
-    if (node == NULL) return NULL;
-    dirnode *copy = (dirnode *)malloc(sizeof(dirnode));
-    if (copy == NULL) malloc_error("copyDirnode()");
-    *copy = *node;
-    copy->subdirs = NULL;
-    copy->size = 0;
-    if (deep == 1) {
-        copy->name = textNew(node->name);
-        deepExtendDirnode(node, copy);
-    } else {
-        extendDirnode(node, copy);
-    }
+    dirnode *copy = Array::copy(node, deep, deepCopy, "copyDirnode()");
+    if (copy != NULL && deep == 1) copy->name = textNew(node->name);
     return copy;
 }
 
@@ -187,30 +151,23 @@ static void printReference(const char *inner, const char *label, dirnode *refere
 }
 
 void printDirnode(const char *indent, dirnode *node, FILE *stream, int showNull) {
-    showNull = showNull == 1;
-    if (indent == NULL) indent = "";
-    if (node == NULL) {
-        recordPrintNull(indent, stream, showNull);
-        return;
-    }
-    char *inner = concat(indent, " ");
-    fprintf(stream, "%s{\n", indent);
-    if (node->name != NULL)
-        fprintf(stream, "%stext name : %s\n", inner, node->name);
-    else if (showNull)
-        fprintf(stream, "%stext name : NULL\n", inner);
-    fprintf(stream, "%sint x : %d\n", inner, node->x);
-    fprintf(stream, "%sint y : %d\n", inner, node->y);
-    printReference(inner, "parent", node->parent, stream, showNull);
-    printReference(inner, "up", node->up, stream, showNull);
-    printReference(inner, "down", node->down, stream, showNull);
-    fprintf(stream, "%svrem_bool fold : %d\n", inner, node->fold);
-    recordArrayPrint(inner, node->subdirs, node->size, stream, showNull, "dirnode subdirs",
-                     [&](int i, dirnode *child) {
-                         fprintf(stream, "%sdirnode subdirs[%d],\n", inner, i);
-                         printDirnode(inner, child, stream, showNull);
-                         fprintf(stream, "%s\\end dirnode[%d]\n", inner, i);
-                     });
-    fprintf(stream, "%s}\n", indent);
-    free(inner);
+    Array::print(
+        indent, node, stream, showNull, "dirnode subdirs",
+        [&](const char *inner, int show) {
+            if (node->name != NULL)
+                fprintf(stream, "%stext name : %s\n", inner, node->name);
+            else if (show)
+                fprintf(stream, "%stext name : NULL\n", inner);
+            fprintf(stream, "%sint x : %d\n", inner, node->x);
+            fprintf(stream, "%sint y : %d\n", inner, node->y);
+            printReference(inner, "parent", node->parent, stream, show);
+            printReference(inner, "up", node->up, stream, show);
+            printReference(inner, "down", node->down, stream, show);
+            fprintf(stream, "%svrem_bool fold : %d\n", inner, node->fold);
+        },
+        [&](const char *inner, int i, dirnode *child, int show) {
+            fprintf(stream, "%sdirnode subdirs[%d],\n", inner, i);
+            printDirnode(inner, child, stream, show);
+            fprintf(stream, "%s\\end dirnode[%d]\n", inner, i);
+        });
 }

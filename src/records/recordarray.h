@@ -1,6 +1,8 @@
-/* The array operations shared by the record types (nameset, intset, ZubStack, dirnode).
- * Each record keeps one array field and its count; the per-type functions pass both here
- * together with the names their allocation failures are reported under. Internal to the
+/* The operations shared by the record types (nameset, intset, ZubStack, dirnode), written once.
+ * Each record keeps one array field and its count `size`; RecordArray is instantiated per type
+ * with the array field and the names its allocation failures are reported under, and the
+ * per-type functions are one-line calls into it. What differs by type (what cleanup frees,
+ * what a deep copy copies, the dump's other fields) comes in as arguments. Internal to the
  * record modules: other code uses the per-type functions. */
 #ifndef ZUB_RECORDARRAY_H
 #define ZUB_RECORDARRAY_H
@@ -10,6 +12,7 @@
 #include <stdlib.h>
 
 #include "Error.h"
+#include "Text.h"
 
 /* The names a record's array operations report to malloc_error. */
 struct RecordArrayNames {
@@ -31,112 +34,190 @@ inline size_t recordArrayCapacity(int count) {
     return cap;
 }
 
-/* Resizes the array to n slots; new slots hold T() (NULL or 0). Strings or children in
- * dropped slots are not freed. */
-template <typename T>
-void recordArraySetSize(T **slots, int *size, int n, const RecordArrayNames &names) {
-    if (n <= 0) {
-        if (*size > 0) {
-            free(*slots);
-            *slots = NULL;
-            *size = 0;
+/* For the records whose elements are strings (nameset, ZubStack). */
+inline void recordFreeText(char *text) { free(text); }
+
+/* One element line of a string array's dump: the text, or NULL with showNull only. */
+inline void recordPrintText(const char *inner, const char *label, int i, const char *text,
+                            FILE *stream, int showNull) {
+    if (text != NULL)
+        fprintf(stream, "%s%s[%d] : %s\n", inner, label, i, text);
+    else if (showNull)
+        fprintf(stream, "%s%s[%d] : NULL\n", inner, label, i);
+}
+
+/* Every operation given a NULL record does nothing and returns NULL, 0 or T(). */
+template <typename Record, typename T, T *Record::*Slots, const RecordArrayNames &Names>
+struct RecordArray {
+    /* A new record with an empty array; the caller sets the other fields. */
+    static Record *make(const char *failure) {
+        Record *record = (Record *)malloc(sizeof(Record));
+        if (record == NULL) malloc_error(failure);
+        record->*Slots = NULL;
+        record->size = 0;
+        return record;
+    }
+
+    /* Frees drop(element) for every element when cleanup is 1, then the array and the record. */
+    template <typename Drop>
+    static void release(Record *record, int cleanup, Drop drop) {
+        if (record == NULL) return;
+        if (cleanup == 1)
+            for (int i = 0; i < record->size; i++) drop((record->*Slots)[i]);
+        free(record->*Slots);
+        free(record);
+    }
+
+    static T *array(Record *record) { return record ? record->*Slots : NULL; }
+    static int has(Record *record) { return record && record->size > 0; }
+    static int size(Record *record) { return record ? record->size : 0; }
+    static int isEmpty(Record *record) { return record == NULL || record->size <= 0; }
+
+    /* The element itself, not a copy; T() out of range. */
+    static T elementAt(int index, Record *record) {
+        if (record == NULL || index < 0 || index >= record->size) return T();
+        return (record->*Slots)[index];
+    }
+
+    /* Resizes the array to n slots; new slots hold T() (NULL or 0). Strings or children in
+     * dropped slots are not freed. */
+    static void setSize(Record *record, int n) {
+        if (record == NULL) return;
+        T **slots = &(record->*Slots);
+        int *size = &record->size;
+        if (n <= 0) {
+            if (*size > 0) {
+                free(*slots);
+                *slots = NULL;
+                *size = 0;
+            }
+            return;
         }
-        return;
+        if (n == *size) return;
+        size_t want = recordArrayCapacity(n);
+        if (*size <= 0) {
+            *slots = (T *)malloc(want * sizeof(T));
+        } else if (want != recordArrayCapacity(*size)) {
+            T *grown = (T *)realloc(*slots, want * sizeof(T));
+            if (grown == NULL) free(*slots);
+            *slots = grown;
+        }
+        if (*slots == NULL) {
+            *size = 0;
+            malloc_error(Names.setSize);
+        }
+        for (int i = *size < 0 ? 0 : *size; i < n; i++) (*slots)[i] = T();
+        *size = n;
     }
-    if (n == *size) return;
-    size_t want = recordArrayCapacity(n);
-    if (*size <= 0) {
-        *slots = (T *)malloc(want * sizeof(T));
-    } else if (want != recordArrayCapacity(*size)) {
-        T *grown = (T *)realloc(*slots, want * sizeof(T));
-        if (grown == NULL) free(*slots);
-        *slots = grown;
+
+    /* Stores value at position, growing the array to position + 1 slots when needed. The
+     * previous element there is not freed. A negative position is ignored. */
+    static void put(T value, int position, Record *record) {
+        if (record == NULL || position < 0) return;
+        if (position >= record->size) {
+            if (position == INT_MAX) malloc_error(Names.put);
+            setSize(record, position + 1);
+        }
+        if (record->*Slots == NULL) malloc_error(Names.put);
+        (record->*Slots)[position] = value;
     }
-    if (*slots == NULL) {
-        *size = 0;
-        malloc_error(names.setSize);
+
+    static void add(T value, Record *record) {
+        if (record == NULL) return;
+        if (record->size == INT_MAX) malloc_error(Names.add);
+        setSize(record, record->size + 1);
+        if (record->*Slots == NULL) malloc_error(Names.add);
+        (record->*Slots)[record->size - 1] = value;
     }
-    for (int i = *size < 0 ? 0 : *size; i < n; i++) (*slots)[i] = T();
-    *size = n;
-}
 
-/* Stores value at position, growing the array to position + 1 slots when needed. The
- * previous element there is not freed. A negative position is ignored. */
-template <typename T>
-void recordArrayPut(T **slots, int *size, T value, int position, const RecordArrayNames &names) {
-    if (position < 0) return;
-    if (position >= *size) {
-        if (position == INT_MAX) malloc_error(names.put);
-        recordArraySetSize(slots, size, position + 1, names);
+    /* Appends copy(element) for every element of source, in order. The count is taken first,
+     * so a record extended with itself doubles once instead of growing forever. */
+    template <typename Copy>
+    static void extend(Record *source, Record *destination, Copy copy) {
+        if (source == NULL || destination == NULL) return;
+        int n = source->size;
+        for (int i = 0; i < n; i++) add(copy((source->*Slots)[i]), destination);
     }
-    if (*slots == NULL) malloc_error(names.put);
-    (*slots)[position] = value;
-}
 
-template <typename T>
-void recordArrayAdd(T **slots, int *size, T value, const RecordArrayNames &names) {
-    if (*size == INT_MAX) malloc_error(names.add);
-    recordArraySetSize(slots, size, *size + 1, names);
-    if (*slots == NULL) malloc_error(names.add);
-    (*slots)[*size - 1] = value;
-}
+    static T same(T element) { return element; }
 
-/* Appends copy(element) for every element of the source array, in order. The count is taken
- * first, so a record extended with itself doubles once instead of growing forever. */
-template <typename T, typename Copy>
-void recordArrayExtend(T **source, const int *sourceSize, T **destination, int *destinationSize,
-                       Copy copy, const RecordArrayNames &names) {
-    int n = *sourceSize;
-    for (int i = 0; i < n; i++)
-        recordArrayAdd(destination, destinationSize, copy((*source)[i]), names);
-}
+    /* Appends the same elements: both records then refer to them. */
+    static void extend(Record *source, Record *destination) { extend(source, destination, same); }
 
-/* Drops slot index (the caller has freed its element if it owns it), moving later slots down. */
-template <typename T>
-void recordArrayRemove(T **slots, int *size, int index, const RecordArrayNames &names) {
-    if (index < 0 || index >= *size) return;
-    if (*slots == NULL) malloc_error(names.put);
-    for (int i = index; i < *size - 1; i++) (*slots)[i] = (*slots)[i + 1];
-    recordArraySetSize(slots, size, *size - 1, names);
-}
-
-/* Inserts value at position, moving the later slots up; past the end it grows the array to
- * position + 1 slots as put does. A negative position is ignored. */
-template <typename T>
-void recordArrayInsert(T **slots, int *size, T value, int position, const RecordArrayNames &names) {
-    if (position < 0) return;
-    if (position >= *size) {
-        recordArrayPut(slots, size, value, position, names);
-        return;
+    /* Drops slot index, moving later slots down; with cleanup 1 drop(element) frees it first.
+     * Nothing happens out of range. */
+    template <typename Drop>
+    static void remove(int index, Record *record, int cleanup, Drop drop) {
+        if (record == NULL || index < 0 || index >= record->size) return;
+        if (cleanup == 1) drop((record->*Slots)[index]);
+        T *slots = record->*Slots;
+        if (slots == NULL) malloc_error(Names.put);
+        for (int i = index; i < record->size - 1; i++) slots[i] = slots[i + 1];
+        setSize(record, record->size - 1);
     }
-    if (*size == INT_MAX) malloc_error(names.put);
-    recordArraySetSize(slots, size, *size + 1, names);
-    if (*slots == NULL) malloc_error(names.put);
-    for (int i = *size - 1; i > position; i--) (*slots)[i] = (*slots)[i - 1];
-    (*slots)[position] = value;
-}
 
-/* The dump of an absent record: braces around NULL, only when showNull is set. */
-inline void recordPrintNull(const char *indent, FILE *stream, int showNull) {
-    if (!showNull) return;
-    fprintf(stream, "%s{\n", indent);
-    fprintf(stream, "%s NULL\n", indent);
-    fprintf(stream, "%s}\n", indent);
-}
-
-/* The array part of a record dump, at the inner indent: a NULL line for an absent array
- * (with showNull only), else the size and each element through printElement(i, element),
- * which decides itself what an empty element writes. */
-template <typename T, typename PrintElement>
-void recordArrayPrint(const char *inner, T *slots, int size, FILE *stream, int showNull,
-                      const char *label, PrintElement printElement) {
-    if (slots == NULL) {
-        if (showNull) fprintf(stream, "%s%s : NULL\n", inner, label);
-        return;
+    /* Inserts value at position, moving the later slots up; past the end it grows the array to
+     * position + 1 slots as put does. A negative position is ignored. */
+    static void insert(T value, int position, Record *record) {
+        if (record == NULL || position < 0) return;
+        if (position >= record->size) {
+            put(value, position, record);
+            return;
+        }
+        if (record->size == INT_MAX) malloc_error(Names.put);
+        setSize(record, record->size + 1);
+        T *slots = record->*Slots;
+        if (slots == NULL) malloc_error(Names.put);
+        for (int i = record->size - 1; i > position; i--) slots[i] = slots[i - 1];
+        slots[position] = value;
     }
-    if (size <= 0 && !showNull) return;
-    fprintf(stream, "%sint size : %d\n", inner, size);
-    for (int i = 0; i < size; i++) printElement(i, slots[i]);
-}
+
+    /* A new record with every field of record and its own array: deepCopy(element) of each
+     * element when deep is 1, the same elements otherwise. NULL for NULL. */
+    template <typename DeepCopy>
+    static Record *copy(Record *record, int deep, DeepCopy deepCopy, const char *failure) {
+        if (record == NULL) return NULL;
+        Record *copy = make(failure);
+        *copy = *record;
+        copy->*Slots = NULL;
+        copy->size = 0;
+        if (deep == 1)
+            extend(record, copy, deepCopy);
+        else
+            extend(record, copy);
+        return copy;
+    }
+
+    /* The debug dump: braces around NULL for an absent record (with showNull only); else
+     * braces around the record's other fields, written by fields(inner, showNull), and the
+     * array part: a NULL line for an absent array (with showNull only), else the size and
+     * each element through printElement(inner, i, element, showNull), which decides itself
+     * what an empty element writes. showNull counts only when it is exactly 1. */
+    template <typename Fields, typename PrintElement>
+    static void print(const char *indent, Record *record, FILE *stream, int showNull,
+                      const char *label, Fields fields, PrintElement printElement) {
+        showNull = showNull == 1;
+        if (indent == NULL) indent = "";
+        if (record == NULL) {
+            if (!showNull) return;
+            fprintf(stream, "%s{\n", indent);
+            fprintf(stream, "%s NULL\n", indent);
+            fprintf(stream, "%s}\n", indent);
+            return;
+        }
+        char *inner = concat(indent, " ");
+        fprintf(stream, "%s{\n", indent);
+        fields(inner, showNull);
+        T *slots = record->*Slots;
+        if (slots == NULL) {
+            if (showNull) fprintf(stream, "%s%s : NULL\n", inner, label);
+        } else if (record->size > 0 || showNull) {
+            fprintf(stream, "%sint size : %d\n", inner, record->size);
+            for (int i = 0; i < record->size; i++) printElement(inner, i, slots[i], showNull);
+        }
+        fprintf(stream, "%s}\n", indent);
+        free(inner);
+    }
+};
 
 #endif
