@@ -8,11 +8,12 @@
 #include <string.h>
 
 #include "common.h"
+#include "keys.h"
 
 static void normalise(chooser_state *d);
 static void setTopRow(chooser_state *d);
 static int digitKey(chooser_state *d, int key);
-static int leaveKey(chooser_state *d, int key);
+static int leaveKey(chooser_state *d, int action);
 static int longestPath(char **paths, int count);
 
 void chooserInit(chooser_state *d, nameset *list, ZubStack *stack, int isPerfect, int useNumbers) {
@@ -93,81 +94,125 @@ int chooserPageCount(const chooser_state *d) {
     return d->pageSize > 0 ? (d->count - 1) / d->pageSize + 1 : 1;
 }
 
+/* What the bound keys do; digits and page letters are read by their ranges instead. */
+typedef enum chooserAction {
+    ACT_NONE,
+    ACT_PAGE_UP,
+    ACT_PAGE_DOWN,
+    ACT_LEFT,
+    ACT_RIGHT,
+    ACT_LEFT_10,
+    ACT_RIGHT_10,
+    ACT_BEGIN,
+    ACT_END,
+    ACT_HELP,
+    ACT_ERASE,
+    ACT_ENTER, /* leaves; digits typed so far still choose */
+    ACT_ABORT, /* leaves without a choice */
+} chooserAction;
+
+static const struct {
+    int key;
+    chooserAction action;
+} keyTable[] = {
+    {'w', ACT_PAGE_UP},
+    {ZUB_KEY_UP, ACT_PAGE_UP},
+    {ZUB_KEY_PPAGE, ACT_PAGE_UP},
+    {'x', ACT_PAGE_DOWN},
+    {'z', ACT_PAGE_DOWN},
+    {ZUB_KEY_DOWN, ACT_PAGE_DOWN},
+    {ZUB_KEY_NPAGE, ACT_PAGE_DOWN},
+    {',', ACT_LEFT},
+    {ZUB_KEY_LEFT, ACT_LEFT},
+    {'.', ACT_RIGHT},
+    {ZUB_KEY_RIGHT, ACT_RIGHT},
+    {'<', ACT_LEFT_10},
+    {'[', ACT_LEFT_10},
+    {'>', ACT_RIGHT_10},
+    {']', ACT_RIGHT_10},
+    {ZUB_CTRL('a'), ACT_BEGIN},
+    {ZUB_KEY_HOME, ACT_BEGIN},
+    {ZUB_CTRL('e'), ACT_END},
+    {ZUB_KEY_END, ACT_END},
+    {'?', ACT_HELP},
+    {ZUB_KEY_F1, ACT_HELP},
+    {8, ACT_ERASE},
+    {127, ACT_ERASE},
+    {ZUB_KEY_BACKSPACE, ACT_ERASE},
+    {ZUB_KEY_RETURN, ACT_ENTER},
+    {ZUB_KEY_ENTER, ACT_ENTER},
+    {ZUB_KEY_ESC, ACT_ABORT},
+    {ZUB_CTRL('c'), ACT_ABORT},
+};
+
+static chooserAction actionOf(int key) {
+    for (const auto &entry : keyTable)
+        if (entry.key == key) return entry.action;
+    return ACT_NONE;
+}
+
 int chooserKey(chooser_state *d, int key) {
+    chooserAction action = actionOf(key);
     // Without a list area only leaving makes sense; the page numbers are meaningless.
-    if (d->pageSize <= 0) return leaveKey(d, key);
-    switch (key) {
-        case 'w':
-        case KEY_UP:
-        case KEY_PPAGE:
+    if (d->pageSize <= 0) return leaveKey(d, action);
+    if (action == ACT_NONE) {
+        if (key >= '0' && key <= '9') return digitKey(d, key);
+        if (key >= 'a' && key <= 'v') {
+            /* A letter that labels no entry of the page would pick one the user never saw
+             * (on the next page): it is ignored like a letter past the rows. */
+            int place = key - 'a' + 1;
+            if (place <= d->scrollWinHeight && place <= d->lastShown - d->firstShown + 1) {
+                d->choice = d->firstShown + place;
+                return CHOOSER_FINISH;
+            }
+        }
+        return CHOOSER_REDRAW;
+    }
+    switch (action) {
+        case ACT_PAGE_UP:
             chooserPageUp(d);
             break;
-        case 'x':
-        case 'z':
-        case KEY_DOWN:
-        case KEY_NPAGE:
+        case ACT_PAGE_DOWN:
             chooserPageDown(d);
             break;
-        case ',':
-        case KEY_LEFT:
+        case ACT_LEFT:
             if (d->shift > 0) d->shift--;
             break;
-        case '.':
-        case KEY_RIGHT:
+        case ACT_RIGHT:
             if (d->shift < d->maxLen) d->shift++;
             break;
-        case '<':
-        case '[':
+        case ACT_LEFT_10:
             d->shift = d->shift > 10 ? d->shift - 10 : 0;
             break;
-        case '>':
-        case ']':
+        case ACT_RIGHT_10:
             d->shift = d->shift + 10 < d->maxLen ? d->shift + 10 : d->maxLen;
             break;
-        case 1:
-        case KEY_HOME:
+        case ACT_BEGIN:
             d->shift = 0;
             break;
-        case 5:
-        case KEY_END:
+        case ACT_END:
             d->shift = d->maxLen - d->columns / 2;
             if (d->shift < 0) d->shift = 0;
             break;
-        case '?':
-        case KEY_F(1):
+        case ACT_HELP:
             return CHOOSER_HELP;
-        case 8:
-        case 127:
-        case KEY_BACKSPACE: {
+        case ACT_ERASE: {
             size_t len = strlen(d->typed);
             if (len > 0) d->typed[len - 1] = '\0';
             break;
         }
         default:
-            if (key >= '0' && key <= '9') return digitKey(d, key);
-            if (key >= 'a' && key <= 'v') {
-                /* A letter that labels no entry of the page would pick one the user never
-                 * saw (on the next page): it is ignored like a letter past the rows. */
-                int place = key - 'a' + 1;
-                if (place <= d->scrollWinHeight && place <= d->lastShown - d->firstShown + 1) {
-                    d->choice = d->firstShown + place;
-                    return CHOOSER_FINISH;
-                }
-                break;
-            }
-            return leaveKey(d, key);
+            return leaveKey(d, action);
     }
     return CHOOSER_REDRAW;
 }
 
-static int leaveKey(chooser_state *d, int key) {
-    switch (key) {
-        case 13:
-        case KEY_ENTER:
+static int leaveKey(chooser_state *d, int action) {
+    switch (action) {
+        case ACT_ENTER:
             d->choice = -1;
             return CHOOSER_FINISH;
-        case 27:
-        case 3:
+        case ACT_ABORT:
             d->typed[0] = '\0';
             d->choice = -1;
             return CHOOSER_FINISH;

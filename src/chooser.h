@@ -4,14 +4,11 @@
 #ifndef ZUB_CHOOSER_H
 #define ZUB_CHOOSER_H
 
-#include <curses.h>
-
 #include "ZubStack.h"
 #include "nameset.h"
 
 typedef struct chooser_state {
-    WINDOW *scrollWin; /* NULL while the terminal is too small to draw */
-    int scrollWinHeight;
+    int scrollWinHeight; /* rows of the list area; 0 while the terminal is too small */
     int useNumbers;
     int pageSize;
     int count;
@@ -21,7 +18,6 @@ typedef struct chooser_state {
     int shift;
     int stackStart;
     int perfect;
-    WINDOW *inputWin;
     int inputWinWidth;
     char typed[256];
     nameset *list;
@@ -49,7 +45,8 @@ void chooserPageDown(chooser_state *d);
 int chooserCurrentPage(const chooser_state *d);
 int chooserPageCount(const chooser_state *d);
 
-/* Changes the record for one key (a character code or a curses key code). */
+/* Changes the record for one key (a character or a code of keys.h) and says what the key
+ * loop does next. */
 int chooserKey(chooser_state *d, int key);
 /* The result once the loop has finished: typed digits win; for a stack the slot chosen
  * (current set to it) or -1. */
@@ -67,11 +64,6 @@ int chooserMarkerFits(int end, int columns);
 /* Display index i of the record's list or stack: the path, or NULL. For a stack, *slot
  * (when not NULL) receives the slot shown there. */
 const char *chooserEntry(const chooser_state *d, int i, int *slot);
-
-/* Clears the pad and draws the entries from .. to (display indexes) of the list, or of the
- * stack when list is NULL, the first on the given row, sideways by shift characters. */
-void print_list(WINDOW *win, int pageSize, int row, nameset *list, ZubStack *stack, int start,
-                int from, int to, int numbers, int shift);
 
 /* The longest path, but at least 32; a NULL argument is reported and gives 32. */
 int maxLength(nameset *list);

@@ -1,19 +1,28 @@
-/* The full-screen chooser on the terminal: set-up, drawing from the screen record, the key
- * loop and rebuilding after a size change. The page arithmetic lives in chooser.cpp. */
+/* The full-screen chooser on the terminal: drawing from the chooser's record, the key loop
+ * and rebuilding after a size change. The page arithmetic and the keys live in chooser.cpp,
+ * the terminal's set-up and size watching in terminal.cpp. */
+#include "chooser_curses.h"
+
 #include <errno.h>
-#include <signal.h>
 #include <stdio.h>
 #include <string.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 #include "chooser.h"
 #include "common.h"
-#include "display.h"
+#include "listorder.h"
+#include "terminal.h"
 
-static void displayRefresh(int reset);
-static void displayResize(void);
-static void signalSigwinchDisplay(int signalNumber);
+/* The chooser's record and the two pads it is drawn into (NULL while the terminal is too
+ * small). */
+typedef struct chooserScreen {
+    chooser_state *d;
+    WINDOW *scrollWin;
+    WINDOW *inputWin;
+} chooserScreen;
+
+static void displayRefresh(chooserScreen *scr, int reset);
+static void drawChooser(const chooserScreen *scr);
+static void displayResize(chooserScreen *scr);
 static int displayHelp(WINDOW *win, int height);
 static void print_list_normal(WINDOW *win, int pageSize, int row, nameset *list, int from, int to,
                               int numbers, int shift);
@@ -23,16 +32,9 @@ static void printLine(WINDOW *win, nameset *list, int index, int row, int shift,
 static void printStackLine(WINDOW *win, ZubStack *stack, int slot, int row, int shift,
                            int *numbers);
 static int printPath(WINDOW *win, const char *path, int row, int shift, int numbers);
-static int makePads(void);
-static void dropPads(void);
-static void watchSize(void);
-static void stopWatchingSize(void);
-static int leave(SCREEN *screen, const char *message);
-
-static chooser_state zub_display;
-/* Set by the signal handler only; the key loop rebuilds the screen when it sees it. */
-static volatile sig_atomic_t sizeChanged;
-static struct sigaction previousSigwinch;
+static int makePads(chooserScreen *scr);
+static void dropPads(chooserScreen *scr);
+static int leave(chooserScreen *scr, zub_term *term, const char *message);
 
 static const char *const helpLines[] = {
     N_("w or <Up>         Page Up."),
@@ -48,7 +50,9 @@ static const char *const helpLines[] = {
 };
 
 int display_list_curses(nameset *list, ZubStack *stack, int isPerfect, int useNumbers) {
-    chooser_state *d = &zub_display;
+    chooser_state state;
+    chooserScreen scr = {&state, NULL, NULL};
+    chooser_state *d = &state;
     if (list) {
         sort_list(list);
     } else {
@@ -56,159 +60,132 @@ int display_list_curses(nameset *list, ZubStack *stack, int isPerfect, int useNu
         if (!stack || size <= 0 || size > ZubStackGetMaxsize(stack)) return -1;
     }
     chooserInit(d, list, stack, isPerfect, useNumbers);
-    watchSize();
 
-    SCREEN *screen = zub_openterm();
-    if (!screen) {
-        stopWatchingSize();
-        fputs(_("Zub: warning: Error opening terminal, falling back to stdout interface.\n"),
-              stderr);
-        return -2;
-    }
+    zub_term term;
+    if (!termOpen(&term)) return -2;
 
     if (LINES <= 3)
-        return leave(screen, _("Zub: error: screen height must be larger than 3 lines.\n"));
+        return leave(&scr, &term, _("Zub: error: screen height must be larger than 3 lines.\n"));
     chooserSetScreen(d, LINES, COLS);
     wrefresh(stdscr);
-    switch (makePads()) {
+    switch (makePads(&scr)) {
         case 1:
-            return leave(screen, _("Zub: error creating scroll window.\n"));
+            return leave(&scr, &term, _("Zub: error creating scroll window.\n"));
         case 2:
-            return leave(screen, _("Zub: error creating input window.\n"));
+            return leave(&scr, &term, _("Zub: error creating input window.\n"));
     }
-    displayRefresh(1);
+    displayRefresh(&scr, 1);
 
     int failedReads = 0;
     for (;;) {
-        if (sizeChanged) {
-            sizeChanged = 0;
+        if (termSizeChanged()) {
+            termSetSizeChanged(0);
             failedReads = 0;
-            displayResize();
+            displayResize(&scr);
             continue;
         }
         errno = 0;
         int key = wgetch(stdscr);
         if (key == KEY_RESIZE) {
-            sizeChanged = 0;
+            termSetSizeChanged(0);
             failedReads = 0;
-            displayResize();
+            displayResize(&scr);
             continue;
         }
         if (key == ERR) {
             // A read cut short by the size signal leaves one stale failure queued in curses;
             // only failures in a row mean the terminal is gone, and waiting for keys from it
             // would spin for ever.
-            if (errno == EINTR || sizeChanged || ++failedReads < 8) continue;
+            if (errno == EINTR || termSizeChanged() || ++failedReads < 8) continue;
             d->typed[0] = '\0';
             d->choice = -1;
             break;
         }
         failedReads = 0;
         int action = chooserKey(d, key);
-        if (action == CHOOSER_HELP && d->scrollWin &&
-            displayHelp(d->scrollWin, d->scrollWinHeight) == KEY_RESIZE)
-            sizeChanged = 1;
-        displayRefresh(0);
+        if (action == CHOOSER_HELP && scr.scrollWin &&
+            displayHelp(scr.scrollWin, d->scrollWinHeight) == KEY_RESIZE)
+            termSetSizeChanged(1);
+        displayRefresh(&scr, 0);
         if (action == CHOOSER_FINISH) break;
     }
 
-    endwin();
-    stopWatchingSize();
-    dropPads();
-    delscreen(screen);
+    dropPads(&scr);
+    termClose(&term);
     putchar('\n');
     return chooserResult(d);
 }
 
 /* Ends a set-up that cannot go on; the caller falls back to the plain chooser. */
-static int leave(SCREEN *screen, const char *message) {
-    endwin();
-    stopWatchingSize();
-    dropPads();
-    delscreen(screen);
+static int leave(chooserScreen *scr, zub_term *term, const char *message) {
+    dropPads(scr);
+    termClose(term);
     fputs(message, stderr);
     return -2;
 }
 
 /* 0 when both pads exist, 1 or 2 when the list or the input pad could not be made. */
-static int makePads(void) {
-    chooser_state *d = &zub_display;
-    d->scrollWin = newpad(d->scrollWinHeight, COLS);
-    if (!d->scrollWin) return 1;
-    scrollok(d->scrollWin, TRUE);
-    d->inputWin = newpad(3, d->inputWinWidth);
-    if (!d->inputWin) return 2;
-    scrollok(d->inputWin, TRUE);
+static int makePads(chooserScreen *scr) {
+    chooser_state *d = scr->d;
+    scr->scrollWin = newpad(d->scrollWinHeight, COLS);
+    if (!scr->scrollWin) return 1;
+    scrollok(scr->scrollWin, TRUE);
+    scr->inputWin = newpad(3, d->inputWinWidth);
+    if (!scr->inputWin) return 2;
+    scrollok(scr->inputWin, TRUE);
     return 0;
 }
 
-static void dropPads(void) {
-    chooser_state *d = &zub_display;
-    if (d->scrollWin) delwin(d->scrollWin);
-    if (d->inputWin) delwin(d->inputWin);
-    d->scrollWin = d->inputWin = NULL;
+static void dropPads(chooserScreen *scr) {
+    if (scr->scrollWin) delwin(scr->scrollWin);
+    if (scr->inputWin) delwin(scr->inputWin);
+    scr->scrollWin = scr->inputWin = NULL;
 }
 
-static void displayRefresh(int reset) {
-    chooser_state *d = &zub_display;
+/* Settles the page in the record, then draws it. */
+static void displayRefresh(chooserScreen *scr, int reset) {
+    chooser_state *d = scr->d;
     // A terminal of 3 lines or fewer has no pads: nothing to draw until it grows again.
-    if (!d->scrollWin || !d->inputWin) return;
-    wclear(d->scrollWin);
-    wclear(d->inputWin);
+    if (!scr->scrollWin || !scr->inputWin) return;
     chooserPreparePage(d, reset);
-    print_list(d->scrollWin, d->pageSize, d->topRow, d->list, d->stack, d->stackStart,
+    drawChooser(scr);
+}
+
+static void drawChooser(const chooserScreen *scr) {
+    const chooser_state *d = scr->d;
+    wclear(scr->scrollWin);
+    wclear(scr->inputWin);
+    print_list(scr->scrollWin, d->pageSize, d->topRow, d->list, d->stack, d->stackStart,
                d->firstShown, d->lastShown, d->useNumbers, d->shift);
 
     char indicator[128];
     snprintf(indicator, sizeof indicator, _(" w=up x=down ?=help  Page %d/%d "),
              chooserCurrentPage(d), chooserPageCount(d));
     int column = COLS - (int)strlen(indicator);
-    zub_mvwaddstr(d->inputWin, 0, column > 0 ? column : 0, indicator);
+    zub_mvwaddstr(scr->inputWin, 0, column > 0 ? column : 0, indicator);
     if (d->list) {
-        zub_mvwaddstr(d->inputWin, 1, 0, d->perfect ? _("Perfect ") : _("Wild "));
-        wprintw(d->inputWin, _("match for %d directories."), d->count);
+        zub_mvwaddstr(scr->inputWin, 1, 0, d->perfect ? _("Perfect ") : _("Wild "));
+        wprintw(scr->inputWin, _("match for %d directories."), d->count);
     }
-    zub_mvwaddstr(d->inputWin, 2, 0, _("Please choose one (<Enter> to abort): "));
-    waddnstr(d->inputWin, d->typed, -1);
+    zub_mvwaddstr(scr->inputWin, 2, 0, _("Please choose one (<Enter> to abort): "));
+    waddnstr(scr->inputWin, d->typed, -1);
 
     int h = d->scrollWinHeight;
-    prefresh(d->scrollWin, 0, 0, 0, 0, h - 1, COLS - 1);
-    prefresh(d->inputWin, 0, 0, h, 0, h + 2, COLS - 1);
+    prefresh(scr->scrollWin, 0, 0, 0, 0, h - 1, COLS - 1);
+    prefresh(scr->inputWin, 0, 0, h, 0, h + 2, COLS - 1);
 }
 
-static void displayResize(void) {
-    chooser_state *d = &zub_display;
-    endwin();
-    wrefresh(stdscr);
-    // Our own handler took the signal, so curses has not learnt the new size by itself.
-    struct winsize size;
-    if (ioctl(fileno(stdout), TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
-        is_term_resized(size.ws_row, size.ws_col))
-        resizeterm(size.ws_row, size.ws_col);
+static void displayResize(chooserScreen *scr) {
+    chooser_state *d = scr->d;
+    termFollowSize();
     chooserSetScreen(d, LINES, COLS);
-    dropPads();
+    dropPads(scr);
     // Too small, or a pad that cannot be made: keep waiting (keys can still abort) and
     // draw again once the terminal is usable.
-    if (d->pageSize > 0 && makePads() != 0) dropPads();
-    if (!d->scrollWin) wclear(stdscr);
+    if (d->pageSize > 0 && makePads(scr) != 0) dropPads(scr);
+    if (!scr->scrollWin) wclear(stdscr);
     wrefresh(stdscr);
-    displayRefresh(1);
-}
-
-static void watchSize(void) {
-    sizeChanged = 0;
-    zub_watch_sigwinch(signalSigwinchDisplay, &previousSigwinch);
-}
-
-static void stopWatchingSize(void) {
-    sigaction(SIGWINCH, &previousSigwinch, NULL);
-    sizeChanged = 0;
-}
-
-static void signalSigwinchDisplay(int) {
-    sizeChanged = 1;
-    // Installed again for systems that reset a handler when it is delivered.
-    zub_watch_sigwinch(signalSigwinchDisplay, NULL);
+    displayRefresh(scr, 1);
 }
 
 static int displayHelp(WINDOW *win, int height) {

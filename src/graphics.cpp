@@ -1,79 +1,56 @@
-/* The interactive tree browser: opens the terminal, places the cursor on the current
- * directory, runs the key loop of the two modes (navigate and search) over the tree
- * operations, shows the help pages, follows size changes, and hands back the directory
- * chosen. The keys act through plain functions over the tree; only this file talks to the
- * terminal's input. */
+/* The interactive tree browser on the terminal: places the cursor on the current directory,
+ * runs the key loop, draws the tree area and the status rows from the browser's record,
+ * shows the help pages, follows size changes, and hands back the directory chosen. What a
+ * key does lives in browser.cpp; the terminal's set-up and size watching in terminal.cpp. */
 #include "graphics.h"
 
 #include <ctype.h>
-#include <signal.h>
 #include <stdio.h>
 #include <string.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
+#include "browser.h"
 #include "colors.h"
 #include "common.h"
-#include "display.h"
+#include "terminal.h"
 #include "treedraw.h"
-#include "treefind.h"
 #include "treefold.h"
 #include "treemodel.h"
-#include "treemoves.h"
 #include "wfixpath.h"
 
-#define KEY_RETURN 13
+/* The browser's record and the two pads it is drawn into. */
+typedef struct browserScreen {
+    browser_state *b;
+    WINDOW *scrollWin; /* tree area: b->height rows; NULL on a terminal too small */
+    WINDOW *inputWin;  /* status area: 3 rows */
+} browserScreen;
 
-typedef struct browserState {
-    int flags;
-    int used; /* length of the search field */
-    int lastLine;
-    int ignoreCase;
-    int selected;
-} browserState;
-
-static volatile sig_atomic_t sizeChanged;
 static char resultBuffer[DD_MAXPATH];
 
-static void signalSigwinch(int sig);
 static int showHelp(WINDOW *win, int height);
-static void ioResize(void);
-static void makePads(void);
-static int navigateKey(int key, browserState *st, int *handled);
-static int commonKey(int key, browserState *st, int *bound);
-static void selectCursor(browserState *st);
+static void followSize(browserScreen *scr);
+static void makePads(browserScreen *scr);
 
-/* The handler only records the change; the key loop rebuilds the screen. */
-static void signalSigwinch(int) {
-    sizeChanged = 1;
-    zub_watch_sigwinch(signalSigwinch, NULL);
-}
-
-static void makePads(void) {
-    cwin.height = LINES - 3;
-    cwin.width = COLS;
-    cwin.scrollWin = cwin.height > 0 ? newpad(cwin.height, COLS) : NULL;
-    cwin.inputWin = newpad(3, COLS);
-    if (cwin.options & GFX_COLOR) {
-        colorbox(cwin.scrollWin, ZUB_PAIR_TREE | A_BOLD, 0);
-        colorbox(cwin.inputWin, ZUB_PAIR_STATUS, 0);
+static void makePads(browserScreen *scr) {
+    browserSetScreen(scr->b, LINES, COLS);
+    scr->scrollWin = scr->b->height > 0 ? newpad(scr->b->height, COLS) : NULL;
+    scr->inputWin = newpad(3, COLS);
+    if (scr->b->flags & GFX_COLOR) {
+        colorbox(scr->scrollWin, ZUB_PAIR_TREE | A_BOLD, 0);
+        colorbox(scr->inputWin, ZUB_PAIR_STATUS, 0);
     }
 }
 
-static void ioResize(void) {
-    endwin();
+static void followSize(browserScreen *scr) {
+    termFollowSize();
+    if (scr->scrollWin) delwin(scr->scrollWin);
+    if (scr->inputWin) delwin(scr->inputWin);
+    makePads(scr);
+    if (scr->scrollWin) scrollok(scr->scrollWin, TRUE);
     wrefresh(stdscr);
-    /* Without curses' own handler the new size is read here, outside the signal. */
-    struct winsize ws;
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
-        (ws.ws_row != LINES || ws.ws_col != COLS))
-        resizeterm(ws.ws_row, ws.ws_col);
-    if (cwin.scrollWin) delwin(cwin.scrollWin);
-    if (cwin.inputWin) delwin(cwin.inputWin);
-    makePads();
-    if (cwin.scrollWin) scrollok(cwin.scrollWin, TRUE);
-    wrefresh(stdscr);
-    if (cwin.scrollWin && cwin.inputWin) dataRefresh(0, 1);
+    if (scr->scrollWin && scr->inputWin) {
+        browserSettleView(scr->b, 0, 1);
+        drawBrowser(scr->b, scr->scrollWin, scr->inputWin);
+    }
 }
 
 static const char *const helpPage1[] = {
@@ -165,277 +142,91 @@ static int showHelp(WINDOW *win, int height) {
     return key;
 }
 
-static void selectCursor(browserState *st) {
-    char *path = getZoomedFullPath(cwin.zoomStack, cwin.cursor);
-    snprintf(resultBuffer, sizeof resultBuffer, "%s", path);
-    zub_fixpath(resultBuffer, DD_MAXPATH);
-    st->selected = 1;
+void updateLine(WINDOW *win, dirnode *node, int line, int row, dirnode *cursor, int offset) {
+    dirnode *first = getAnyNodeInLevel(node, line);
+    if (!first) return;
+    dirnode *last = getLastNodeInSameLevel(first);
+    char *s = getTreeLine(last, line, &line, cursor, 0);
+    if (!s) return;
+    wmove(win, row, 0);
+    size_t len = strlen(s);
+    if (offset < 0) offset = 0;
+    if (len <= (size_t)offset || COLS < 2) return;
+    int drawn = 0;
+    for (size_t i = offset; i < len && drawn < COLS - 1; i++, drawn++) {
+        unsigned char c = (unsigned char)s[i];
+        if (c == TREE_MARK_OPEN) {
+            wattr_on(win, A_REVERSE, NULL);
+            waddch(win, '<');
+        } else if (c == TREE_MARK_CLOSE) {
+            waddch(win, '>');
+            wattr_off(win, A_REVERSE, NULL);
+        } else {
+            waddch(win, c);
+        }
+    }
 }
 
-/* The keys of navigate mode. *handled is 1 when the common keys must not be consulted. */
-static int navigateKey(int key, browserState *st, int *handled) {
-    dirnode *c = cwin.cursor;
-    int height = cwin.height;
-    *handled = 1;
-    switch (key) {
-        case 'h':
-        case ',':
-            cwin.cursor = getNodeCursLeft(c);
-            break;
-        case 'l':
-        case '.':
-            if (c->fold) setFold(c, 0, &st->lastLine);
-            cwin.cursor = getNodeCursRight(c, st->flags);
-            break;
-        case 'j':
-            cwin.cursor = getNodeCursDownNatural(c, st->flags);
-            return key;
-        case 'k':
-            cwin.cursor = getNodeCursUpNatural(c, st->flags);
-            return key;
-        case ' ':
-        case '*':
-        case 'v':
-            sameNameSearch(&cwin, 1, st->ignoreCase);
-            break;
-        case '#':
-        case 'p':
-        case 8:
-        case KEY_BACKSPACE:
-            sameNameSearch(&cwin, 0, st->ignoreCase);
-            break;
-        case '^':
-        case 'a':
-            cwin.cursor = moveLineBegin(c);
-            break;
-        case '$':
-        case 'e':
-            cwin.cursor = moveLineEnd(c);
-            break;
-        case '1':
-            cwin.cursor = moveRoot(c);
-            return key;
-        case 'g':
-        case 'G':
-            cwin.cursor = moveLast(c);
-            break;
-        case 'f':
-            cwin.cursor = movePageForward(c, height, st->lastLine);
-            return key;
-        case 'b':
-            cwin.cursor = movePageBackward(c, height);
-            return key;
-        case 'u':
-            cwin.cursor = moveHalfPageUp(c, height);
-            return key;
-        case 'd':
-            cwin.cursor = moveHalfPageDown(c, height, st->lastLine);
-            return key;
-        case 't':
-            st->flags ^= GFX_CENTER;
-            return key;
-        case 'q':
-            return KEY_RETURN;
-        case '/':
-        case '?':
-            searchEnter(&cwin, key, &st->used);
-            return key;
-        case 'n':
-            searchRepeat(&cwin, st->used, st->ignoreCase);
-            return key;
-        case ':':
-            showHelp(cwin.scrollWin, height);
-            return key;
-        case 'z':
-        case 'i':
-            pushZoom(cwin.zoomStack, c, &st->lastLine);
-            break;
-        case 'Z':
-        case 'o':
-            popZoom(cwin.zoomStack, c, &st->lastLine);
-            break;
-        case 'c':
-            if (c->parent) condenseSubdirs(c->parent, &st->lastLine);
-            return key;
-        case 'C':
-            condenseSubdirs(c, &st->lastLine);
-            return key;
-        case 'w':
-            setFold_sub(c->parent ? c->parent : c, 1, &st->lastLine);
-            return key;
-        case 'y':
-            setFold_sub(c->parent ? c->parent : c, 0, &st->lastLine);
-            return key;
-        case 'r':
-            setFold_all(c, 0, &st->lastLine);
-            return key;
-        case '-':
-            setFold(c, 1, &st->lastLine);
-            return key;
-        case '+':
-        case '=':
-            setFold(c, 0, &st->lastLine);
-            break;
-        default:
-            break;
-    }
-    *handled = 0;
-    return key;
-}
+void drawBrowser(const browser_state *b, WINDOW *tree, WINDOW *status) {
+    dirnode *cursor = b->cursor;
+    wclear(tree);
+    wclear(status);
+    for (int i = 0; i < b->height; i++)
+        updateLine(tree, cursor, b->top + i, i, cursor, b->scrollColumn);
 
-/* The keys of both modes; *bound is 0 for a key that the table leaves alone. */
-static int commonKey(int key, browserState *st, int *bound) {
-    dirnode *c = cwin.cursor;
-    int height = cwin.height;
-    *bound = 1;
-    switch (key) {
-        case 1:
-        case KEY_HOME:
-        case KEY_A1:
-            cwin.cursor = moveLineBegin(c);
-            break;
-        case 2:
-        case KEY_PPAGE:
-        case KEY_A3:
-            cwin.cursor = movePageBackward(c, height);
-            break;
-        case 3:
-        case 17:
-        case 24:
-        case 27:
-        case 29:
-            if (cwin.searchMode) {
-                cwin.searchMode = 0;
-                break;
-            }
-            return KEY_RETURN;
-        case 4:
-            cwin.cursor = moveHalfPageDown(c, height, st->lastLine);
-            break;
-        case 5:
-        case KEY_C1:
-        case KEY_END:
-            cwin.cursor = moveLineEnd(c);
-            break;
-        case 6:
-        case KEY_NPAGE:
-        case KEY_C3:
-            cwin.cursor = movePageForward(c, height, st->lastLine);
-            break;
-        case 7:
-            cwin.cursor = moveLast(c);
-            break;
-        case 8:
-        case KEY_BACKSPACE:
-        case 127:
-        case KEY_DC:
-            searchDelete(&cwin, &st->used);
-            break;
-        case 9:
-            pushZoom(cwin.zoomStack, c, &st->lastLine);
-            break;
-        case KEY_RETURN:
-        case KEY_ENTER:
-            selectCursor(st);
-            return KEY_RETURN;
-        case 14:
-            searchRepeat(&cwin, st->used, st->ignoreCase);
-            break;
-        case 15:
-            popZoom(cwin.zoomStack, c, &st->lastLine);
-            break;
-        case 16:
-            sameNameSearch(&cwin, 0, st->ignoreCase);
-            break;
-        case 18:
-            setFold_all(c, 0, &st->lastLine);
-            break;
-        case 21:
-            cwin.cursor = moveHalfPageUp(c, height);
-            break;
-        case 22:
-            sameNameSearch(&cwin, 1, st->ignoreCase);
-            break;
-        case 25:
-            setFold_sub(c->parent ? c->parent : c, 0, &st->lastLine);
-            break;
-        case KEY_DOWN:
-            cwin.cursor = getNodeCursDownNatural(c, st->flags);
-            break;
-        case KEY_UP:
-            cwin.cursor = getNodeCursUpNatural(c, st->flags);
-            break;
-        case KEY_LEFT:
-            cwin.cursor = getNodeCursLeft(c);
-            break;
-        case KEY_RIGHT:
-            if (c->fold) setFold(c, 0, &st->lastLine);
-            cwin.cursor = getNodeCursRight(c, st->flags);
-            break;
-        case KEY_F(1):
-            showHelp(cwin.scrollWin, height);
-            break;
-        default:
-            *bound = 0;
-            break;
+    for (int col = 0; col < COLS; col++) {
+        wmove(status, 0, col);
+        waddch(status, '-');
     }
-    return key;
+    const char *path = getZoomedFullPath(b->zoomStack, cursor);
+    wmove(status, 1, 0);
+    for (int i = 0; path[i] && i < COLS - 1; i++) waddch(status, (unsigned char)path[i]);
+    if (b->searchMode) {
+        wmove(status, 2, 0);
+        waddnstr(status, _("Search: "), -1);
+        waddnstr(status, b->search, 256);
+    } else {
+        zub_mvwaddstr(status, 2, 0, _("/ = search forward,  ? = search backward,  : = help"));
+    }
+    prefresh(tree, 0, 0, 0, 0, b->height - 1, COLS - 1);
+    prefresh(status, 0, 0, b->height, 0, b->height + 2, COLS - 1);
 }
 
 char *selectANode(dirnode *tree, int *homeFromEnv, int ignoreCase, int graphicsFlags) {
-    cwin.searchMode = 0;
-    cwin.options = graphicsFlags;
     if (!tree) return NULL;
     char here[DD_MAXPATH];
     getCurPath(here, DD_MAXPATH, homeFromEnv);
-    cwin.cursor = locatePathOrSo(here, tree);
-    /* A zoom stack of an earlier browser run in the same process is done with. */
-    if (cwin.zoomStack) freeDirnode(cwin.zoomStack, 1);
-    cwin.zoomStack = dirnodeNew(NULL, NULL, NULL);
+    browser_state state;
+    browserInit(&state, locatePathOrSo(here, tree), ignoreCase, graphicsFlags);
+    browserScreen scr = {&state, NULL, NULL};
 
-    struct sigaction previous;
-    sizeChanged = 0;
-    zub_watch_sigwinch(signalSigwinch, &previous);
-
-    SCREEN *screen = zub_openterm();
-    if (!screen) {
-        sigaction(SIGWINCH, &previous, NULL);
-        fputs(_("Zub: warning: Error opening terminal, falling back to stdout interface.\n"),
-              stderr);
+    zub_term term;
+    if (!termOpen(&term)) {
+        browserFree(&state);
         return NULL;
     }
     if (graphicsFlags & GFX_COLOR) initcolor();
-    makePads();
-    if (!cwin.scrollWin || !cwin.inputWin) {
-        endwin();
-        delscreen(screen);
-        sigaction(SIGWINCH, &previous, NULL);
+    makePads(&scr);
+    if (!scr.scrollWin || !scr.inputWin) {
+        termClose(&term);
+        browserFree(&state);
         fputs(_("Zub: error creating scroll window.\n"), stderr);
         return NULL;
     }
-    scrollok(cwin.scrollWin, TRUE);
-    memset(cwin.search, 0, sizeof cwin.search);
-    resetTreeView();
+    scrollok(scr.scrollWin, TRUE);
     wrefresh(stdscr);
-    dataRefresh(0, 1);
+    browserSettleView(&state, 0, 1);
+    drawBrowser(&state, scr.scrollWin, scr.inputWin);
 
-    browserState st;
-    st.flags = graphicsFlags;
-    st.used = 0;
-    st.lastLine = dirnodeGetY(getLastDescendant(cwin.cursor));
-    st.ignoreCase = ignoreCase;
-    st.selected = 0;
-
-    int key = 0;
     int failedReads = 0;
-    while (key != KEY_RETURN) {
-        key = wgetch(stdscr);
-        /* curses reports the resize done in ioResize as a key of its own; only a size that
-         * the pads do not have yet needs rebuilding. */
-        if (sizeChanged ||
-            (key == KEY_RESIZE && (LINES - 3 != cwin.height || COLS != cwin.width))) {
-            sizeChanged = 0;
-            ioResize();
+    for (;;) {
+        int key = wgetch(stdscr);
+        /* curses reports the resize done in followSize as a key of its own; only a size
+         * that the pads do not have yet needs rebuilding. */
+        if (termSizeChanged() ||
+            (key == KEY_RESIZE && (LINES - 3 != state.height || COLS != state.width))) {
+            termSetSizeChanged(0);
+            followSize(&scr);
         }
         if (key == KEY_RESIZE) continue;
         if (key == ERR) {
@@ -445,30 +236,19 @@ char *selectANode(dirnode *tree, int *homeFromEnv, int ignoreCase, int graphicsF
             continue;
         }
         failedReads = 0;
-        int oldY = dirnodeGetY(cwin.cursor);
-        int handled = 0;
-        if (!cwin.searchMode && key >= 8 && key <= 263) key = navigateKey(key, &st, &handled);
-        if (!handled) {
-            int bound = 0;
-            key = commonKey(key, &st, &bound);
-            /* Codes past one byte (function keys, mouse) carry no character. */
-            if (!bound && cwin.searchMode && key > 0 && key <= 255)
-                searchAddChar(&cwin, key, &st.used, ignoreCase);
-        }
-        if (st.flags & GFX_CENTER)
-            dataRefresh(0, 1);
-        else
-            dataRefresh(oldY - dirnodeGetY(cwin.cursor), 0);
+        int next = browserKey(&state, key);
+        if (next == BROWSER_HELP) showHelp(scr.scrollWin, state.height);
+        drawBrowser(&state, scr.scrollWin, scr.inputWin);
+        if (next == BROWSER_FINISH) break;
     }
 
-    endwin();
-    delscreen(screen);
-    cwin.scrollWin = NULL;
-    cwin.inputWin = NULL;
-    sigaction(SIGWINCH, &previous, NULL);
+    termClose(&term);
     fputs("\n", stdout);
     fflush(stdout);
-    if (!st.selected) return NULL;
+    int selected = state.selected;
+    if (selected) snprintf(resultBuffer, sizeof resultBuffer, "%s", state.chosen);
+    browserFree(&state);
+    if (!selected) return NULL;
     /* A leading '/' stands only before a drive letter ("/c:/work"); other absolute paths
      * keep theirs. */
     if (homeFromEnv && *homeFromEnv == 1 && resultBuffer[0] == '/' &&

@@ -1,17 +1,18 @@
-/* The tree browser as the driver sees it: building the tree, dumping it, browsing it. */
+/* The tree browser on the terminal, as the driver calls it, and its drawing. */
 #ifndef ZUB_GRAPHICS_H
 #define ZUB_GRAPHICS_H
 
-#include "dirnode.h"
-#include "nameset.h"
+#include <curses.h>
 
-dirnode *createRootNode(void);
-/* Sorts list and adds every path below root; the list's strings are released as they are
- * added and their slots left NULL (freeNameset still serves). */
-void buildTreeFromNameset(nameset *list, dirnode *root);
-void setXYTree(dirnode *node);
-void dumpTree(dirnode *node);
+#include "browser.h"
+#include "dirnode.h"
+
 /* The full path chosen (a module buffer; copy it), or NULL when the user left without one. */
 char *selectANode(dirnode *tree, int *homeFromEnv, int ignoreCase, int graphicsFlags);
+/* Draws tree line `line` of node's view into row `row` of win, from character offset on. */
+void updateLine(WINDOW *win, dirnode *node, int line, int row, dirnode *cursor, int offset);
+/* Draws the record as it stands (settled by browserSettleView): the tree area into tree,
+ * the three status rows into status. */
+void drawBrowser(const browser_state *b, WINDOW *tree, WINDOW *status);
 
 #endif

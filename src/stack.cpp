@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include "Text.h"
+#include "chooser_curses.h"
 #include "common.h"
 #include "display.h"
 #include "safefile.h"

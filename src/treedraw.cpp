@@ -1,6 +1,5 @@
-/* Turning the laid-out tree into text lines with connectors, the -gd dump, and drawing the
- * browser's screen: the tree area that keeps the cursor's line at a steady row and scrolls
- * sideways, and the three status rows. */
+/* Turning the laid-out tree into text lines with connectors, and the -gd dump. The browser
+ * draws the same lines on the screen. */
 #include "treedraw.h"
 
 #include <stdio.h>
@@ -8,29 +7,14 @@
 
 #include "Text.h"
 #include "common.h"
-#include "display.h"
-#include "treefold.h"
-#include "treemodel.h"
-#include "wfixpath.h"
+#include "textwidth.h"
 
 #define LINE_SIZE 2048
 
-zub_cwin cwin;
-
-static int cursorRow = -1;
-static int scrollColumn = 0;
 static char *lineBuffers[2];
 
 static int segmentOf(dirnode *current, int cY, int cFold, int L, dirnode *cursor, char *seg);
 static int putCell(char *seg, const char *name, size_t n, int marked);
-
-void resetTreeView(void) {
-    cursorRow = -1;
-    scrollColumn = 0;
-}
-
-int treeViewCursorRow(void) { return cursorRow; }
-int treeViewScrollColumn(void) { return scrollColumn; }
 
 static int putCell(char *seg, const char *name, size_t n, int marked) {
     seg[0] = marked ? TREE_MARK_OPEN : ' ';
@@ -188,71 +172,4 @@ void dumpTree(dirnode *node) {
     st->pass[0] = ' ';
     /* the top line has no leading blank; the others begin with one */
     dumpChain(st, node, 0, 1, 0);
-}
-
-void updateLine(WINDOW *win, dirnode *node, int line, int row, dirnode *cursor, int offset) {
-    dirnode *first = getAnyNodeInLevel(node, line);
-    if (!first) return;
-    dirnode *last = getLastNodeInSameLevel(first);
-    char *s = getTreeLine(last, line, &line, cursor, 0);
-    if (!s) return;
-    wmove(win, row, 0);
-    size_t len = strlen(s);
-    if (offset < 0) offset = 0;
-    if (len <= (size_t)offset || COLS < 2) return;
-    int drawn = 0;
-    for (size_t i = offset; i < len && drawn < COLS - 1; i++, drawn++) {
-        unsigned char c = (unsigned char)s[i];
-        if (c == TREE_MARK_OPEN) {
-            wattr_on(win, A_REVERSE, NULL);
-            waddch(win, '<');
-        } else if (c == TREE_MARK_CLOSE) {
-            waddch(win, '>');
-            wattr_off(win, A_REVERSE, NULL);
-        } else {
-            waddch(win, c);
-        }
-    }
-}
-
-void dataRefresh(int ydiff, int reset) {
-    dirnode *cursor = cwin.cursor;
-    if (cursorRow < 0 || reset == 1) cursorRow = cwin.height / 2;
-    wclear(cwin.scrollWin);
-    wclear(cwin.inputWin);
-    int t = cursorRow - ydiff;
-    if (ydiff < 0)
-        cursorRow = t < cwin.height - 1 ? t : cwin.height - 2;
-    else
-        cursorRow = t > 0 ? t : 1;
-    int top = dirnodeGetY(cursor) - cursorRow;
-    if (top < 0) top = 0;
-
-    int need = dirnodeGetX(cursor) + str_columns(dirnodeGetName(cursor) ? cursor->name : "") + 3;
-    if (need <= COLS) {
-        scrollColumn = 0;
-    } else {
-        int d = need - COLS;
-        if (d > scrollColumn || dirnodeGetX(cursor) <= scrollColumn) scrollColumn = d;
-    }
-    for (int i = 0; i < cwin.height; i++)
-        updateLine(cwin.scrollWin, cursor, top + i, i, cursor, scrollColumn);
-
-    for (int col = 0; col < COLS; col++) {
-        wmove(cwin.inputWin, 0, col);
-        waddch(cwin.inputWin, '-');
-    }
-    const char *path = getZoomedFullPath(cwin.zoomStack, cursor);
-    wmove(cwin.inputWin, 1, 0);
-    for (int i = 0; path[i] && i < COLS - 1; i++) waddch(cwin.inputWin, (unsigned char)path[i]);
-    if (cwin.searchMode) {
-        wmove(cwin.inputWin, 2, 0);
-        waddnstr(cwin.inputWin, _("Search: "), -1);
-        waddnstr(cwin.inputWin, cwin.search, 256);
-    } else {
-        zub_mvwaddstr(cwin.inputWin, 2, 0,
-                      _("/ = search forward,  ? = search backward,  : = help"));
-    }
-    prefresh(cwin.scrollWin, 0, 0, 0, 0, cwin.height - 1, COLS - 1);
-    prefresh(cwin.inputWin, 0, 0, cwin.height, 0, cwin.height + 2, COLS - 1);
 }

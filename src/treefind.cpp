@@ -11,7 +11,6 @@
 
 /* A '*', a pattern or a whole directory name, a second '*' and the terminator. */
 #define WORK_PATTERN_SIZE (2048 + 4)
-#define FIELD_LIMIT 255
 
 int validSearchDir(const char *pattern, dirnode *node, int exact, int ignoreCase) {
     static char full[WORK_PATTERN_SIZE];
@@ -58,47 +57,4 @@ dirnode *findDirInCiclePrev(const char *pattern, dirnode *start, int exact, int 
         r = prevNodeCiclic(r);
     } while (r != start && !validSearchDir(pattern, r, exact, ignoreCase));
     return r;
-}
-
-static void searchFromCursor(zub_cwin *win, int ignoreCase) {
-    if (win->search[0] == '/')
-        win->cursor = findDirInCicle(win->search + 1, win->cursor, 0, ignoreCase);
-    else
-        win->cursor = findDirInCiclePrev(win->search + 1, win->cursor, 0, ignoreCase);
-}
-
-void searchEnter(zub_cwin *win, int key, int *used) {
-    win->searchMode = 1;
-    win->search[0] = (char)key;
-    win->search[1] = '\0';
-    *used = 1;
-}
-
-void searchAddChar(zub_cwin *win, int key, int *used, int ignoreCase) {
-    if (*used < FIELD_LIMIT) {
-        win->search[*used] = (char)(key & 0xFF);
-        (*used)++;
-        win->search[*used] = '\0';
-    }
-    if (*used > 1) searchFromCursor(win, ignoreCase);
-}
-
-void searchDelete(zub_cwin *win, int *used) {
-    if (*used == 1) {
-        win->searchMode = 0;
-    } else if (*used > 1) {
-        (*used)--;
-        win->search[*used] = '\0';
-    }
-}
-
-void searchRepeat(zub_cwin *win, int used, int ignoreCase) {
-    if (used > 1) searchFromCursor(win, ignoreCase);
-}
-
-void sameNameSearch(zub_cwin *win, int forward, int ignoreCase) {
-    dirnode *c = win->cursor;
-    if (!c || !c->name) return;
-    win->cursor = forward ? findDirInCicle(c->name, c, 1, ignoreCase)
-                          : findDirInCiclePrev(c->name, c, 1, ignoreCase);
 }

@@ -5,7 +5,6 @@
 #include <string.h>
 
 #include "Text.h"
-#include "graphics.h"
 #include "treemodel.h"
 #include "wfixpath.h"
 

@@ -10,8 +10,8 @@
 
 #include "Error.h"
 #include "Text.h"
-#include "display.h"
-#include "graphics.h"
+#include "listorder.h"
+#include "textwidth.h"
 #include "treesearch.h"
 #include "wfixpath.h"
 #include "zubdir.h"

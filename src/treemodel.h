@@ -7,6 +7,12 @@
 #include "dirnode.h"
 #include "nameset.h"
 
+dirnode *createRootNode(void);
+/* Sorts list and adds every path below root; the list's strings are released as they are
+ * added and their slots left NULL (freeNameset still serves). */
+void buildTreeFromNameset(nameset *list, dirnode *root);
+/* Lays the view out: every visible node's line (y) and column (x). */
+void setXYTree(dirnode *node);
 /* Reads a tree file and builds it below root (when root is given). */
 void buildTreeFromFile(const char *fileName, dirnode *root);
 /* Adds the directories of path below node; path is split in place. */

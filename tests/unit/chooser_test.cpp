@@ -1,6 +1,7 @@
 // The full-screen chooser's page arithmetic, key handling and layout, without a terminal.
 #include "chooser.h"
 
+#include <curses.h>
 #include <gtest/gtest.h>
 
 #include <string>

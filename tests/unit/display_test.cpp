@@ -16,8 +16,12 @@
 
 #include "Text.h"
 #include "chooser.h"
+#include "chooser_curses.h"
 #include "common.h"
+#include "listorder.h"
 #include "namesets.h"
+#include "terminal.h"
+#include "textwidth.h"
 
 namespace {
 

@@ -9,7 +9,6 @@
 
 #include "Text.h"
 #include "dirnode.h"
-#include "graphics.h"
 #include "nameset.h"
 #include "treemodel.h"
 

@@ -1,0 +1,77 @@
+/* Ordering of candidate lists. The order is part of what users see: the numbers of the plain
+ * chooser and the letters of the full-screen one follow it. */
+#include "listorder.h"
+
+#include <locale.h>
+#include <string.h>
+#include <strings.h>
+
+#include <algorithm>
+
+/* The pivot choice and the swap order fix where strings that collate equal end up; the
+ * order must stay exactly this so that the numbers users learn stay the same. */
+void ssort(nameset *list, int left, int right) {
+    if (!list || left >= right) return;
+    swap(list, left, (left + right) / 2);
+    int last = left;
+    for (int i = left + 1; i <= right; i++)
+        if (strcoll(list->array[i], list->array[left]) < 0) swap(list, ++last, i);
+    swap(list, left, last);
+    ssort(list, left, last - 1);
+    ssort(list, last + 1, right);
+}
+
+/* Under a collation that is plain byte order, strings that collate equal are identical, so
+ * every correct sort gives the quicksort's order. */
+static int bytewiseCollation(void) {
+    const char *name = setlocale(LC_COLLATE, NULL);
+    if (!name) return 0;
+    return strcmp(name, "C") == 0 || strcmp(name, "POSIX") == 0 ||
+           strcasecmp(name, "C.UTF-8") == 0 || strcasecmp(name, "C.utf8") == 0;
+}
+
+/* Byte-order sort of n strings that agree in their first depth bytes, three ways on one
+ * byte at a time: paths share long prefixes, which whole-string comparisons would read
+ * again at every step. */
+static void byteSort(char **a, int n, int depth) {
+    while (n > 1) {
+        if (n < 12) {
+            for (int i = 1; i < n; i++)
+                for (int j = i; j > 0 && strcmp(a[j - 1] + depth, a[j] + depth) > 0; j--)
+                    std::swap(a[j - 1], a[j]);
+            return;
+        }
+        std::swap(a[0], a[n / 2]);
+        int pivot = (unsigned char)a[0][depth];
+        int lt = 0, i = 0, gt = n - 1;
+        while (i <= gt) {
+            int c = (unsigned char)a[i][depth];
+            if (c < pivot)
+                std::swap(a[lt++], a[i++]);
+            else if (c > pivot)
+                std::swap(a[i], a[gt--]);
+            else
+                i++;
+        }
+        byteSort(a, lt, depth);
+        if (pivot != 0) byteSort(a + lt, gt - lt + 1, depth + 1);
+        a += gt + 1;
+        n -= gt + 1;
+    }
+}
+
+void sort_list(nameset *list) {
+    if (!list) return;
+    int n = getSizeOfNamesetArray(list);
+    if (n > 1 && bytewiseCollation()) {
+        byteSort(list->array, n, 0);
+        return;
+    }
+    ssort(list, 0, n - 1);
+}
+
+void swap(nameset *list, int i, int j) {
+    char *tmp = list->array[i];
+    list->array[i] = list->array[j];
+    list->array[j] = tmp;
+}

@@ -1,0 +1,42 @@
+/* The terminal as both full-screen views use it (the chooser and the tree browser): opening
+ * it in their modes, watching its size, following a new size, and giving it back. The only
+ * module besides the two views' drawing that talks to curses. */
+#ifndef ZUB_TERMINAL_H
+#define ZUB_TERMINAL_H
+
+#include <curses.h>
+#include <signal.h>
+
+/* One opened terminal: the screen and the size-signal disposition to give back. */
+typedef struct zub_term {
+    SCREEN *screen;
+    struct sigaction previousSigwinch;
+} zub_term;
+
+/* Starts watching the size and opens the terminal. 0, with the fallback warning printed and
+ * the watching undone, when the terminal cannot be used; the caller then falls back to the
+ * plain interface. */
+int termOpen(zub_term *term);
+/* Ends curses mode, restores the size signal and releases the screen (and its windows). */
+void termClose(zub_term *term);
+/* 1 after the size signal arrived, until termSetSizeChanged(0). Set by the handler only;
+ * the key loops rebuild when they see it. */
+int termSizeChanged(void);
+void termSetSizeChanged(int value);
+/* Leaves curses mode and takes on the terminal's new size: the handler is ours, so curses
+ * has not learnt it by itself. The caller makes its windows again and draws. */
+void termFollowSize(void);
+
+/* Draws nothing and returns 0 when (row, column) lies outside the window. */
+int zub_mvwaddstr(WINDOW *win, int row, int column, const char *string);
+/* Opens the terminal on standard output and input in the modes of both full-screen views:
+ * raw, so that CTRL-c and CTRL-q arrive as keys rather than as a signal and flow control
+ * (endwin gives the terminal its modes back); keypad keys; no echo; Enter as 13. NULL when
+ * the terminal cannot be opened, or standard input or output is not a terminal. */
+SCREEN *zub_openterm(void);
+/* Installs handler for the window-size signal without SA_RESTART, so that a wait for a key
+ * returns when the size changes; the disposition it replaces goes to previous when given.
+ * Safe in a signal handler, where the handlers call it to stay installed. */
+void zub_watch_sigwinch(void (*handler)(int), struct sigaction *previous);
+
+#endif
