@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -39,6 +40,7 @@ static void writeSet(const char *file, nameset *set);
 static int foldEqual(const char *a, const char *b, size_t n);
 static int liesAtOrBelow(const char *line, size_t len, const char *dir, size_t dirLen);
 static int streamWithout(int in, FILE *out, const char *dir, size_t dirLen);
+static const char *findDoubleSlash(const char *p, size_t n);
 
 int addCurPathToFile(const char *treefile, int *homeFromEnv, int parents) {
     char path[DD_MAXPATH];
@@ -257,6 +259,25 @@ static int liesAtOrBelow(const char *line, size_t len, const char *dir, size_t d
     return foldEqual(line, dir, dirLen);
 }
 
+/* The first "//" in n bytes, or NULL. Tree lines are full of single slashes, which makes
+ * a byte search slow; this looks at eight places at a time. */
+static const char *findDoubleSlash(const char *p, size_t n) {
+    const uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    const uint64_t slashes = ones * '/';
+    size_t i = 0;
+    for (; i + 9 <= n; i += 8) {
+        uint64_t a, b;
+        memcpy(&a, p + i, 8);
+        memcpy(&b, p + i + 1, 8);
+        /* A zero byte where both this byte and the next are '/'. */
+        uint64_t v = (a ^ slashes) | (b ^ slashes);
+        if (((v - ones) & ~v & highs) != 0) break;
+    }
+    for (; i + 1 < n; i++)
+        if (p[i] == '/' && p[i + 1] == '/') return p + i;
+    return NULL;
+}
+
 /* Copies the lines of in to out without dir and what lies below it. A kept line goes out
  * as it came in, but that carriage returns are dropped, runs of '/' become one and a
  * trailing '/' goes; empty lines go, and the last line gets its '\n'. Memory stays at two
@@ -287,14 +308,30 @@ static int streamWithout(int in, FILE *out, const char *dir, size_t dirLen) {
         if (n == 0) eof = 1;
         have += (size_t)n;
         size_t pos = 0;
+        /* The next '\r' and the next "//" in the block, looked for once per block and again
+         * only when passed: most files hold neither, and a search per line costs more than
+         * the copy. */
+        const char *cr = (const char *)memchr(buf, '\r', have);
+        const char *twice = findDoubleSlash(buf, have);
+        size_t nextCR = cr ? (size_t)(cr - buf) : have;
+        size_t nextDouble = twice ? (size_t)(twice - buf) : have;
         for (;;) {
             char *nl = (char *)memchr(buf + pos, '\n', have - pos);
             if (!nl && !(eof && pos < have)) break;
             char *line = buf + pos;
             size_t len = nl ? (size_t)(nl - line) : have - pos;
+            if (nextCR < pos) {
+                const char *p = (const char *)memchr(line, '\r', have - pos);
+                nextCR = p ? (size_t)(p - buf) : have;
+            }
+            if (nextDouble < pos) {
+                const char *p = findDoubleSlash(line, have - pos);
+                nextDouble = p ? (size_t)(p - buf) : have;
+            }
+            int untidy = nextCR < pos + len || nextDouble + 1 < pos + len ||
+                         (len > 1 && line[len - 1] == '/');
             pos += len + (nl ? 1 : 0);
-            if (memchr(line, '\r', len) || memmem(line, len, "//", 2) ||
-                (len > 1 && line[len - 1] == '/')) {
+            if (untidy) {
                 if (len > tidyCap) {
                     free(tidy);
                     tidyCap = len;

@@ -33,7 +33,7 @@ static void printArrow(zub_run *r);
 static int fileReadable(const char *name);
 
 static int fileReadable(const char *name) {
-    FILE *f = zub_fopen_read(name, 1);
+    FILE *f = zub_fopen_read(name, 0);
     if (!f) return 0;
     fclose(f);
     return 1;

@@ -405,3 +405,34 @@ TEST(Stack, PlainListingShowsTheRingOldestFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+/* The longest path the writer stores comes back whole on the next run; a longer one is
+ * refused when written, and the old file stays. */
+TEST(Stack, LongEntriesRoundTripOrAreRefused) {
+    TempDir dir;
+    std::string name = dir / "stack.zub";
+    const std::string longest = "/" + std::string(DD_MAXPATH - 2, 'p');
+    ZubStack *stack = ZubStackNew(10);
+    stack_add(stack, longest.c_str());
+    EXPECT_EQ(stack_write(stack, name.c_str()), 0);
+    ZubStack *again = ZubStackNew(10);
+    testing::internal::CaptureStderr();
+    stack_read(again, name.c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_EQ(getSizeOfZubStackDir(again), 1);
+    EXPECT_EQ(std::string(elementAtZubStackDir(0, again)), longest);
+
+    const std::string old = read_file(name);
+    stack_add(stack, (longest + "q").c_str());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(stack_write(stack, name.c_str()), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Zub: error: A path longer than 1023 bytes cannot be stored in file " + name + ".\n");
+    EXPECT_EQ(read_file(name), old);
+    freeZubStack(again, 1);
+    freeZubStack(stack, 1);
+}
+
+}  // namespace
