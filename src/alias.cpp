@@ -9,10 +9,12 @@
 
 #include <ctype.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "Text.h"
 #include "common.h"
+#include "safefile.h"
 #include "treesearch.h"
 #include "wfixpath.h"
 #include "zubdir.h"
@@ -76,7 +78,7 @@ void scanaliasfile(const char *fragment, const char *aliasfile, nameset *perfect
                    int wildonly) {
     if (fragment == NULL || aliasfile == NULL) return;
     if (fragment[0] == '/') fragment++;
-    FILE *file = fopen(aliasfile, "r");
+    FILE *file = zub_fopen_read(aliasfile, 0);
     if (file == NULL) return;
     char word[ALIAS_WORD_MAX + 1];
     char dir[ALIAS_DIR_MAX + 1];
@@ -117,17 +119,14 @@ int writeAlias(const char *word, const char *aliasfile, int *homeFromEnv) {
         fprintf(stderr, _("Zub: error: Cannot read the current directory.\n"));
         return -1;
     }
-    FILE *file = fopen(aliasfile, "a");
-    if (file == NULL) {
-        fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), aliasfile);
-        return -1;
-    }
-    zub_fixpath(dir, DD_MAXPATH);
+    /* A name from the disk: its backslashes are characters, not separators. */
+    dir[zub_tidypath(dir, strlen(dir))] = '\0';
     rmDriveLetter(dir, homeFromEnv);
-    fprintf(file, "%s %s\n", word, dir);
-    /* A full disk shows only when the data is flushed; success must not be claimed then. */
-    int failed = ferror(file);
-    if (fclose(file) != 0) failed = 1;
+    if (zub_refuse_line_break(dir, aliasfile)) return -1;
+    char *line = textNewSize((int)(strlen(word) + strlen(dir) + 3));
+    int len = sprintf(line, "%s %s\n", word, dir);
+    int failed = zub_append(aliasfile, line, (size_t)len) != 0;
+    free(line);
     if (failed) {
         fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), aliasfile);
         return -1;

@@ -179,31 +179,16 @@ int q_remove(dirqueue *queue, char *buffer) {
     return 1;
 }
 
-/* A temporary directory is usually shared: a link or a file planted there by someone else
- * must neither redirect the write nor be taken over. Only a regular file of our own, or a
- * new one, is written; it is truncated whatever the append flag said. */
+/* A temporary directory is usually shared: the file goes into a directory of this user's
+ * own below it, where nobody else can plant a link or a file. It is truncated whatever
+ * the append flag said. */
 static FILE *openTempFallback(char *treefile) {
     static const char *const vars[] = {"TEMP", "TMP", "TMPDIR"};
     for (const char *var : vars) {
         const char *value = getenv(var);
         if (!value) continue;
-        char name[DD_MAXPATH];
-        int n = snprintf(name, sizeof name, "%s%s", value, kTreeFileName);
-        if (n < 0 || (size_t)n >= sizeof name) continue; /* too long for a path buffer */
-        /* Truncated only once it is known to be ours. */
-        int fd = zub_open_own(name, O_WRONLY | O_CREAT, 0666);
-        if (fd < 0) continue;
-        if (ftruncate(fd, 0) != 0) {
-            close(fd);
-            continue;
-        }
-        FILE *fp = fdopen(fd, "w");
-        if (!fp) {
-            close(fd);
-            continue;
-        }
-        memcpy(treefile, name, (size_t)n + 1);
-        return fp;
+        FILE *fp = zub_open_private_temp(value, kTreeFileName + 1, treefile, DD_MAXPATH);
+        if (fp) return fp;
     }
     return NULL;
 }
@@ -252,11 +237,12 @@ void scanDisk(char *path, char *treefile, int relative, int append, int *homeFro
     /* A replaced tree file is written beside the old one and renamed into place only when
      * whole; an appended one can only be written in place. */
     zub_newfile nf;
+    zub_appendfile af = {NULL, 0};
     int replacing = !append;
     /* Held until the file is complete: an addition made meanwhile by another run would
      * otherwise go to the file this scan replaces, and be lost. */
     int lock = zub_lock(treefile);
-    FILE *out = append ? fopen(treefile, "a") : zub_newfile_open(&nf, treefile);
+    FILE *out = append ? zub_append_open(&af, treefile) : zub_newfile_open(&nf, treefile);
     if (!out) {
         replacing = 0;
         out = openTempFallback(treefile);
@@ -282,6 +268,8 @@ void scanDisk(char *path, char *treefile, int relative, int append, int *homeFro
         } else {
             failed = zub_newfile_commit(&nf) != 0;
         }
+    } else if (out == af.fp) {
+        failed = zub_append_close(&af, treefile) != 0;
     } else {
         failed = ferror(out) != 0;
         if (fclose(out) != 0) failed = 1;

@@ -7,6 +7,7 @@
 #include <limits.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include "Text.h"
 #include "chooser_curses.h"
@@ -21,6 +22,22 @@ static int stepTo(ZubStack *stack, long long delta);
 static int readInt(FILE *file, int *value);
 static void makeStackDir(const char *filename);
 static int writeStack(FILE *file, ZubStack *stack);
+static int storable(ZubStack *stack, const char *filename);
+static void noteFile(const char *filename);
+static int changedSinceRead(const char *filename);
+static int replaceFile(ZubStack *stack, const char *filename);
+
+/* What this run did to the stack file it read, so that a write can be made again on top
+ * of what another run wrote meanwhile instead of undoing it: the file as it was read
+ * (every rewrite renames a new inode into place, so any change shows), and the path added
+ * since. */
+static struct {
+    int known;
+    char *name;
+    int present;
+    struct stat st;
+    char *added;
+} readState;
 
 int stack_add(ZubStack *stack, const char *path) {
     if (!stack || !path) return 0;
@@ -34,8 +51,11 @@ int stack_add(ZubStack *stack, const char *path) {
     ZubStackSetCurrent(slot, stack);
     /* Storing a slot does not release the string it held. */
     char *old = slot < size ? elementAtZubStackDir(slot, stack) : NULL;
-    putElementAtZubStackDir(textNew(path), slot, stack);
+    char *copy = textNew(path); /* path may be readState.added itself */
+    putElementAtZubStackDir(textNew(copy), slot, stack);
     free(old);
+    free(readState.added);
+    readState.added = copy;
     return 0;
 }
 
@@ -55,7 +75,8 @@ int stack_read(ZubStack *stack, const char *filename) {
     ZubStackSetCurrent(-1, stack);
     int maxsize = ZubStackGetMaxsize(stack);
     if (maxsize <= 0 || !filename) return 0;
-    FILE *file = fopen(filename, "r");
+    noteFile(filename);
+    FILE *file = zub_fopen_read(filename, 0);
     if (!file) return 0;
 
     int lastadded, current;
@@ -83,23 +104,92 @@ int stack_read(ZubStack *stack, const char *filename) {
 
 int stack_write(ZubStack *stack, const char *filename) {
     if (!stack || !filename || ZubStackGetMaxsize(stack) <= 0) return 0;
+    if (!storable(stack, filename)) return -1;
     makeStackDir(filename);
-    /* Written beside the old file and renamed over it, so a failed or interrupted write
-     * leaves the previous stack whole. */
+    /* The same lock as the tree files: two runs changing the stack at once must not lose
+     * each other's entries. */
+    int lock = zub_lock(filename);
+    int rc;
+    if (changedSinceRead(filename)) {
+        /* Another run wrote the stack since we read it: our step made again on its
+         * version. */
+        ZubStack *fresh = ZubStackNew(ZubStackGetMaxsize(stack));
+        char *added = readState.added ? textNew(readState.added) : NULL;
+        int current = ZubStackGetCurrent(stack);
+        stack_read(fresh, filename);
+        if (added) {
+            stack_add(fresh, added);
+        } else if (current >= 0 && current < getSizeOfZubStackDir(fresh)) {
+            ZubStackSetCurrent(current, fresh);
+        }
+        free(added);
+        rc = replaceFile(fresh, filename);
+        freeZubStack(fresh, 1);
+    } else {
+        rc = replaceFile(stack, filename);
+    }
+    noteFile(filename);
+    zub_unlock(lock);
+    return rc;
+}
+
+/* Written beside the old file and renamed over it, so a failed or interrupted write leaves
+ * the previous stack whole. 0, or -1 reported. */
+static int replaceFile(ZubStack *stack, const char *filename) {
     zub_newfile nf;
     FILE *file = zub_newfile_open(&nf, filename);
     if (!file) {
         fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), filename);
-        return 0;
+        return -1;
     }
     if (writeStack(file, stack) != 0) {
         zub_newfile_abort(&nf);
         fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), filename);
-        return 0;
+        return -1;
     }
-    if (zub_newfile_commit(&nf) != 0)
+    if (zub_newfile_commit(&nf) != 0) {
         fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), filename);
+        return -1;
+    }
     return 0;
+}
+
+/* 1 when every path of the stack can be read back as it was written: one line, and no
+ * longer than the reader takes. Otherwise reported, and nothing is written. */
+static int storable(ZubStack *stack, const char *filename) {
+    int size = getSizeOfZubStackDir(stack);
+    for (int slot = 0; slot < size && slot < ZubStackGetMaxsize(stack); slot++) {
+        const char *path = elementAtZubStackDir(slot, stack);
+        if (!path) continue;
+        if (zub_refuse_line_break(path, filename)) return 0;
+        if (strlen(path) > DD_MAXPATH - 1) {
+            fprintf(stderr,
+                    _("Zub: error: A path longer than %d bytes cannot be stored in file %s.\n"),
+                    DD_MAXPATH - 1, filename);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+/* Remembers the stack file as it is now. */
+static void noteFile(const char *filename) {
+    free(readState.name);
+    readState.name = textNew(filename);
+    readState.known = 1;
+    readState.present = stat(filename, &readState.st) == 0;
+}
+
+/* 1 when filename is the file read earlier in this run and it is not what it was then. */
+static int changedSinceRead(const char *filename) {
+    if (!readState.known || strcmp(readState.name, filename) != 0) return 0;
+    struct stat now;
+    int present = stat(filename, &now) == 0;
+    if (present != readState.present) return 1;
+    if (!present) return 0;
+    const struct stat &was = readState.st;
+    return now.st_dev != was.st_dev || now.st_ino != was.st_ino || now.st_size != was.st_size ||
+           now.st_mtim.tv_sec != was.st_mtim.tv_sec || now.st_mtim.tv_nsec != was.st_mtim.tv_nsec;
 }
 
 int stack_print(ZubStack *stack, int useNumbers, int stdoutFlags) {
@@ -121,8 +211,15 @@ int zub_getline(char *buffer, int size, FILE *file) {
         }
         if (c != '\r') buffer[count++] = (char)c;
     }
-    /* Full before the line ended: what is left stays for the next call. */
     buffer[count] = '\0';
+    /* A line that just fills the buffer is whole: the longest path the writer stores must
+     * come back without a complaint. */
+    int c;
+    do c = getc(file);
+    while (c == '\r');
+    if (c == EOF || c == '\n') return count;
+    /* Full before the line ended: what is left stays for the next call. */
+    ungetc(c, file);
     report_long_line(size - 1);
     return count;
 }

@@ -11,11 +11,16 @@ int stack_add(ZubStack *stack, const char *path);
 char *stack_push(ZubStack *stack, int n);
 char *stack_pop(ZubStack *stack, int n);
 int stack_read(ZubStack *stack, const char *filename);
+/* Replaces the stack file under its lock. When another run rewrote it since this run read
+ * it, the path added here (or the step to another slot) is made again on that version, so
+ * that nothing the other run stored is lost. 0, or -1 when nothing was written (reported;
+ * a path with a line break or too long to be read back is refused). */
 int stack_write(ZubStack *stack, const char *filename);
 /* The chosen slot (current set to it), or -1. */
 int stack_print(ZubStack *stack, int useNumbers, int stdoutFlags);
 /* Reads one line (no '\n', no '\r'); at most size - 1 characters, reporting a longer line
- * and leaving its rest for the next call. Returns the number of characters stored. */
+ * and leaving its rest for the next call (a line of exactly size - 1 characters is whole).
+ * Returns the number of characters stored. */
 int zub_getline(char *buffer, int size, FILE *file);
 
 #endif

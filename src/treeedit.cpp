@@ -1,11 +1,14 @@
 /* Small edits that keep tree data files current between scans: appending the current
  * directory (and its parents), making and removing directories, and dropping a directory
- * with its subtree from a tree file. Removals rewrite the whole file through a new file
- * that replaces the old one only when written whole. */
+ * with its subtree from a tree file. Removals stream the file through a new one that
+ * replaces it only when written whole; the lines kept go through byte for byte, but for
+ * the tidying of slashes, carriage returns and empty lines, so that no name is changed. */
 #include "treeedit.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -17,54 +20,73 @@
 #include "direnum.h"
 #include "match.h"
 #include "safefile.h"
-#include "scanner.h"
-#include "treesearch.h"
 #include "wfixpath.h"
 #include "zubdir.h"
 
-/* The remover's own enumeration record; the scanner has another. */
-static dd_entry editEntry;
+/* Reads and writes of a removal rewrite go in blocks of this size. */
+enum { REWRITE_BLOCK = 1 << 20 };
 
-static void emptyCurrentDir(void);
+/* A directory still to be emptied and removed, as it was when its parent was read. */
+typedef struct subdir {
+    char *name;
+    dev_t dev;
+    ino_t ino;
+    struct subdir *next;
+} subdir;
+
+static void emptyDirAt(int dfd);
 static int askRecursiveRemove(const char *path);
 static void writeSet(const char *file, nameset *set);
+static int foldEqual(const char *a, const char *b, size_t n);
+static int liesAtOrBelow(const char *line, size_t len, const char *dir, size_t dirLen);
+static int streamWithout(int in, FILE *out, const char *dir, size_t dirLen);
+static const char *findDoubleSlash(const char *p, size_t n);
 
-void addCurPathToFile(const char *treefile, int *homeFromEnv, int parents) {
+int addCurPathToFile(const char *treefile, int *homeFromEnv, int parents) {
     char path[DD_MAXPATH];
     if (!zub_getcwd(path, DD_MAXPATH)) {
         fprintf(stderr, _("Zub: error: can't determine the current directory.\nZub: path "
                           "probably too long.\n"));
-        return;
+        return -1;
     }
-    zub_fixpath(path, DD_MAXPATH);
+    /* A name from the disk: its backslashes are characters, not separators. */
+    path[zub_tidypath(path, strlen(path))] = '\0';
     rmDriveLetter(path, homeFromEnv);
+    if (zub_refuse_line_break(path, treefile)) return -1;
+
+    /* Every line in one piece, so that a failure takes back all of it or none. */
+    size_t len = strlen(path);
+    char *lines = textNewSize((int)((len + 1) * (parents ? len + 1 : 1) + 1));
+    size_t used = 0;
+    char *shown = lines;
+    for (;;) {
+        memcpy(lines + used, path, len);
+        used += len;
+        lines[used++] = '\n';
+        if (!parents) break;
+        char *slash = strrchr(path, '/');
+        if (!slash) break;
+        *slash = '\0';
+        if (!strchr(path, '/')) break;
+        len = strlen(path);
+    }
+    lines[used] = '\0';
 
     /* Locked, so that a removal running at the same time cannot replace the file with a
      * copy read before this line was added. */
     int lock = zub_lock(treefile);
-    FILE *fp = fopen(treefile, "a");
-    if (!fp) {
-        zub_unlock(lock);
+    int failed = zub_append(treefile, lines, used) != 0;
+    zub_unlock(lock);
+    if (failed) {
         fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), treefile);
-        return;
-    }
-    fprintf(fp, "%s\n", path);
-    printf(_("Zub: %s added to file %s\n"), path, treefile);
-    if (parents) {
-        for (;;) {
-            char *slash = strrchr(path, '/');
-            if (!slash) break;
-            *slash = '\0';
-            if (!strchr(path, '/')) break;
-            fprintf(fp, "%s\n", path);
-            printf(_("Zub: %s added to file %s\n"), path, treefile);
+    } else {
+        for (char *end; (end = strchr(shown, '\n')) != NULL; shown = end + 1) {
+            *end = '\0';
+            printf(_("Zub: %s added to file %s\n"), shown, treefile);
         }
     }
-    /* An append that did not reach the disk must not pass for one that did. */
-    int failed = ferror(fp) != 0;
-    if (fclose(fp) != 0) failed = 1;
-    zub_unlock(lock);
-    if (failed) fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), treefile);
+    free(lines);
+    return failed ? -1 : 0;
 }
 
 void makeDir(char *path, const char *treefile, int *homeFromEnv) {
@@ -72,6 +94,8 @@ void makeDir(char *path, const char *treefile, int *homeFromEnv) {
     int changed = 0;
     char drive[3] = "";
     changeDisk(path, &changed, drive, homeFromEnv);
+    /* Its line could not be stored: better not made at all. */
+    if (zub_refuse_line_break(path, treefile)) return;
     if (zub_mkdir(path, 0777) != 0) {
         fprintf(stderr, _("Zub: error: Permission denied to create directory %s\n"), path);
         return;
@@ -130,7 +154,7 @@ void deleteDir(char *path, const char *treefile, int recursive, int *homeFromEnv
             close(back);
             return;
         }
-        zub_fixpath(full, DD_MAXPATH);
+        full[zub_tidypath(full, strlen(full))] = '\0';
         rmDriveLetter(full, homeFromEnv);
         memcpy(path, full, strlen(full) + 1);
     }
@@ -156,25 +180,47 @@ void deleteDir(char *path, const char *treefile, int recursive, int *homeFromEnv
     close(back);
 }
 
-/* Empties the current directory, depth first. Whatever is not a directory, a symbolic link
- * included, is removed itself, so the removal never reaches outside the tree. */
-static void emptyCurrentDir(void) {
-    dirqueue queue = {NULL, NULL};
-    for (int rc = dd_findfirst(default_mask, &editEntry, 0x77); rc == 0;
-         rc = dd_findnext(&editEntry)) {
-        if (S_ISDIR(editEntry.mode)) {
-            if (!SpecialDir(editEntry.name)) q_insert(&queue, editEntry.name);
-        } else if (remove(editEntry.name) != 0) {
-            fprintf(stderr, _("Zub: error: Permission denied to remove file %s\n"), editEntry.name);
+/* Empties the directory open at dfd, depth first, by descriptors only: a directory that
+ * another user moves away meanwhile is never a way out of the tree. Whatever is not a
+ * directory, a symbolic link included, is removed itself, and a directory is entered only
+ * when it is still the one that was listed (device and inode). */
+static void emptyDirAt(int dfd) {
+    int listFd = dup(dfd);
+    DIR *d = listFd >= 0 ? fdopendir(listFd) : NULL;
+    if (!d) {
+        if (listFd >= 0) close(listFd);
+        return;
+    }
+    subdir *head = NULL, **tail = &head;
+    while (struct dirent *e = readdir(d)) {
+        const char *name = e->d_name;
+        if (SpecialDir(name)) continue;
+        struct stat st;
+        if (fstatat(dfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            subdir *node = (subdir *)textNewSize((int)sizeof(subdir));
+            node->name = textNew(name);
+            node->dev = st.st_dev;
+            node->ino = st.st_ino;
+            node->next = NULL;
+            *tail = node;
+            tail = &node->next;
+        } else if (unlinkat(dfd, name, 0) != 0) {
+            fprintf(stderr, _("Zub: error: Permission denied to remove file %s\n"), name);
         }
     }
-    /* The names are taken off the queue directly, not through a path-sized buffer: a deep
-     * tree must not cost a kilobyte of stack per level. */
-    while (queue.head) {
-        dirqueue_node *node = queue.head;
-        queue.head = node->next;
-        rmTree(node->name);
-        if (zub_rmdir(node->name) != 0)
+    closedir(d);
+    /* One descriptor per level of depth, none per sibling. */
+    while (head) {
+        subdir *node = head;
+        head = node->next;
+        int child = openat(dfd, node->name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat st;
+        if (child >= 0 && fstat(child, &st) == 0 && st.st_dev == node->dev &&
+            st.st_ino == node->ino)
+            emptyDirAt(child);
+        if (child >= 0) close(child);
+        if (unlinkat(dfd, node->name, AT_REMOVEDIR) != 0)
             fprintf(stderr, _("Zub: error: Permission denied to remove directory %s\n"),
                     node->name);
         free(node->name);
@@ -183,30 +229,177 @@ static void emptyCurrentDir(void) {
 }
 
 void rmTree(const char *dir) {
-    if (!dir || zub_chdir_nofollow(dir) != 0) return;
-    emptyCurrentDir();
-    if (zub_chdir("..") != 0) {
-        /* The directory vanished under us; later removals then find nothing here. */
+    if (!dir) return;
+    int dfd = open(dir, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dfd < 0) return;
+    emptyDirAt(dfd);
+    /* The parent of the directory emptied is where the caller finds itself afterwards. */
+    if (fchdir(dfd) != 0 || zub_chdir("..") != 0) {
+        /* The directory vanished under us; the caller goes back by its own means. */
     }
+    close(dfd);
+}
+
+/* ASCII letters folded, as the matcher folds them. */
+static int foldEqual(const char *a, const char *b, size_t n) {
+    for (size_t i = 0; i < n; i++) {
+        unsigned char x = (unsigned char)a[i], y = (unsigned char)b[i];
+        if (x == y) continue;
+        if (x >= 'A' && x <= 'Z') x = (unsigned char)(x + ('a' - 'A'));
+        if (y >= 'A' && y <= 'Z') y = (unsigned char)(y + ('a' - 'A'));
+        if (x != y) return 0;
+    }
+    return 1;
+}
+
+/* 1 when the line names dir or lies below it, ignoring letter case; dir is taken by its
+ * literal name, so wildcard characters in it match only themselves. */
+static int liesAtOrBelow(const char *line, size_t len, const char *dir, size_t dirLen) {
+    if (len < dirLen || (len > dirLen && line[dirLen] != '/')) return 0;
+    return foldEqual(line, dir, dirLen);
+}
+
+/* The first "//" in n bytes, or NULL. Tree lines are full of single slashes, which makes
+ * a byte search slow; this looks at eight places at a time. */
+static const char *findDoubleSlash(const char *p, size_t n) {
+    const uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    const uint64_t slashes = ones * '/';
+    size_t i = 0;
+    for (; i + 9 <= n; i += 8) {
+        uint64_t a, b;
+        memcpy(&a, p + i, 8);
+        memcpy(&b, p + i + 1, 8);
+        /* A zero byte where both this byte and the next are '/'. */
+        uint64_t v = (a ^ slashes) | (b ^ slashes);
+        if (((v - ones) & ~v & highs) != 0) break;
+    }
+    for (; i + 1 < n; i++)
+        if (p[i] == '/' && p[i + 1] == '/') return p + i;
+    return NULL;
+}
+
+/* Copies the lines of in to out without dir and what lies below it. A kept line goes out
+ * as it came in, but that carriage returns are dropped, runs of '/' become one and a
+ * trailing '/' goes; empty lines go, and the last line gets its '\n'. Memory stays at two
+ * blocks whatever the size of the file (a longer line gets room of its own). 0, or -1 when
+ * reading or writing failed. */
+static int streamWithout(int in, FILE *out, const char *dir, size_t dirLen) {
+    size_t cap = REWRITE_BLOCK;
+    char *buf = textNewSize((int)cap);
+    char *outBuf = textNewSize(REWRITE_BLOCK);
+    char *tidy = NULL;
+    size_t tidyCap = 0;
+    size_t have = 0, outUsed = 0;
+    int eof = 0, failed = 0;
+    while (!eof && !failed) {
+        if (have == cap) { /* one line fills the block: make room for it */
+            cap *= 2;
+            char *bigger = textNewSize((int)cap);
+            memcpy(bigger, buf, have);
+            free(buf);
+            buf = bigger;
+        }
+        ssize_t n = read(in, buf + have, cap - have);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            failed = 1;
+            break;
+        }
+        if (n == 0) eof = 1;
+        have += (size_t)n;
+        size_t pos = 0;
+        /* The next '\r' and the next "//" in the block, looked for once per block and again
+         * only when passed: most files hold neither, and a search per line costs more than
+         * the copy. */
+        const char *cr = (const char *)memchr(buf, '\r', have);
+        const char *twice = findDoubleSlash(buf, have);
+        size_t nextCR = cr ? (size_t)(cr - buf) : have;
+        size_t nextDouble = twice ? (size_t)(twice - buf) : have;
+        for (;;) {
+            char *nl = (char *)memchr(buf + pos, '\n', have - pos);
+            if (!nl && !(eof && pos < have)) break;
+            char *line = buf + pos;
+            size_t len = nl ? (size_t)(nl - line) : have - pos;
+            if (nextCR < pos) {
+                const char *p = (const char *)memchr(line, '\r', have - pos);
+                nextCR = p ? (size_t)(p - buf) : have;
+            }
+            if (nextDouble < pos) {
+                const char *p = findDoubleSlash(line, have - pos);
+                nextDouble = p ? (size_t)(p - buf) : have;
+            }
+            int untidy = nextCR < pos + len || nextDouble + 1 < pos + len ||
+                         (len > 1 && line[len - 1] == '/');
+            pos += len + (nl ? 1 : 0);
+            if (untidy) {
+                if (len > tidyCap) {
+                    free(tidy);
+                    tidyCap = len;
+                    tidy = textNewSize((int)tidyCap);
+                }
+                size_t kept = 0;
+                for (size_t i = 0; i < len; i++)
+                    if (line[i] != '\r') tidy[kept++] = line[i];
+                len = zub_tidypath(tidy, kept);
+                line = tidy;
+            }
+            if (len == 0 || liesAtOrBelow(line, len, dir, dirLen)) continue;
+            if (outUsed + len + 1 > REWRITE_BLOCK) {
+                if (outUsed && fwrite(outBuf, 1, outUsed, out) != outUsed) failed = 1;
+                outUsed = 0;
+            }
+            if (len + 1 > REWRITE_BLOCK) {
+                if (fwrite(line, 1, len, out) != len || putc('\n', out) == EOF) failed = 1;
+            } else {
+                memcpy(outBuf + outUsed, line, len);
+                outBuf[outUsed + len] = '\n';
+                outUsed += len + 1;
+            }
+        }
+        memmove(buf, buf + pos, have - pos);
+        have -= pos;
+    }
+    if (!failed && outUsed && fwrite(outBuf, 1, outUsed, out) != outUsed) failed = 1;
+    free(tidy);
+    free(outBuf);
+    free(buf);
+    return failed ? -1 : 0;
 }
 
 void cleanTreeFile(const char *treefile, const char *dir) {
+    if (!treefile || !dir) return;
+    char *key = textNew(dir);
+    size_t keyLen = zub_tidypath(key, strlen(key));
+    key[keyLen] = '\0';
     /* Held from the read to the rename: whatever another run adds meanwhile waits and
      * lands in the new file instead of the one being replaced. */
     int lock = zub_lock(treefile);
-    nameset *set = namesetNew();
     /* A file that exists but cannot be read must not be replaced by an empty one. A
      * missing file is created empty. */
-    FILE *probe = fopen(treefile, "r");
-    int unreadable = !probe && errno != ENOENT;
-    if (probe) fclose(probe);
-    read_treefile(treefile, set, 0);
-    if (!unreadable) {
-        rmDirFromList(dir, set);
-        writeSet(treefile, set);
+    int in = zub_open_read(treefile, 0);
+    if (in < 0) fprintf(stderr, _("Zub: error: Permission denied to open file %s\n"), treefile);
+    if (in >= 0 || errno == ENOENT) {
+        zub_newfile nf;
+        FILE *out = zub_newfile_open(&nf, treefile);
+        if (!out) {
+            fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), treefile);
+        } else {
+            /* The blocks go to write() as they are. */
+            setvbuf(out, NULL, _IONBF, 0);
+            int failed = in >= 0 && streamWithout(in, out, key, keyLen) != 0;
+            if (failed || ferror(out)) {
+                zub_newfile_abort(&nf);
+                failed = 1;
+            } else {
+                failed = zub_newfile_commit(&nf) != 0;
+            }
+            if (failed)
+                fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), treefile);
+        }
     }
+    if (in >= 0) close(in);
     zub_unlock(lock);
-    freeNameset(set, 1);
+    free(key);
 }
 
 void rmDirFromList(const char *dir, nameset *set) {
@@ -241,13 +434,17 @@ void writeList(const char *file, nameset *set) {
 /* writeList without the lock, for a caller that holds it already (a second lock on the
  * same file from this run would wait for itself). */
 static void writeSet(const char *file, nameset *set) {
+    int size = getSizeOfNamesetArray(set);
+    for (int i = 0; i < size; i++) {
+        const char *entry = elementAtNamesetArray(i, set);
+        if (entry && zub_refuse_line_break(entry, file)) return;
+    }
     zub_newfile nf;
     FILE *fp = zub_newfile_open(&nf, file);
     if (!fp) {
         fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), file);
         return;
     }
-    int size = getSizeOfNamesetArray(set);
     for (int i = 0; i < size; i++) {
         const char *entry = elementAtNamesetArray(i, set);
         if (entry) fprintf(fp, "%s\n", entry);

@@ -4,13 +4,17 @@
 
 #include "nameset.h"
 
-void addCurPathToFile(const char *treefile, int *homeFromEnv, int parents);
+/* 0, or -1 when nothing was added (reported): among others, a current directory whose
+ * name holds a line break. */
+int addCurPathToFile(const char *treefile, int *homeFromEnv, int parents);
 /* path is a 1024-byte buffer, normalised in place. */
 void makeDir(char *path, const char *treefile, int *homeFromEnv);
 void deleteDir(char *path, const char *treefile, int recursive, int *homeFromEnv);
-/* Empties dir depth first, never following a symbolic link; dir itself stays. */
+/* Empties dir depth first, never following a symbolic link nor leaving the tree; dir
+ * itself stays, and the parent of dir becomes the current directory. */
 void rmTree(const char *dir);
-/* Rewrites treefile without dir and everything below it. */
+/* Rewrites treefile without dir and everything below it, dir taken by its literal name
+ * (it names a directory that exists or was listed); every other line is kept as it is. */
 void cleanTreeFile(const char *treefile, const char *dir);
 void rmDirFromList(const char *dir, nameset *set);
 /* Replaces file by set, one entry per line; the old file stays whole on failure. */

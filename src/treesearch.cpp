@@ -33,6 +33,7 @@
 #include "Text.h"
 #include "common.h"
 #include "match.h"
+#include "safefile.h"
 #include "wfixpath.h"
 
 static const size_t LINE_MAX_CHARS = DD_MAXPATH - 1;
@@ -94,15 +95,10 @@ static void searchCandidates(TreeReader *r, SearchState *st);
 /* ---- line reader ---- */
 
 static int readerOpen(TreeReader *r, const char *name) {
-    r->fd = open(name, O_RDONLY | O_CLOEXEC);
+    /* A FIFO, a device or a directory is refused and reported like a file that cannot be
+     * read: reading one could hang or never end. */
+    r->fd = zub_open_read(name, 0);
     if (r->fd < 0) return -1;
-    /* A directory opens but cannot be read as a file: report it like a file that cannot. */
-    struct stat st;
-    if (fstat(r->fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        close(r->fd);
-        errno = EISDIR;
-        return -1;
-    }
     r->eof = 0;
     /* 64 bytes to spare: the line scanner reads whole 64-byte chunks past the end. */
     r->buf = textNewSize(BLOCK_SIZE + 64 + 1);

@@ -95,3 +95,13 @@ void zub_fixpath(char *path, int size) {
     memcpy(path, out, (size_t)count + 1);
     if (out != local) free(out);
 }
+
+size_t zub_tidypath(char *path, size_t len) {
+    size_t out = 0;
+    for (size_t i = 0; i < len; i++) {
+        if (path[i] == '/' && out > 0 && path[out - 1] == '/') continue;
+        path[out++] = path[i];
+    }
+    if (out > 1 && path[out - 1] == '/') out--;
+    return out;
+}

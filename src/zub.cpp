@@ -13,6 +13,7 @@
 #include "graphics.h"
 #include "listorder.h"
 #include "options.h"
+#include "safefile.h"
 #include "scanner.h"
 #include "stack.h"
 #include "treedraw.h"
@@ -35,7 +36,7 @@ static void printArrow(zub_run *r);
 static int fileReadable(const char *name);
 
 static int fileReadable(const char *name) {
-    FILE *f = fopen(name, "r");
+    FILE *f = zub_fopen_read(name, 0);
     if (!f) return 0;
     fclose(f);
     return 1;
@@ -113,6 +114,10 @@ static int startUp(zub_run *r) {
         if (strlen(home) > 1004) {
             fputs(_("Zub: error: Value of environment variable HOME or ZUBHOME is too long.\n"),
                   stderr);
+            return 1;
+        }
+        if (getenv("ZUBHOME") && zub_not_directory(home)) {
+            fprintf(stderr, _("Zub: error: ZUBHOME names %s, which is not a directory.\n"), home);
             return 1;
         }
         r->homeFromEnv = 1;
@@ -393,7 +398,7 @@ void writeGoFile(const char *goFile, int *changedDrive, const char *driveSpec,
                  const char *quotedPath, int useGoScript) {
     if (!useGoScript) return;
     makeGoDir(goFile);
-    FILE *f = fopen(goFile, "w");
+    FILE *f = zub_fopen_write(goFile);
     if (!f) {
         fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), goFile);
         return;
@@ -413,7 +418,7 @@ void writeGoFile(const char *goFile, int *changedDrive, const char *driveSpec,
 
 void empty_zubgo(const char *goFile, int useGoScript) {
     if (!useGoScript) return;
-    FILE *f = fopen(goFile, "w");
+    FILE *f = zub_fopen_write(goFile);
     if (!f) {
         fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), goFile);
         exit(0);

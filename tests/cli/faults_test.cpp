@@ -345,7 +345,9 @@ TEST(Faults, ReadOnlyHomeKeepsFiles) {
     auto r = s.h.run({"-S", s.h.dir / "root"}, "", s.h.dir.path);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(read_file(s.h.file("treedata.zub")), s.tree);
-    std::string fallback = read_file(s.h.env["TMPDIR"] + "/treedata.zub");
+    // The fallback lies in a private directory of this user's below TMPDIR.
+    std::string fallback =
+        read_file(s.h.env["TMPDIR"] + "/zub-" + std::to_string(geteuid()) + "/treedata.zub");
     EXPECT_EQ(fallback.rfind(s.h.dir / "root" + "\n", 0), 0u) << fallback.substr(0, 200);
     if (!mounted) chmod(home.c_str(), 0755);
 }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -270,7 +271,11 @@ TEST_F(Scan, TemporaryDirectoryFallbackInOrder) {
         treefs::setOrUnset("TEMP", c.temp ? dir(c.temp).c_str() : nullptr);
         treefs::setOrUnset("TMP", c.tmp ? dir(c.tmp).c_str() : nullptr);
         treefs::setOrUnset("TMPDIR", c.tmpdir ? dir(c.tmpdir).c_str() : nullptr);
-        std::string used = t / c.used + "/treedata.zub";
+        // The fallback lies in a private directory of this user's below the variable's.
+        std::string privateDir = t / c.used + "/zub-" + std::to_string(geteuid());
+        make_dirs(privateDir);
+        chmod(privateDir.c_str(), 0700);
+        std::string used = privateDir + "/treedata.zub";
         write_file(used, "old\n");
         // Append asked for, yet the fallback file is started afresh.
         ScanResult r = scan(root, t / "nodir/treedata.zub", 0, 1);
@@ -286,32 +291,62 @@ TEST_F(Scan, FallbackRefusesWhatOthersPlanted) {
     make_dirs(root);
     make_dirs(t / "shared");
     make_dirs(t / "mine");
-    write_file(t / "victim", "precious\n");
-    ASSERT_EQ(symlink((t / "victim").c_str(), (t / "shared/treedata.zub").c_str()), 0);
-    setenv("TEMP", (t / "shared").c_str(), 1);
-    setenv("TMP", std::string(DD_MAXPATH, 'x').c_str(), 1);  // too long: skipped
-    setenv("TMPDIR", (t / "mine").c_str(), 1);
+    make_dirs(t / "victim");
+    write_file(t / "victim/treedata.zub", "precious\n");
+    write_file(t / "precious", "precious\n");
+    // The old place of the fallback file: never looked at again.
+    ASSERT_EQ(symlink((t / "precious").c_str(), (t / "shared/treedata.zub").c_str()), 0);
+    const std::string uid = std::to_string(geteuid());
+    const std::string planted = t / "shared/zub-" + uid;
+    const std::string refused =
+        "Zub: error: " + planted + " is not a private directory of your own; it is not used.\n";
+    const struct {
+        const char *what;
+        std::function<void()> plant;
+        bool rootOnly;
+    } cases[] = {
+        {"a link to another directory",
+         [&] { ASSERT_EQ(symlink((t / "victim").c_str(), planted.c_str()), 0); }, false},
+        {"a directory open to others",
+         [&] {
+             make_dirs(planted);
+             chmod(planted.c_str(), 0777);
+         },
+         false},
+        {"another user's directory",
+         [&] {
+             make_dirs(planted);
+             chmod(planted.c_str(), 0700);
+             ASSERT_EQ(chown(planted.c_str(), 65534, 65534), 0);
+         },
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.rootOnly && geteuid() != 0) continue;
+        c.plant();
+        setenv("TEMP", (t / "shared").c_str(), 1);
+        setenv("TMP", std::string(DD_MAXPATH, 'x').c_str(), 1);  // too long: skipped
+        setenv("TMPDIR", (t / "mine").c_str(), 1);
+        ScanResult r = scan(root, t / "nodir/tree");
+        EXPECT_EQ(r.output.err, refused);
+        EXPECT_EQ(r.treefile, t / "mine/zub-" + uid + "/treedata.zub");
+        EXPECT_EQ(zubtest::read_file(r.treefile), root + "\n");
+        struct stat st;
+        ASSERT_EQ(stat((t / "mine/zub-" + uid).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        ASSERT_EQ(stat(r.treefile.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
 
-    ScanResult r = scan(root, t / "nodir/tree");
-    EXPECT_EQ(r.treefile, t / "mine/treedata.zub");
-    EXPECT_EQ(zubtest::read_file(t / "mine/treedata.zub"), root + "\n");
-    EXPECT_EQ(zubtest::read_file(t / "victim"), "precious\n");
-
-    unsetenv("TMPDIR");
-    r = scan(root, t / "nodir/tree");
-    EXPECT_EQ(r.treefile, t / "nodir/tree");
-    EXPECT_EQ(r.output.out, announce(root));
-    EXPECT_EQ(r.output.err, kTreeFileDenied);
-    EXPECT_EQ(zubtest::read_file(t / "victim"), "precious\n");
-
-    if (geteuid() == 0) {
-        // A file of another user in the shared directory is not taken over either.
-        unlink((t / "shared/treedata.zub").c_str());
-        write_file(t / "shared/treedata.zub", "theirs\n");
-        ASSERT_EQ(chown((t / "shared/treedata.zub").c_str(), 65534, 65534), 0);
+        unsetenv("TMPDIR");
         r = scan(root, t / "nodir/tree");
-        EXPECT_EQ(r.output.err, kTreeFileDenied);
-        EXPECT_EQ(zubtest::read_file(t / "shared/treedata.zub"), "theirs\n");
+        EXPECT_EQ(r.treefile, t / "nodir/tree");
+        EXPECT_EQ(r.output.out, announce(root));
+        EXPECT_EQ(r.output.err, refused + kTreeFileDenied);
+        EXPECT_EQ(zubtest::read_file(t / "victim/treedata.zub"), "precious\n");
+        EXPECT_EQ(zubtest::read_file(t / "precious"), "precious\n");
+        zubtest::remove_tree(planted);
+        unlink(planted.c_str());
     }
 }
 
@@ -338,11 +373,13 @@ TEST_F(Scan, FailedWriteKeepsTheOldTreeFile) {
     for (int append : {0, 1}) {
         ScanResult r;
         treefs::withFileSizeLimit(4096, [&] { r = scan(root, t / "data/tree", 0, append); });
-        EXPECT_EQ(r.output.err, kTreeFileDenied) << append;
-        if (!append) {
-            EXPECT_EQ(zubtest::read_file(t / "data/tree"), old);
-            EXPECT_EQ(sorted(treefs::entries(t / "data")), sorted({"tree", "tree.lock"}));
-        }
+        // What an append got in is cut off again, and that is said.
+        std::string takenBack = append ? "Zub: error: Only part of the data reached file " +
+                                             (t / "data/tree") + "; that part was taken back.\n"
+                                       : "";
+        EXPECT_EQ(r.output.err, takenBack + kTreeFileDenied) << append;
+        EXPECT_EQ(zubtest::read_file(t / "data/tree"), old);
+        EXPECT_EQ(sorted(treefs::entries(t / "data")), sorted({"tree", "tree.lock"}));
     }
 }
 

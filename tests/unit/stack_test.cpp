@@ -197,8 +197,9 @@ TEST(Stack, ReadsTheStackFile) {
          ""},
         {"int limits", 10, "2147483647 -2147483648\n/a\n", 0, 0, {"/a"}, ""},
         {"just past int", 10, "2147483648 -2147483649\n/a\n", 0, 0, {"/a"}, ""},
-        // Over-long lines are cut; the rest is the next line.
-        {"1023 characters", 10, "0 0\n" + a1023 + "\n/b\n", 0, 0, {a1023, "/b"}, tooLong},
+        // The longest path the writer stores comes back whole; longer lines are cut and
+        // the rest is the next line.
+        {"1023 characters", 10, "0 0\n" + a1023 + "\n/b\n", 0, 0, {a1023, "/b"}, ""},
         {"1025 characters", 10, "0 0\n" + a1023 + "bc\n/d\n", 0, 0, {a1023, "bc", "/d"}, tooLong},
         {"long line at maxsize", 1, "0 0\n" + a1023 + "bc\n", 0, 0, {a1023}, tooLong},
     };
@@ -245,11 +246,13 @@ TEST(Stack, GetlineKeepsTheRestOfALongLine) {
     const Case cases[] = {
         {"ab\r\ncd", 10, {"ab", "cd"}, 0},
         {"\n\r\n", 10, {"", "", ""}, 0},
-        // Full buffer: the message, and the rest (even only the newline) comes next.
-        {"abc\n", 4, {"abc", "", ""}, 1},
+        // A line that just fills the buffer is whole, carriage returns before its end too.
+        {"abc\n", 4, {"abc", ""}, 0},
+        {"ab\r\r\rc\r\n", 4, {"abc", ""}, 0},
+        {"abc", 4, {"abc"}, 0},
+        // Longer: the message, and the rest comes next.
         {"abcde\nf\n", 4, {"abc", "de", "f", ""}, 1},
         {"abcdefg", 4, {"abc", "def", "g"}, 2},
-        {"ab\r\r\rc\n", 4, {"abc", "", ""}, 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.input);
@@ -325,8 +328,11 @@ TEST(Stack, FailedWriteLeavesTheOldFileWhole) {
 
     EXPECT_EQ(err, "Zub: error: Write access to file " + name + " denied.\n");
     EXPECT_EQ(read_file(name), "0 0\n/old\n");
-    // No temporary file is left beside it.
-    EXPECT_EQ(system(("test $(ls -A '" + dir.path + "' | wc -l) -eq 1").c_str()), 0);
+    // No temporary file is left beside it, only the lock file.
+    EXPECT_EQ(
+        system(("test \"$(ls -A '" + dir.path + "')\" = \"$(printf 'stack.zub\\nstack.zub.lock')\"")
+                   .c_str()),
+        0);
 
     // A stack file that cannot be opened at all: its directory is a plain file.
     write_file(dir / "plain", "x");
@@ -395,6 +401,37 @@ TEST(Stack, PlainListingShowsTheRingOldestFirst) {
               " 1 /c\n 2 /d\n 3 /a *\n 4 /b\n\nPlease choose one (<Enter> to abort): ");
     EXPECT_EQ(got, 1);
     EXPECT_EQ(ZubStackGetCurrent(stack), 1);
+    freeZubStack(stack, 1);
+}
+
+}  // namespace
+
+namespace {
+
+/* The longest path the writer stores comes back whole on the next run; a longer one is
+ * refused when written, and the old file stays. */
+TEST(Stack, LongEntriesRoundTripOrAreRefused) {
+    TempDir dir;
+    std::string name = dir / "stack.zub";
+    const std::string longest = "/" + std::string(DD_MAXPATH - 2, 'p');
+    ZubStack *stack = ZubStackNew(10);
+    stack_add(stack, longest.c_str());
+    EXPECT_EQ(stack_write(stack, name.c_str()), 0);
+    ZubStack *again = ZubStackNew(10);
+    testing::internal::CaptureStderr();
+    stack_read(again, name.c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_EQ(getSizeOfZubStackDir(again), 1);
+    EXPECT_EQ(std::string(elementAtZubStackDir(0, again)), longest);
+
+    const std::string old = read_file(name);
+    stack_add(stack, (longest + "q").c_str());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(stack_write(stack, name.c_str()), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Zub: error: A path longer than 1023 bytes cannot be stored in file " + name + ".\n");
+    EXPECT_EQ(read_file(name), old);
+    freeZubStack(again, 1);
     freeZubStack(stack, 1);
 }
 

@@ -258,7 +258,8 @@ TEST_F(Edit, CleanTreeFileNormalisesAndRemoves) {
     std::string tree = t / "tree";
     write_file(tree, "/a\r\n\n/a/b/\n//c\\d\n/A/x\n\n/ab");
     cleanTreeFile(tree.c_str(), "/a");
-    EXPECT_EQ(read_file(tree), "/c/d\n/ab\n");
+    // Slashes are tidied; a backslash is a character of the name and stays.
+    EXPECT_EQ(read_file(tree), "/c\\d\n/ab\n");
 
     std::string missing = t / "missing";
     treefs::Output o = treefs::capture([&] { cleanTreeFile(missing.c_str(), "/a"); });
