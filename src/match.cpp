@@ -2,10 +2,22 @@
  * never allocates and walks the pattern in one loop: after a '*' only that star's
  * position is kept for backtracking, because once a later '*' is reached no other split
  * for an earlier one can succeed where this one failed (the string would only be
- * shorter). Case folding is ASCII only, through a table. */
+ * shorter).
+ *
+ * In a single-byte locale every byte is a character and only ASCII letters fold, through
+ * a table. In a multibyte locale (UTF-8) a pattern or string that holds a byte above
+ * ASCII is matched character by character: '?' and a set take one character, and
+ * characters beyond ASCII fold with towlower(). ASCII letters always fold as A-Z to a-z,
+ * so no locale's special case (a dotless i) changes what ASCII patterns find. Texts of
+ * ASCII only, the common case, keep the byte matcher and are never decoded. */
 #include "match.h"
 
+#include <limits.h>
+#include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
+#include <wchar.h>
+#include <wctype.h>
 
 namespace {
 
@@ -23,7 +35,16 @@ constexpr FoldTable kLower(true);
 
 }  // namespace
 
+/* A character for the multibyte matcher: the wide character, or a byte that does not
+ * begin a valid character, marked above every wide character so it equals only itself. */
+typedef uint32_t mchar;
+static const mchar BAD_BYTE = 0x80000000u;
+
 static int match_set(const unsigned char **pattern, unsigned char c, const unsigned char *fold);
+static int is_ascii(const unsigned char *text);
+static mchar read_char(const unsigned char **text, int icase);
+static int mb_match_set(const unsigned char **pattern, mchar c, int icase);
+static int mb_match(const unsigned char *s, const unsigned char *p, int icase);
 static int is_plain(unsigned char c);
 static const unsigned char *next_start(const unsigned char *after_star, const unsigned char *s,
                                        const unsigned char *fold);
@@ -84,7 +105,127 @@ static int is_plain(unsigned char c) {
     return c != '\0' && c != '*' && c != '?' && c != '[' && c != '\\';
 }
 
+static int is_ascii(const unsigned char *text) {
+    unsigned char any = 0;
+    while (*text) any |= *text++;
+    return any < 0x80;
+}
+
+/* The character at *text (not at its end), folded when icase; moves *text past it. */
+static mchar read_char(const unsigned char **text, int icase) {
+    const unsigned char *t = *text;
+    if (*t < 0x80) {
+        (*text)++;
+        return icase ? kLower.map[*t] : *t;
+    }
+    size_t max = (size_t)MB_CUR_MAX, n = 1;
+    while (n < max && t[n] != '\0') n++; /* never read past the end */
+    mbstate_t state;
+    memset(&state, 0, sizeof state);
+    wchar_t wc;
+    size_t used = mbrtowc(&wc, (const char *)t, n, &state);
+    if (used == (size_t)-1 || used == (size_t)-2 || used == 0) {
+        (*text)++;
+        return BAD_BYTE | *t;
+    }
+    *text += used;
+    return (mchar)(icase ? towlower((wint_t)wc) : (wint_t)wc);
+}
+
+/* match_set for characters: the same rules, members and ranges read as characters. */
+static int mb_match_set(const unsigned char **pattern, mchar c, int icase) {
+    const unsigned char *p = *pattern;
+    int negate = 0;
+    int found = 0;
+    if (*p == '!' || *p == '^') {
+        negate = 1;
+        p++;
+    }
+    if (*p == ']') {
+        p++;
+    } else {
+        int pending = 0;
+        mchar start = 0;
+        for (;;) {
+            if (*p == '\0') return -1;
+            if (*p == ']') {
+                p++;
+                break;
+            }
+            if (*p == '\\' && *++p == '\0') return -1;
+            mchar m = read_char(&p, icase);
+            if (*p == '-') {
+                start = m;
+                pending = 1;
+                p++;
+                continue;
+            }
+            if (pending) {
+                if (c >= start && c <= m) found = 1;
+                pending = 0;
+            } else if (c == m) {
+                found = 1;
+            }
+        }
+    }
+    *pattern = p;
+    return found != negate;
+}
+
+/* dd_match for characters: the same walk, one character at a time. */
+static int mb_match(const unsigned char *s, const unsigned char *p, int icase) {
+    const unsigned char *star_p = nullptr;
+    const unsigned char *star_s = nullptr;
+    for (;;) {
+        unsigned char pc = *p;
+        int ok = 0;
+        if (pc == '*') {
+            if (p[1] == '\0') return 1;
+            if (*s == '\0') return 0;
+            star_p = ++p;
+            star_s = s;
+            continue;
+        }
+        if (pc == '\0') {
+            if (*s == '\0') return 1;
+        } else if (pc == '\\' && p[1] == '\0') {
+            return 0;
+        } else if (*s != '\0') {
+            const unsigned char *t = s;
+            mchar c = read_char(&t, icase);
+            if (pc == '?') {
+                ok = 1;
+                p++;
+            } else if (pc == '[') {
+                const unsigned char *q = p + 1;
+                int r = mb_match_set(&q, c, icase);
+                if (r < 0) return 0;
+                if (r) {
+                    ok = 1;
+                    p = q;
+                }
+            } else {
+                const unsigned char *q = pc == '\\' ? p + 1 : p;
+                if (read_char(&q, icase) == c) {
+                    ok = 1;
+                    p = q;
+                }
+            }
+            if (ok) s = t;
+        }
+        if (ok) continue;
+        if (!star_p) return 0;
+        read_char(&star_s, 0);
+        if (*star_s == '\0') return 0;
+        s = star_s;
+        p = star_p;
+    }
+}
+
 int dd_match(const char *string, const char *pattern, int icase) {
+    if (MB_CUR_MAX > 1 &&
+        !(is_ascii((const unsigned char *)pattern) && is_ascii((const unsigned char *)string)))
+        return mb_match((const unsigned char *)string, (const unsigned char *)pattern, icase);
     const unsigned char *fold = icase ? kLower.map : kSame.map;
     const unsigned char *s = (const unsigned char *)string;
     const unsigned char *p = (const unsigned char *)pattern;
@@ -198,4 +339,81 @@ int dd_iswild(const char *text) {
         }
     }
     return 0;
+}
+
+int dd_fold_equal(const char *a, const char *b) {
+    const unsigned char *p = (const unsigned char *)a, *q = (const unsigned char *)b;
+    if (MB_CUR_MAX == 1) {
+        while (*p && kLower.map[*p] == kLower.map[*q]) p++, q++;
+        return kLower.map[*p] == kLower.map[*q];
+    }
+    for (;;) {
+        if (*p < 0x80 && *q < 0x80) {
+            if (kLower.map[*p] != kLower.map[*q]) return 0;
+            if (*p == '\0') return 1;
+            p++, q++;
+        } else {
+            /* One side may be ASCII: U+0130 and U+212A fold to i and k. */
+            if (*p == '\0' || *q == '\0') return 0;
+            if (read_char(&p, 1) != read_char(&q, 1)) return 0;
+        }
+    }
+}
+
+int dd_fold_beyond_ascii(const char *text) {
+    return MB_CUR_MAX > 1 && !is_ascii((const unsigned char *)text);
+}
+
+size_t dd_fold_text(char *out, size_t room, const char *text) {
+    const unsigned char *t = (const unsigned char *)text;
+    size_t total = 0;
+    int fits = room > 0;
+    while (*t) {
+        char piece[MB_LEN_MAX];
+        size_t n;
+        if (*t < 0x80 || MB_CUR_MAX == 1) {
+            piece[0] = (char)kLower.map[*t++];
+            n = 1;
+        } else {
+            const unsigned char *at = t;
+            mchar c = read_char(&t, 1);
+            mbstate_t state;
+            memset(&state, 0, sizeof state);
+            n = c & BAD_BYTE ? (size_t)-1 : wcrtomb(piece, (wchar_t)c, &state);
+            if (n == (size_t)-1) { /* a byte that is no character stays as it is */
+                piece[0] = (char)*at;
+                n = 1;
+            }
+        }
+        if (fits && total + n < room)
+            memcpy(out + total, piece, n);
+        else
+            fits = 0;
+        total += n;
+    }
+    if (room > 0) out[fits ? total : 0] = '\0';
+    return total;
+}
+
+size_t dd_fixed_prefix(const char *pattern, int icase) {
+    const unsigned char *p = (const unsigned char *)pattern;
+    size_t n = 0;
+    if (MB_CUR_MAX == 1) {
+        while (p[n] && !strchr("*[\\", p[n])) n++;
+        return n;
+    }
+    for (;;) {
+        unsigned char c = p[n];
+        if (c == '\0' || c == '*' || c == '[' || c == '\\' || c == '?') return n;
+        if (c < 0x80) {
+            /* U+0130 and U+212A fold to i and k: a name may hold them for the letter. */
+            if (icase && ((c | 0x20) == 'i' || (c | 0x20) == 'k')) return n;
+            n++;
+            continue;
+        }
+        if (icase) return n;
+        const unsigned char *t = p + n;
+        if (read_char(&t, 0) & BAD_BYTE) return n;
+        n = (size_t)(t - p);
+    }
 }

@@ -82,7 +82,8 @@ void print_version(const char *localeDir) {
     printf("%s", _("Native language support included.\n"));
     printf(_("LOCALEDIR=%s\n"), localeDir ? localeDir : "");
     printf(_("Current locale uses %s encoding.\n"), zub::nl_langinfo(CODESET));
-    printf("%s", _("Without Unicode support.\n"));
+    /* The build links the wide-character curses and lays names out by display width. */
+    printf("%s", _("With Unicode support.\n"));
     printf("\n");
     printf("%s", _("Download the latest executables and sources from:\n"));
     printf("%s\n", ZUB_HOMEPAGE);

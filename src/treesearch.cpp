@@ -80,7 +80,6 @@ static int asciiLower(int c);
 static void buildFold(unsigned char *fold, int icase);
 static char *buildPatterns(const char *fragment, char **perfectPat, char **wildPat, int *perfectOn,
                            int wildonly);
-static size_t fixedPrefixLength(const char *pattern);
 static void offerPath(const char *path, nameset *list, nameset *bans, nameset *filters);
 static const char *fullPath(char *buffer, const char *prefix, size_t prefixLen, const char *line,
                             size_t len, int relative);
@@ -265,7 +264,8 @@ void report_long_line(int limit) {
 
 static int asciiLower(int c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
 
-/* The matcher folds ASCII letters only; the quick tests must fold exactly as it does. */
+/* The quick tests see only the fixed prefix of the name pattern, where the matcher folds
+ * nothing but ASCII letters. */
 static void buildFold(unsigned char *fold, int icase) {
     for (int c = 0; c < 256; c++) fold[c] = (unsigned char)(icase ? asciiLower(c) : c);
 }
@@ -300,14 +300,6 @@ static char *buildPatterns(const char *fragment, char **perfectPat, char **wildP
         strcat(path, "*");
     }
     return path;
-}
-
-/* Characters before the first one that can match a varying number of characters, or
- * that needs the matcher's own reading ('[' and '\\'): literals and '?'. */
-static size_t fixedPrefixLength(const char *pattern) {
-    size_t n = 0;
-    while (pattern[n] && !strchr("*[\\", pattern[n])) n++;
-    return n;
 }
 
 /* The path itself, or the relative prefix and the line in buffer; NULL when that would
@@ -528,7 +520,7 @@ void scanfile(const char *fragment, const char *treefile, int icase, nameset *pe
     st->perfectOn = 0;
     st->pathPat = buildPatterns(fragment, &st->perfectPat, &st->wildPat, &st->perfectOn, wildonly);
     buildFold(st->fold, icase);
-    st->litLen = fixedPrefixLength(st->wildPat);
+    st->litLen = dd_fixed_prefix(st->wildPat, icase);
     if (st->litLen > LINE_MAX_CHARS) st->litLen = LINE_MAX_CHARS + 1; /* no name is that long */
     st->anchor = 0;
     for (size_t i = 0; i < st->litLen && i < LINE_MAX_CHARS; i++) {
@@ -537,7 +529,8 @@ void scanfile(const char *fragment, const char *treefile, int icase, nameset *pe
         if (i > 0 && i < 32 && !st->litAny[i] && st->anchor == 0) st->anchor = i;
     }
     const char *slash = strrchr(fragment, '/');
-    st->literalName = strpbrk(slash ? slash + 1 : fragment, "*?[\\") == NULL;
+    st->literalName = strpbrk(slash ? slash + 1 : fragment, "*?[\\") == NULL &&
+                      st->litLen + 1 == strlen(st->wildPat); /* the prefix is all of it */
     st->pathImplied = st->literalName && slash == NULL && st->pathPat[0] == '*';
     st->prefixLen = 0;
     if (relative) {
@@ -629,6 +622,7 @@ static unsigned long dupClock;
 
 static uint64_t foldWord(uint64_t w);
 static uint32_t foldHash(const char *text);
+static uint32_t foldWordsHash(const char *text);
 static int foldEqual(const char *a, const char *b);
 static DupIndex *dupIndexFor(nameset *list);
 static int dupEntrySame(nameset *list, int at, const char *entry, const char *text);
@@ -636,8 +630,23 @@ static void dupKeepText(char **copy, size_t *room, const char *text);
 static void dupIndexInsert(DupIndex *index, uint32_t hash, int entry);
 static void dupIndexGrow(DupIndex *index, size_t capacity);
 
-/* Eight bytes at a time, ASCII capitals folded in the word, as the matcher folds them. */
+/* Eight bytes at a time, ASCII capitals folded in the word, as the matcher folds them.
+ * Beyond ASCII it folds whole characters: the folded text is hashed. */
 static uint32_t foldHash(const char *text) {
+    if (dd_fold_beyond_ascii(text)) {
+        char folded[3 * DD_MAXPATH];
+        size_t need = dd_fold_text(folded, sizeof folded, text);
+        if (need < sizeof folded) return foldWordsHash(folded);
+        char *big = textNewSize((int)need + 1);
+        dd_fold_text(big, need + 1, text);
+        uint32_t h = foldWordsHash(big);
+        free(big);
+        return h;
+    }
+    return foldWordsHash(text);
+}
+
+static uint32_t foldWordsHash(const char *text) {
     size_t n = strlen(text), i = 0;
     uint64_t h = 0x9e3779b97f4a7c15ull ^ n, w;
     for (; i + 8 <= n; i += 8) {
@@ -662,12 +671,8 @@ static uint64_t foldWord(uint64_t w) {
     return w | upper >> 2;
 }
 
-/* Letter case ignored as the matcher ignores it, whatever the locale. */
-static int foldEqual(const char *a, const char *b) {
-    const unsigned char *p = (const unsigned char *)a, *q = (const unsigned char *)b;
-    while (*p && asciiLower(*p) == asciiLower(*q)) p++, q++;
-    return asciiLower(*p) == asciiLower(*q);
-}
+/* Letter case ignored as the matcher ignores it. */
+static int foldEqual(const char *a, const char *b) { return dd_fold_equal(a, b); }
 
 static void dupIndexGrow(DupIndex *index, size_t capacity) {
     DupSlot *old = index->slots;

@@ -2,6 +2,8 @@
 #include "match.h"
 
 #include <gtest/gtest.h>
+#include <locale.h>
+#include <string.h>
 
 #include <string>
 
@@ -162,6 +164,204 @@ TEST(DdMatch, ManyStarsOnLongStringsEndQuickly) {
     std::string u = std::string(50000, 'a') + "b" + std::string(50000, 'a') + "c";
     EXPECT_EQ(dd_match(u.c_str(), "*a*b*a*c", 0), 1);
     EXPECT_EQ(dd_match(u.c_str(), "*b*b*", 0), 0);
+}
+
+/* Switches LC_CTYPE for one test and puts the previous one back. */
+class CtypeLocale {
+   public:
+    explicit CtypeLocale(const char *name) : saved_(setlocale(LC_CTYPE, nullptr)) {
+        ok_ = setlocale(LC_CTYPE, name) != nullptr;
+    }
+    ~CtypeLocale() { setlocale(LC_CTYPE, saved_.c_str()); }
+    bool ok() const { return ok_; }
+
+   private:
+    std::string saved_;
+    bool ok_;
+};
+
+const MatchCase kUtf8Cases[] = {
+    // Folding beyond ASCII, on both sides
+    {"M\xc3\xbcsik", "M\xc3\x9cSIK", 1, 1},
+    {"M\xc3\x9cSIK", "m\xc3\xbcsik", 1, 1},
+    {"M\xc3\xbcsik", "M\xc3\x9cSIK", 0, 0},
+    {"\xc3\xa9t\xc3\xa9", "\xc3\x89T\xc3\x89", 1, 1},
+    {"/home/\xc3\x89t\xc3\xa9", "*/\xc3\xa9t*", 1, 1},
+    {"\xd0\x9c\xd0\xb8\xd1\x80", "\xd0\xbc\xd0\x98\xd0\xa0", 1, 1},
+    // Characters beyond ASCII that lower-case to ASCII letters
+    {"\xc4\xb0stanbul", "istanbul", 1, 1},
+    {"\xe2\x84\xaa"
+     "elvin",
+     "K*", 1, 1},
+    {"\xe2\x84\xaa"
+     "elvin",
+     "kelvin", 0, 0},
+    // ASCII letters fold as A-Z to a-z only: no dotless i
+    {"I", "\xc4\xb1", 1, 0},
+    // '?' takes one character, whatever its length
+    {"\xc3\xbc", "?", 0, 1},
+    {"\xe6\x97\xa5\xe6\x9c\xac", "??", 0, 1},
+    {"\xe6\x97\xa5\xe6\x9c\xac", "?", 0, 0},
+    {"\xe6\x97\xa5\xe6\x9c\xac", "???", 0, 0},
+    {"a\xf0\x9f\x98\x80"
+     "b",
+     "a?b", 0, 1},
+    {"M\xc3\xbcsik", "m?sik", 1, 1},
+    {"M\xc3\xbcsik", "*?sik", 0, 1},
+    // Sets: multibyte members, ranges in character order, negation, escapes, folding
+    {"\xc3\xbc", "[\xc3\xa4\xc3\xb6\xc3\xbc]", 0, 1},
+    {"\xc3\x9c", "[\xc3\xa4\xc3\xb6\xc3\xbc]", 1, 1},
+    {"\xc3\x9c", "[\xc3\xa4\xc3\xb6\xc3\xbc]", 0, 0},
+    {"\xc3\xb6", "[!\xc3\xa4\xc3\xb6\xc3\xbc]", 0, 0},
+    {"x", "[!\xc3\xa4\xc3\xb6\xc3\xbc]", 0, 1},
+    {"\xc3\xbc", "[!a]", 0, 1},
+    {"\xe6\x9c\xac", "[\xe4\xb8\x80-\xe9\xbe\xa5]", 0, 1},
+    {"a", "[\xe4\xb8\x80-\xe9\xbe\xa5]", 0, 0},
+    {"\xc3\xa9", "[a-z]", 0, 0},
+    {"\xc3\xa9", "[\\\xc3\xa9]", 0, 1},
+    {"\xc3\xa9x", "[\xc3\xa9-]x", 0, 0},
+    {"\xc3\xa9", "[\xc3\xa9", 0, 0},
+    // A byte that is not UTF-8 is a character of its own, equal only to itself
+    {"a\x80"
+     "b",
+     "a?b", 0, 1},
+    {"a\x80"
+     "b",
+     "A\x80"
+     "B",
+     1, 1},
+    {"a\x80"
+     "b",
+     "a\x81"
+     "b",
+     1, 0},
+    {"\xc3", "?", 0, 1},
+    {"\xff\xfe", "??", 0, 1},
+    {"\xc3\xbc", "\xc3?", 0, 0},
+    {"x\xff", "*\xff", 0, 1},
+    {"\x80", "[\x80]", 0, 1},
+    {"\x80", "[\x81]", 0, 0},
+    // Stars over multibyte text
+    {"M\xc3\xbcsik/\xe6\x97\xa5\xe6\x9c\xac", "*\xe6\x97\xa5*", 0, 1},
+    {"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", "*\xe8\xaa\x9e", 0, 1},
+    {"\xe6\x97\xa5\xe6\x9c\xac", "*\xe8\xaa\x9e", 0, 0},
+};
+
+TEST(DdMatch, Utf8Table) {
+    CtypeLocale utf8("en_US.UTF-8");
+    if (!utf8.ok()) GTEST_SKIP() << "no en_US.UTF-8 locale";
+    for (const MatchCase &c : kUtf8Cases) {
+        EXPECT_EQ(dd_match(c.string, c.pattern, c.icase), c.expected)
+            << "string \"" << c.string << "\" pattern \"" << c.pattern << "\" icase " << c.icase;
+    }
+}
+
+// The character matcher keeps every rule of the byte matcher: each ASCII row of the main
+// table, behind a leading two-byte character that sends it there, gives the same result.
+TEST(DdMatch, CharacterMatcherKeepsTheRulesOfTheByteMatcher) {
+    CtypeLocale utf8("en_US.UTF-8");
+    if (!utf8.ok()) GTEST_SKIP() << "no en_US.UTF-8 locale";
+    auto ascii = [](const char *t) {
+        for (; *t; t++)
+            if ((unsigned char)*t >= 0x80) return false;
+        return true;
+    };
+    for (const MatchCase &c : kCases) {
+        if (!ascii(c.string) || !ascii(c.pattern)) continue;
+        std::string string = std::string("\xc3\xa9") + c.string;
+        std::string pattern = std::string("\xc3\xa9") + c.pattern;
+        EXPECT_EQ(dd_match(string.c_str(), pattern.c_str(), c.icase), c.expected)
+            << "string \"" << c.string << "\" pattern \"" << c.pattern << "\" icase " << c.icase;
+    }
+    std::string s(60000, 'a');
+    s = "\xc3\xa9" + s;
+    EXPECT_EQ(dd_match(s.c_str(), "*a*a*a*a*a*a*b", 0), 0);
+    EXPECT_EQ(dd_match(s.c_str(), "*\xc3\x89*A*A*A*A*A*", 1), 1);
+}
+
+// In the C locale bytes above ASCII are single characters, compared exactly.
+TEST(DdMatch, CLocaleIsByteWise) {
+    CtypeLocale c("C");
+    ASSERT_TRUE(c.ok());
+    EXPECT_EQ(dd_match("M\xc3\xbcsik", "M\xc3\x9cSIK", 1), 0);
+    EXPECT_EQ(dd_match("\xc3\xbc", "?", 0), 0);
+    EXPECT_EQ(dd_match("\xc3\xbc", "??", 0), 1);
+    EXPECT_EQ(dd_match("\xc3\xbc", "\xc3?", 0), 1);
+    EXPECT_EQ(dd_match("\xc4\xb0stanbul", "istanbul", 1), 0);
+    EXPECT_EQ(dd_fold_equal("M\xc3\xbcsik", "M\xc3\x9cSIK"), 0);
+    EXPECT_EQ(dd_fold_equal("SRC", "src"), 1);
+    EXPECT_EQ(dd_fold_beyond_ascii("M\xc3\xbcsik"), 0);
+}
+
+struct FoldCase {
+    const char *a;
+    const char *b;
+    int equal;
+};
+
+// The duplicate test folds as the matcher does, and the folded text hashes alike.
+TEST(DdFold, EqualTextsFoldToTheSameBytesInUtf8) {
+    CtypeLocale utf8("en_US.UTF-8");
+    if (!utf8.ok()) GTEST_SKIP() << "no en_US.UTF-8 locale";
+    const FoldCase cases[] = {
+        {"/x/M\xc3\xbcsik", "/X/M\xc3\x9cSIK", 1},
+        {"\xc3\xa9t\xc3\xa9", "\xc3\x89T\xc3\x89", 1},
+        {"\xc4\xb0x", "ix", 1},
+        {"\xc8\xba", "\xe2\xb1\xa5", 1}, /* the lower case is a byte longer */
+        {"a\x80", "A\x80", 1},
+        {"", "", 1},
+        {"a\x80", "a\x81", 0},
+        {"M\xc3\xbcsik", "M\xc3\xbcsi", 0},
+        {"\xc3\xa9", "e", 0},
+        {"\xc3\xa9", "", 0},
+        {"\xc3", "\xc3\xa9", 0},
+    };
+    for (const FoldCase &c : cases) {
+        EXPECT_EQ(dd_fold_equal(c.a, c.b), c.equal) << c.a << " / " << c.b;
+        EXPECT_EQ(dd_fold_equal(c.b, c.a), c.equal) << c.b << " / " << c.a;
+        char fa[64], fb[64];
+        ASSERT_LT(dd_fold_text(fa, sizeof fa, c.a), sizeof fa);
+        ASSERT_LT(dd_fold_text(fb, sizeof fb, c.b), sizeof fb);
+        EXPECT_EQ(strcmp(fa, fb) == 0, c.equal == 1) << c.a << " / " << c.b;
+    }
+    char small[4];
+    EXPECT_EQ(dd_fold_text(small, sizeof small, "ABCDEF"), 6u);
+    EXPECT_STREQ(small, "");
+    EXPECT_EQ(dd_fold_beyond_ascii("src"), 0);
+    EXPECT_EQ(dd_fold_beyond_ascii("\xc3\xa9"), 1);
+}
+
+struct PrefixCase {
+    const char *pattern;
+    int icase;
+    size_t c, utf8;
+};
+
+// The search rejects lines by this prefix alone, so it must never cover a byte where a
+// matching name can differ.
+TEST(DdFixedPrefix, StopsWhereANameCanDiffer) {
+    const PrefixCase cases[] = {
+        {"src*", 1, 3, 3},
+        {"s?c*", 0, 3, 1}, /* '?' may take several bytes */
+        {"a[b]*", 0, 1, 1},
+        {"a\\*", 0, 1, 1},
+        {"srcik*", 1, 5, 3}, /* U+0130 and U+212A fold to i and k */
+        {"SRCIK*", 1, 5, 3},
+        {"srcik*", 0, 5, 5},
+        {"M\xc3\xbcs*", 0, 4, 4},
+        {"M\xc3\xbcs*", 1, 4, 1}, /* folding beyond ASCII changes bytes */
+        {"a\xc3*", 0, 2, 1},      /* not a character */
+        {"", 0, 0, 0},
+    };
+    {
+        CtypeLocale c("C");
+        for (const PrefixCase &pc : cases)
+            EXPECT_EQ(dd_fixed_prefix(pc.pattern, pc.icase), pc.c) << pc.pattern;
+    }
+    CtypeLocale utf8("en_US.UTF-8");
+    if (!utf8.ok()) GTEST_SKIP() << "no en_US.UTF-8 locale";
+    for (const PrefixCase &pc : cases)
+        EXPECT_EQ(dd_fixed_prefix(pc.pattern, pc.icase), pc.utf8) << pc.pattern;
 }
 
 struct WildCase {

@@ -89,7 +89,7 @@ TEST(Texts, VersionReport) {
                        "Current locale uses " +
                        std::string(zub::nl_langinfo(CODESET)) +
                        " encoding.\n"
-                       "Without Unicode support.\n"
+                       "With Unicode support.\n"
                        "\n"
                        "Download the latest executables and sources from:\n" ZUB_HOMEPAGE "\n";
     EXPECT_EQ(out, want);

@@ -2,7 +2,13 @@
 #include "treesearch.h"
 
 #include <gtest/gtest.h>
+#include <locale.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
 #include <strings.h>
+#include <wchar.h>
+#include <wctype.h>
 
 #include <random>
 #include <string>
@@ -332,9 +338,34 @@ bool bannedRef(const std::string &path, const Strings &bans) {
     return false;
 }
 
+/* In a multibyte locale, the characters of text lower-cased one by one (ASCII letters as
+ * A-Z to a-z); a byte that begins no character stands for itself. */
+std::vector<uint32_t> foldedChars(const std::string &text) {
+    std::vector<uint32_t> out;
+    mbstate_t state{};
+    for (size_t i = 0; i < text.size();) {
+        unsigned char b = (unsigned char)text[i];
+        wchar_t wc;
+        size_t n = b < 0x80 ? 1 : mbrtowc(&wc, text.data() + i, text.size() - i, &state);
+        if (b < 0x80) {
+            out.push_back(b >= 'A' && b <= 'Z' ? b + 32 : b);
+        } else if (n == (size_t)-1 || n == (size_t)-2) {
+            out.push_back(0x80000000u | b);
+            state = mbstate_t{};
+            n = 1;
+        } else {
+            out.push_back((uint32_t)towlower((wint_t)wc));
+        }
+        i += n;
+    }
+    return out;
+}
+
 bool doubleRef(const std::string &path, const Strings &list) {
     for (const auto &e : list)
-        if (strcasecmp(e.c_str(), path.c_str()) == 0) return true;
+        if (MB_CUR_MAX > 1 ? foldedChars(e) == foldedChars(path)
+                           : strcasecmp(e.c_str(), path.c_str()) == 0)
+            return true;
     return false;
 }
 
@@ -433,6 +464,81 @@ TEST(Scanfile, SameResultsAsThePlainAlgorithm) {
             EXPECT_EQ(r.wild, wild) << "fragment " << s.fragment;
         }
     }
+}
+
+// In a UTF-8 locale: folding beyond ASCII, '?' on multibyte characters, stray bytes, and
+// duplicates that differ in the case of such letters, in lists long enough to be indexed.
+TEST(Scanfile, SameResultsAsThePlainAlgorithmInUtf8) {
+    std::string saved = setlocale(LC_CTYPE, nullptr);
+    if (!setlocale(LC_CTYPE, "en_US.UTF-8")) GTEST_SKIP() << "no en_US.UTF-8 locale";
+    std::mt19937 rng(13);
+    const char *parts[] = {"M\xc3\xbcsik",
+                           "M\xc3\x9cSIK",
+                           "musik",
+                           "\xc3\xa9t\xc3\xa9",
+                           "\xc3\x89T\xc3\x89",
+                           "\xc4\xb0x",
+                           "ix",
+                           "\xe2\x84\xaa"
+                           "elvin",
+                           "kelvin",
+                           "\xe6\x97\xa5\xe6\x9c\xac",
+                           "a\x80"
+                           "b",
+                           "A\x80"
+                           "B",
+                           "src",
+                           "SRC2"};
+    const size_t nparts = sizeof parts / sizeof parts[0];
+    const Search searches[] = {
+        {"m\xc3\xbcsik"},
+        {"M\xc3\x9cSIK"},
+        {"M\xc3\x9cSIK", 0},
+        {"\xc3\x89T\xc3\x89"},
+        {"ix"},
+        {"IX", 0},
+        {"kelvin"},
+        {"K*"},
+        {"m?sik"},
+        {"m?sik", 0},
+        {"\xe6\x97\xa5?"},
+        {"??"},
+        {"[\xc3\xa9\xc3\x89]t*"},
+        {"a\x80"
+         "b"},
+        {"a?b"},
+        {"src"},
+        {"\xc3\xbcsik"},
+        {"s?c*"},
+        {"m\xc3\xbcsik/\xc3\xa9t\xc3\xa9"},
+    };
+    zubtest::TempDir dir;
+    for (int round = 0; round < 2; round++) {
+        std::string content;
+        for (int i = 0; i < 3000; i++) {
+            std::string line;
+            int depth = 1 + rng() % 4;
+            for (int d = 0; d < depth; d++) line += "/" + std::string(parts[rng() % nparts]);
+            if (rng() % 10 == 0) line += "/";
+            content += line + "\n";
+        }
+        int tooLong = 0;
+        Strings lines = referenceLines(content, &tooLong);
+        zubtest::write_file(dir / "t.zub", content);
+        for (const auto &s : searches) {
+            Strings perfect, wild;
+            searchRef(lines, s, perfect, wild);
+            SearchResult r = runSearch(dir / "t.zub", s);
+            EXPECT_EQ(r.perfect, perfect) << "fragment " << s.fragment;
+            EXPECT_EQ(r.wild, wild) << "fragment " << s.fragment;
+        }
+    }
+    // The fold the duplicate test uses, shown directly.
+    zubtest::write_file(dir / "d.zub", "/a/M\xc3\xbcsik\n/A/M\xc3\x9cSIK\n/a/MUSIK\n");
+    SearchResult r = runSearch(dir / "d.zub", {"M\xc3\x9cSIK"});
+    EXPECT_EQ(r.perfect, Strings({"/a/M\xc3\xbcsik"}));
+    EXPECT_EQ(r.wild, Strings());
+    setlocale(LC_CTYPE, saved.c_str());
 }
 
 /* ---- bans, filters, duplicates ---- */

@@ -1,0 +1,34 @@
+/* How a name is shown on a terminal: its display width, its cut to a width and its
+ * visible form. Base layer: no curses, only the C library's locale functions.
+ *
+ * In a multibyte locale (UTF-8) a name is read as characters of the locale's encoding:
+ *   - a printable character is shown as itself and takes wcwidth() columns (2 for wide
+ *     characters, 0 for combining marks);
+ *   - a control character (C0, DEL, C1, and any other character wcwidth() calls
+ *     unprintable) and every byte that does not begin a valid character are shown as a
+ *     backslash and three octal digits per byte, as in C strings: ESC as \033, the stray
+ *     byte 0x80 as \200, U+0085 as \302\205. Each such byte takes four columns. A
+ *     backslash in the name itself is shown as it is.
+ * In a single-byte locale (C, POSIX) every byte takes one column and is shown unchanged,
+ * so layout there stays byte for byte.
+ *
+ * The name's bytes are never changed: the visible form is for the screen only. */
+#ifndef ZUB_SHOWTEXT_H
+#define ZUB_SHOWTEXT_H
+
+#include <stddef.h>
+
+/* Columns of the visible form of a NUL-terminated name; 0 for NULL. */
+int showtext_columns(const char *text);
+/* The same for the len bytes at text (NUL bytes among them count as control bytes). */
+int showtext_width(const char *text, size_t len);
+/* Bytes of the longest start of the len bytes at text whose visible form fits in columns
+ * columns. Never splits a character or an escape; zero-width characters after the last
+ * one that fits are kept with it. *used (when not NULL) gets the columns of that start. */
+size_t showtext_cut(const char *text, size_t len, int columns, int *used);
+/* Writes the visible form of the len bytes at text into out, NUL-terminated, as many whole
+ * characters and escapes as fit in room bytes. Returns the length of the whole visible
+ * form, so a result of room or more means it was cut short. */
+size_t showtext_escape(char *out, size_t room, const char *text, size_t len);
+
+#endif

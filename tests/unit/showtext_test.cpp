@@ -1,0 +1,172 @@
+/* Display width, cuts and the visible form of names, in a UTF-8 locale and in C. */
+#include "showtext.h"
+
+#include <gtest/gtest.h>
+#include <locale.h>
+#include <string.h>
+
+#include <string>
+
+namespace {
+
+/* Switches LC_CTYPE for one test and puts the previous one back. */
+class CtypeLocale {
+   public:
+    explicit CtypeLocale(const char *name) : saved_(setlocale(LC_CTYPE, nullptr)) {
+        ok_ = setlocale(LC_CTYPE, name) != nullptr;
+    }
+    ~CtypeLocale() { setlocale(LC_CTYPE, saved_.c_str()); }
+    bool ok() const { return ok_; }
+
+   private:
+    std::string saved_;
+    bool ok_;
+};
+
+std::string escaped(const std::string &text) {
+    char out[256];
+    size_t n = showtext_escape(out, sizeof out, text.data(), text.size());
+    EXPECT_LT(n, sizeof out);
+    return out;
+}
+
+struct ShowCase {
+    const char *text;
+    int utf8Columns;
+    const char *utf8Shown;
+};
+
+const ShowCase kShowCases[] = {
+    // Printable text: ASCII, accented, wide CJK, a combining mark
+    {"src", 3, "src"},
+    {"", 0, ""},
+    {"M\xc3\xbcsik", 5, "M\xc3\xbcsik"},
+    {"caf\xc3\xa9", 4, "caf\xc3\xa9"},
+    {"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", 6, "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e"},
+    {"e\xcc\x81", 1, "e\xcc\x81"},
+    {"a\\b", 3, "a\\b"},
+    // Control characters: C0, DEL and the C1 character NEL, escaped byte by byte
+    {"a\033[31m", 9, "a\\033[31m"},
+    {"tab\there", 11, "tab\\011here"},
+    {"\x7f", 4, "\\177"},
+    {"\xc2\x85", 8, "\\302\\205"},
+    // Bytes that are not UTF-8: stray, cut off, overlong, surrogate; the rest stays intact
+    {"a\x80"
+     "b",
+     6, "a\\200b"},
+    {"x\xc3", 5, "x\\303"},
+    {"\xc3(", 5, "\\303("},
+    {"\xc0\xaf", 8, "\\300\\257"},
+    {"\xed\xa0\x80z", 13, "\\355\\240\\200z"},
+    {"\xff\xe6\x97\xa5", 6, "\\377\xe6\x97\xa5"},
+};
+
+TEST(ShowText, WidthAndVisibleFormInUtf8) {
+    CtypeLocale utf8("en_US.UTF-8");
+    if (!utf8.ok()) GTEST_SKIP() << "no en_US.UTF-8 locale";
+    for (const ShowCase &c : kShowCases) {
+        std::string text = c.text;
+        EXPECT_EQ(showtext_columns(c.text), c.utf8Columns) << text;
+        EXPECT_EQ(escaped(text), c.utf8Shown) << text;
+        /* The visible form takes exactly the columns counted for the name. */
+        std::string shown = escaped(text);
+        EXPECT_EQ(showtext_columns(shown.c_str()), c.utf8Columns) << text;
+    }
+}
+
+TEST(ShowText, CLocaleIsOneColumnPerByteUnchanged) {
+    CtypeLocale c("C");
+    ASSERT_TRUE(c.ok());
+    for (const ShowCase &sc : kShowCases) {
+        std::string text = sc.text;
+        EXPECT_EQ(showtext_columns(sc.text), (int)text.size()) << text;
+        EXPECT_EQ(escaped(text), text);
+    }
+    int used = -1;
+    /* Byte-wise, as before: a cut may fall inside a character. */
+    EXPECT_EQ(showtext_cut("\xe6\x97\xa5\xe6\x9c\xac", 6, 4, &used), 4u);
+    EXPECT_EQ(used, 4);
+    EXPECT_EQ(showtext_columns(nullptr), 0);
+}
+
+TEST(ShowText, NulInsideALengthIsAControlByte) {
+    CtypeLocale utf8("en_US.UTF-8");
+    if (!utf8.ok()) GTEST_SKIP() << "no en_US.UTF-8 locale";
+    EXPECT_EQ(showtext_width("a\0b", 3), 6);
+    EXPECT_EQ(escaped(std::string("a\0b", 3)), "a\\000b");
+}
+
+struct CutCase {
+    const char *text;
+    int columns;
+    size_t bytes;
+    int used;
+};
+
+TEST(ShowText, CutNeverSplitsACharacterOrAnEscape) {
+    CtypeLocale utf8("en_US.UTF-8");
+    if (!utf8.ok()) GTEST_SKIP() << "no en_US.UTF-8 locale";
+    const char *cjk = "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e";
+    const CutCase cases[] = {
+        // Wide characters: an odd width leaves a column unused
+        {cjk, 1, 0, 0},
+        {cjk, 3, 3, 2},
+        {cjk, 4, 6, 4},
+        {cjk, 6, 9, 6},
+        {cjk, 99, 9, 6},
+        // Two-byte characters, and a combining mark kept with its base
+        {"M\xc3\xbcsik", 2, 3, 2},
+        {"e\xcc\x81x", 1, 3, 1},
+        {"\xcc\x81x", 0, 2, 0},
+        // An escape is whole or absent
+        {"a\x80"
+         "b",
+         2, 1, 1},
+        {"a\x80"
+         "b",
+         5, 2, 5},
+        {"a\033", 4, 1, 1},
+        // Plain ASCII and degenerate widths
+        {"abc", 0, 0, 0},
+        {"abc", -3, 0, 0},
+        {"abc", 2, 2, 2},
+        {"abc", 10, 3, 3},
+    };
+    for (const CutCase &c : cases) {
+        int used = -1;
+        EXPECT_EQ(showtext_cut(c.text, strlen(c.text), c.columns, &used), c.bytes)
+            << c.text << " in " << c.columns;
+        EXPECT_EQ(used, c.used) << c.text << " in " << c.columns;
+    }
+    EXPECT_EQ(showtext_cut(cjk, strlen(cjk), 4, nullptr), 6u);
+}
+
+TEST(ShowText, EscapeIntoASmallBufferStopsAtAWholeUnit) {
+    CtypeLocale utf8("en_US.UTF-8");
+    if (!utf8.ok()) GTEST_SKIP() << "no en_US.UTF-8 locale";
+    char out[6];
+    EXPECT_EQ(showtext_escape(out, sizeof out,
+                              "a\x80"
+                              "b",
+                              3),
+              6u);
+    EXPECT_STREQ(out, "a\\200");
+    EXPECT_EQ(showtext_escape(out, 4,
+                              "a\x80"
+                              "b",
+                              3),
+              6u);
+    EXPECT_STREQ(out, "a");
+    /* A later unit that would fit is not written after one that did not. */
+    EXPECT_EQ(showtext_escape(out, 5,
+                              "\xe6\x97\xa5"
+                              "ab",
+                              5),
+              5u);
+    EXPECT_STREQ(out,
+                 "\xe6\x97\xa5"
+                 "a");
+    EXPECT_EQ(showtext_escape(out, 0, "abc", 3), 3u);
+}
+
+}  // namespace
