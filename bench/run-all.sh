@@ -188,7 +188,7 @@ for size in sizes:
             ratio = "floor" if name == floors[group] else "%.2f×" % (t / floor)
             mem = rss.get((size, group, name))
             mem = "" if mem is None else "%.1f MiB" % mem
-            when = "%.1f ms" % (t * 1000) if t < 10 else "%.2f s" % t
+            when = "%.1f ms" % (t * 1000) if t < 1 else "%.2f s" % t
             print("| %s | `%s` | %s | %s | %s |" % (size, name, when, ratio, mem))
 EOF
 [ "$differ" -eq 0 ] || { echo "zub's output differs from the reference's" >&2; exit 1; }
