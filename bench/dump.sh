@@ -1,11 +1,16 @@
 #!/bin/sh
 # Time and peak memory of `zub -gd` against `tree -a --noreport --fromfile` on generated tree
-# files of 100,000 and 1,000,000 lines. Needs hyperfine and tree.
+# files of 100,000 and 1,000,000 lines. Installs hyperfine and tree when missing.
 # Usage: bench/dump.sh [build-dir]
 set -eu
 BUILD=${1:-build}
 ZUB=$(cd "$BUILD" && pwd)/src/zub
 HERE=$(cd "$(dirname "$0")" && pwd)
+# lib.sh is checked on its own.
+# shellcheck source=lib.sh disable=SC1091
+. "$HERE/lib.sh"
+bench_tools
+bench_need tree tree
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 for n in ${SIZES:-100000 1000000}; do
@@ -19,6 +24,6 @@ for n in ${SIZES:-100000 1000000}; do
                "tree -a --noreport --fromfile $WORK/$n/treedata.zub"; do
         printf '%s: ' "${cmd##* }"
         # shellcheck disable=SC2086 # cmd is a command line, split on purpose
-        /usr/bin/time -v $cmd 2>&1 >/dev/null | sed -n 's/.*Maximum resident set size (kbytes): //p'
+        bench_peak $cmd
     done
 done

@@ -9,20 +9,14 @@
 # a fresh temporary directory, so the tree file lands there; -GN keeps the go script out.
 set -eu
 here="$(cd "$(dirname "$0")" && pwd)"
-zub="${1:-$here/../build/src/zub}"
-[ -x "$zub" ] || { echo "no zub binary at $zub (build first, or pass its path)" >&2; exit 1; }
-zub="$(cd "$(dirname "$zub")" && pwd)/$(basename "$zub")"
+# lib.sh is checked on its own.
+# shellcheck source=lib.sh disable=SC1091
+. "$here/lib.sh"
+zub=$(bench_zub "${1:-$here/../build/src/zub}")
 benchdir="${ZUB_BENCH_DIR:-/tmp/zub-bench}"
 runs="${ZUB_BENCH_RUNS:-10}"
 
-need() {
-    command -v "$1" >/dev/null 2>&1 && return 0
-    sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    $sudo apt-get install -y "$2" >/dev/null
-}
-need hyperfine hyperfine
-[ -x /usr/bin/time ] || need /usr/bin/time time
+bench_tools
 
 mkdir -p "$benchdir"
 for tree in 100k:100000 25k:25000; do
@@ -33,10 +27,7 @@ done
 home="$(mktemp -d)"
 trap 'rm -rf "$home"' EXIT INT TERM
 
-# Peak resident memory in KiB of one run.
-peak() {
-    /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F: '/Maximum resident set size/ {gsub(/ /, "", $2); print $2}'
-}
+peak() { bench_peak "$@"; }
 
 printf '%-9s %9s %11s %11s %7s %12s %12s\n' tree dirs "zub -S" "find" ratio "zub peak" "find peak"
 for name in tree100k tree25k; do

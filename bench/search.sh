@@ -5,7 +5,7 @@
 # usage: bench/search.sh [ZUB_BINARY] [DIRECTORIES]
 #   ZUB_BINARY   default: build/src/zub of this checkout, or $ZUB
 #   DIRECTORIES  lines of the large tree file, default 1000000
-# Needs python3, hyperfine and GNU time (/usr/bin/time).
+# Installs hyperfine and GNU time (/usr/bin/time) when they are missing.
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -13,10 +13,11 @@ zub=${1:-${ZUB:-$here/../build/src/zub}}
 lines=${2:-1000000}
 few=${FEW:-arch_posix}
 
-for tool in python3 hyperfine /usr/bin/time; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "missing: $tool" >&2; exit 1; }
-done
-[ -x "$zub" ] || { echo "no zub binary at $zub" >&2; exit 1; }
+# lib.sh is checked on its own.
+# shellcheck source=lib.sh disable=SC1091
+. "$here/lib.sh"
+bench_tools
+zub=$(bench_zub "$zub")
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zubbench.XXXXXX")
 trap 'rm -rf "$work"' EXIT INT TERM
@@ -44,8 +45,7 @@ hyperfine -N --output=pipe --warmup 3 --min-runs 20 --export-json "$work/times.j
     -n zub-src "$run_zub src" \
     -n zub-wild "$run_zub s?c*" >/dev/null
 
-peak() { /usr/bin/time -v env -i HOME="$1" LC_ALL=C "$zub" -od "$2" 2>&1 >/dev/null |
-         sed -n 's/.*Maximum resident set size (kbytes): //p'; }
+peak() { bench_peak env -i HOME="$1" LC_ALL=C "$zub" -od "$2"; }
 mem="$(peak "$big" "$few") $(peak "$small" "$few") $(peak "$big" src) $(peak "$small" src)"
 
 # shellcheck disable=SC2086 # four numbers, split on purpose

@@ -1,0 +1,95 @@
+#!/bin/sh
+# The Debian package that cpack makes from this build: its control fields, Depends naming
+# the package of every library the binary loads, the exact list of files with their owners
+# and modes, and a binary that runs from the package unpacked into a scratch root, with
+# the prefix it was built for.
+#
+# usage: deb_test.sh BUILD_DIR PREFIX VERSION HOMEPAGE SOURCE_DIR
+set -eu
+build=$1 prefix=$2 version=$3 homepage=$4 source=$5
+
+for tool in cpack dpkg dpkg-deb dpkg-shlibdeps ldd; do
+    command -v "$tool" >/dev/null || { echo "missing $tool (tools/deps test installs it)"; exit 1; }
+done
+work=$(mktemp -d "${TMPDIR:-/tmp}/zubdeb.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 ||
+    { cat "$work/cpack.log"; exit 1; }
+set -- "$work"/out/zub_*.deb
+if [ $# -ne 1 ] || [ ! -f "$1" ]; then echo "expected one zub_*.deb, found: $*"; exit 1; fi
+deb=$1
+
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+field() { dpkg-deb -f "$deb" "$1"; }
+expect_field() {
+    [ "$(field "$1")" = "$2" ] || fail "$1 is '$(field "$1")', expected '$2'"
+}
+
+# Control fields
+expect_field Package zub
+expect_field Version "$version"
+expect_field Architecture "$(dpkg --print-architecture)"
+expect_field Section utils
+expect_field Homepage "$homepage"
+field Maintainer | grep -Eq '^[^<]+ <[^@ ]+@[^> ]+>$' || fail "Maintainer '$(field Maintainer)'"
+summary=$(field Description | head -n 1)
+[ -n "$summary" ] || fail "Description has no summary line"
+[ "$(field Description | wc -l)" -gt 1 ] || fail "Description has no long text"
+field Description | awk 'length > 80 { bad = 1 } END { exit bad }' ||
+    fail "Description has lines over 80 columns"
+
+# Depends: the package of every shared library the binary loads, whatever curses it is.
+depends=$(field Depends)
+for lib in $(ldd "$build/src/zub" | awk '$2 == "=>" && $3 ~ /^\// { print $3 }'); do
+    owner=$(dpkg -S "$lib" 2>/dev/null || dpkg -S "$(readlink -f "$lib")" 2>/dev/null ||
+            dpkg -S "/usr$lib" 2>/dev/null || dpkg -S "${lib#/usr}" 2>/dev/null || true)
+    pkg=${owner%%:*}
+    [ -n "$pkg" ] || { fail "no package owns $lib"; continue; }
+    echo "$depends" | tr ',' '\n' | sed 's/^ *//; s/ .*//' | grep -qx "$pkg" ||
+        fail "Depends '$depends' lacks $pkg, which holds $lib"
+done
+
+# The files, with owners and modes
+p=".${prefix%/}"
+{
+    printf '%s\n' "-rwxr-xr-x root/root $p/bin/zub" \
+        "-rwxr-xr-x root/root $p/bin/zub-shell-init" \
+        "-rw-r--r-- root/root $p/share/bash-completion/completions/zub" \
+        "-rw-r--r-- root/root $p/share/doc/zub/copyright" \
+        "-rw-r--r-- root/root $p/share/fish/vendor_completions.d/zub.fish" \
+        "-rw-r--r-- root/root $p/share/man/man1/zub.1" \
+        "-rw-r--r-- root/root $p/share/zsh/site-functions/_zub"
+    for f in _zub zub-completion.bash zub-completion.fish zub.bash zub.fish zub.zsh; do
+        echo "-rw-r--r-- root/root $p/share/zub/$f"
+    done
+    for po in "$source"/po/*.po; do
+        lang=$(basename "$po" .po)
+        echo "-rw-r--r-- root/root $p/share/locale/$lang/LC_MESSAGES/zub.mo"
+    done
+} | sort >"$work/expected"
+dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $1, $2, $6 }' | sort >"$work/actual"
+diff "$work/expected" "$work/actual" >"$work/files.diff" ||
+    { fail "file list differs (< expected, > in the package):"; cat "$work/files.diff"; }
+dpkg-deb -c "$deb" | awk '$1 ~ /^d/ && ($1 != "drwxr-xr-x" || $2 != "root/root")' >"$work/dirs"
+[ ! -s "$work/dirs" ] || { fail "directories not root-owned 0755:"; cat "$work/dirs"; }
+
+# Unpacked into a scratch root, the binary runs and looks for its catalogues, and
+# zub-shell-init for the shell files, where the package puts them.
+dpkg -x "$deb" "$work/root"
+root_zub="$work/root/${prefix#/}/bin/zub"
+if env -i HOME="$work" LC_ALL=C PATH=/usr/bin:/bin "$root_zub" -V >"$work/version" 2>&1; then
+    head -n 1 "$work/version" | grep -q "^zub $version (" ||
+        fail "zub -V says '$(head -n 1 "$work/version")'"
+    grep -qx "LOCALEDIR=${prefix%/}/share/locale" "$work/version" ||
+        fail "zub -V: $(grep LOCALEDIR "$work/version"), not the package's catalogue directory"
+else
+    fail "the unpacked zub -V failed:"
+    cat "$work/version"
+fi
+grep -qF "${prefix%/}/share/zub" "$work/root/${prefix#/}/bin/zub-shell-init" ||
+    fail "zub-shell-init does not look in ${prefix%/}/share/zub"
+
+[ "$failed" -eq 0 ] && echo "package $(basename "$deb") is complete"
+exit "$failed"
