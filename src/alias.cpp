@@ -13,7 +13,8 @@
 
 #include "Text.h"
 #include "common.h"
-#include "treesearch.h"
+#include "dupindex.h"
+#include "textline.h"
 #include "wfixpath.h"
 #include "zubdir.h"
 

@@ -21,7 +21,7 @@
 #include "stack.h"
 #include "texts.h"
 #include "treeedit.h"
-#include "treesearch.h"
+#include "treereader.h"
 #include "wfixpath.h"
 #include "zubdir.h"
 

@@ -14,10 +14,13 @@ void releaseRun(zub_run *r) {
              r->excludeList);
     freeNameset(r->filterList, 1);
     freeDirnode(r->browserTree, 1);
+    freeDupIndex(r->perfectIndex);
+    freeDupIndex(r->wildIndex);
     r->perfectList = r->wildList = r->extraFiles = r->banList = NULL;
     r->relativeFiles = r->excludeList = r->filterList = NULL;
     r->stack = NULL;
     r->browserTree = NULL;
+    r->perfectIndex = r->wildIndex = NULL;
 }
 
 int zub_exit(nameset *perfectList, nameset *wildList, nameset *extraFiles, nameset *banList,

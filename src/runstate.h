@@ -7,6 +7,7 @@
 #include "ZubStack.h"
 #include "common.h"
 #include "dirnode.h"
+#include "dupindex.h"
 #include "nameset.h"
 
 /* How a run ends; zub_main turns it into the exit status, in one place. */
@@ -41,6 +42,9 @@ typedef struct zub_run {
     nameset *excludeList;
     nameset *filterList;
     ZubStack *stack;
+    /* The duplicate indexes of perfectList and wildList, for every search of the run. */
+    DupIndex *perfectIndex;
+    DupIndex *wildIndex;
     /* The browser's tree, kept until the run ends: the browser may still point into it. */
     dirnode *browserTree;
 
@@ -66,7 +70,7 @@ typedef struct zub_run {
     int treeFileRelative;
 } zub_run;
 
-/* Frees every list and tree of the run (each may be NULL) and leaves NULL behind. */
+/* Frees every list, index and tree of the run (each may be NULL) and leaves NULL behind. */
 void releaseRun(zub_run *r);
 /* Frees the seven lists and the stack; returns 0. */
 int zub_exit(nameset *perfectList, nameset *wildList, nameset *extraFiles, nameset *banList,

@@ -5,6 +5,7 @@
 
 #include <ctype.h>
 #include <limits.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -12,7 +13,7 @@
 #include "common.h"
 #include "display.h"
 #include "safefile.h"
-#include "treesearch.h"
+#include "textline.h"
 #include "zubdir.h"
 
 static int ringSize(ZubStack *stack);
@@ -107,23 +108,6 @@ int stack_print(ZubStack *stack, int useNumbers, int stdoutFlags) {
         if (choice != -2) return choice;
     }
     return display_list_stdout(NULL, stack, 0, stdoutFlags);
-}
-
-int zub_getline(char *buffer, int size, FILE *file) {
-    if (!buffer || size <= 0) return 0;
-    int count = 0;
-    while (count < size - 1) {
-        int c = getc(file);
-        if (c == EOF || c == '\n') {
-            buffer[count] = '\0';
-            return count;
-        }
-        if (c != '\r') buffer[count++] = (char)c;
-    }
-    /* Full before the line ended: what is left stays for the next call. */
-    buffer[count] = '\0';
-    report_long_line(size - 1);
-    return count;
 }
 
 /* The number of slots to step through, or 0 when the stack is empty or switched off (a

@@ -18,7 +18,7 @@
 #include "match.h"
 #include "safefile.h"
 #include "scanner.h"
-#include "treesearch.h"
+#include "treereader.h"
 #include "wfixpath.h"
 #include "zubdir.h"
 

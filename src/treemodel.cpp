@@ -12,7 +12,7 @@
 #include "Text.h"
 #include "display.h"
 #include "graphics.h"
-#include "treesearch.h"
+#include "treereader.h"
 #include "wfixpath.h"
 #include "zubdir.h"
 

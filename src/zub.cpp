@@ -19,6 +19,7 @@
 #include "scanner.h"
 #include "stack.h"
 #include "treeedit.h"
+#include "treereader.h"
 #include "treesearch.h"
 #include "wfixpath.h"
 #include "zub_config.h"
@@ -133,6 +134,8 @@ static int startUp(zub_run *r) {
     r->excludeList = namesetNew();
     r->filterList = namesetNew();
     r->stack = ZubStackNew(10);
+    r->perfectIndex = dupIndexNew();
+    r->wildIndex = dupIndexNew();
 
     read_treefile(r->banFile, r->banList, 1);
     addListToNameset(r->excludeList, getenv("ZUBEXCLUDE"));
@@ -225,10 +228,11 @@ static TreeSource *treeSources(const zub_run *r, int *count) {
 
 /* Each tree file searched for the fragment into the run's perfect and wild lists. */
 static void searchSources(zub_run *r, const TreeSource *sources, int count) {
+    TreeSearch search = {r->dirArg,  r->ignoreCase, r->wildOnly,     r->perfectList, r->wildList,
+                         r->banList, r->filterList, r->perfectIndex, r->wildIndex};
     for (int i = 0; i < count; i++) {
         if (sources[i].optional && !fileReadable(sources[i].file)) continue;
-        scanfile(r->dirArg, sources[i].file, r->ignoreCase, r->perfectList, r->wildList, r->banList,
-                 r->filterList, sources[i].relative, r->wildOnly);
+        searchTreeFile(&search, sources[i].file, sources[i].relative);
     }
 }
 
