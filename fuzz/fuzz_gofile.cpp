@@ -5,8 +5,9 @@
 
 #include <string>
 
+#include "common.h"
 #include "fuzz_util.h"
-#include "zub.h"
+#include "gofile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     char path[DD_MAXPATH];

@@ -7,6 +7,7 @@
 #include "Text.h"
 #include "fuzz_util.h"
 #include "nameset.h"
+#include "treereader.h"
 #include "treesearch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

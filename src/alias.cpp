@@ -14,8 +14,9 @@
 
 #include "Text.h"
 #include "common.h"
+#include "dupindex.h"
 #include "safefile.h"
-#include "treesearch.h"
+#include "textline.h"
 #include "wfixpath.h"
 #include "zubdir.h"
 

@@ -1,6 +1,11 @@
 /* The argument loop: each argument once, from left to right. Settings change the run
  * state for the road; actions (scans, edits, aliases, stack steps) run at once with the
- * state of that moment; a few options print a text and end the run. */
+ * state of that moment; a few options print a text and end the run.
+ *
+ * One table holds every option: its name, whether it takes the next argument as its value,
+ * its help line and what it does. An option is known by the longest name in the table that
+ * begins it ("-gdx" is -gd, "-qq" is -q); a value belongs to the argument before it when
+ * that argument is exactly a value option's name (or begins with it, for -x and -xf). */
 #include "options.h"
 
 #include <ctype.h>
@@ -16,16 +21,133 @@
 #include "stack.h"
 #include "texts.h"
 #include "treeedit.h"
-#include "treesearch.h"
+#include "treereader.h"
 #include "wfixpath.h"
 #include "zubdir.h"
 
-static enum zub_args_result dashOption(zub_run *r, const char *arg);
-static enum zub_args_result optionValue(zub_run *r, const char *prev, const char *value);
-static enum zub_args_result stackOperation(zub_run *r, char kind, int n);
+/* What a handler returns when the arguments go on. */
+static const int GO_ON = -1;
+
+/* What follows an option's name. */
+enum ArgKind {
+    ARG_NONE,     /* nothing: a flag */
+    ARG_NEXT,     /* the next argument is its value when the option is typed exactly so */
+    ARG_NEXT_ANY, /* the same, also when more letters follow the name */
+};
+
+/* text is the option as typed (onFlag) or its value (onValue); param is the row's. GO_ON,
+ * or the zub_ending that ends the run. */
+typedef int (*OptionFn)(zub_run *r, const char *text, int param);
+
+typedef struct Option {
+    const char *name;     /* as typed: "-a", "+f", "-rmtree", "=" */
+    const char *longName; /* "--verbose", or NULL */
+    enum ArgKind arg;
+    const char *help; /* the text of its -h line; NULL: not listed */
+    OptionFn onFlag;  /* when the option is seen; NULL: nothing then */
+    OptionFn onValue; /* with the argument after it */
+    int param;
+} Option;
+
+static int addPath(zub_run *r, const char *text, int param);
+static int banPath(zub_run *r, const char *text, int param);
+static int action(zub_run *r, const char *text, int param);
+static int setDirect(zub_run *r, const char *text, int param);
+static int setGraphics(zub_run *r, const char *text, int param);
+static int noGoScript(zub_run *r, const char *text, int param);
+static int setIgnoreCase(zub_run *r, const char *text, int param);
+static int setJustGo(zub_run *r, const char *text, int param);
+static int setKeepPaths(zub_run *r, const char *text, int param);
+static int setNumbers(zub_run *r, const char *text, int param);
+static int setStdout(zub_run *r, const char *text, int param);
+static int setQuiet(zub_run *r, const char *text, int param);
+static int setVerbose(zub_run *r, const char *text, int param);
+static int setWildOnly(zub_run *r, const char *text, int param);
+static int scanHome(zub_run *r, const char *text, int param);
+static int showHelp(zub_run *r, const char *text, int param);
+static int showVersion(zub_run *r, const char *text, int param);
+static int showLicense(zub_run *r, const char *text, int param);
+static int stackStep(zub_run *r, const char *text, int param);
+static int stackShow(zub_run *r, const char *text, int param);
+static int scanInto(zub_run *r, const char *text, int param);
+static int scanRelative(zub_run *r, const char *text, int param);
+static int stackDrive(zub_run *r, const char *text, int param);
+static int treeFileOption(zub_run *r, const char *text, int param);
+static int relativeOption(zub_run *r, const char *text, int param);
+static int usersOption(zub_run *r, const char *text, int param);
+static int goScriptDir(zub_run *r, const char *text, int param);
+static int aliasHere(zub_run *r, const char *text, int param);
+static int makeDirOption(zub_run *r, const char *text, int param);
+static int removeDir(zub_run *r, const char *text, int param);
+static int excludePath(zub_run *r, const char *text, int param);
+static int stackSize(zub_run *r, const char *text, int param);
+static const Option *flagOption(const char *arg);
+static const Option *valueOption(const char *prev);
+static int stackOperation(zub_run *r, char kind, int n);
 static int decimal(const char *text);
 static void relativeTreeFile(zub_run *r, const char *value);
-static enum zub_args_result usersTreeFile(zub_run *r, const char *value, nameset *files);
+static int usersTreeFile(zub_run *r, const char *value, nameset *files);
+
+/* In the order of the help; the rows without help text last. */
+static const Option options[] = {
+    {"-a", NULL, ARG_NONE, N_("Add current path to treefile"), addPath, NULL, 0},
+    {"-aa", NULL, ARG_NONE, N_("Add current and all parent paths to treefile"), addPath, NULL, 1},
+    {"-A", NULL, ARG_NEXT, N_("Add tree from <path>"), action, scanInto, 0},
+    {"-b", NULL, ARG_NONE, N_("Ban current path"), banPath, NULL, 0},
+    {"-c", NULL, ARG_NONE, N_("direct CD mode"), setDirect, NULL, 0},
+    {"-d", NULL, ARG_NEXT, N_("set <drive> for stack & go files (DOS)"), NULL, stackDrive, 0},
+    {"-e", NULL, ARG_NONE, N_("add current path to Extra treefile"), addPath, NULL, 2},
+    {"-ee", NULL, ARG_NONE, N_("add current and all parent paths to Extra treefile"), addPath, NULL,
+     3},
+    {"-E", NULL, ARG_NEXT, N_("add tree from <path> to Extra treefile"), action, scanInto, 1},
+    {"-f", NULL, ARG_NEXT, N_("use extra treeFile"), NULL, treeFileOption, 1},
+    {"+f", NULL, ARG_NEXT, N_("add extra treeFile"), NULL, treeFileOption, 0},
+    {"-g", NULL, ARG_NONE, N_("Graphics"), setGraphics, NULL, GFX_BROWSE},
+    {"-ga", NULL, ARG_NONE, N_("Graphics, alternative navigation"), setGraphics, NULL,
+     GFX_BROWSE | GFX_ALTNAV},
+    {"-gc", NULL, ARG_NONE, N_("Graphics, centered"), setGraphics, NULL, GFX_BROWSE | GFX_CENTER},
+    {"-gd", NULL, ARG_NONE, N_("Graphics, dump tree"), setGraphics, NULL, GFX_BROWSE | GFX_DUMP},
+    {"-G", NULL, ARG_NEXT, N_("set path Go-script"), NULL, goScriptDir, 0},
+    {"-GN", NULL, ARG_NONE, N_("No Go-script"), noGoScript, NULL, 0},
+    {"-h", "--help", ARG_NONE, N_("show this Help"), showHelp, NULL, ZUB_END_DONE},
+    {"-i", NULL, ARG_NONE, N_("Ignore case"), setIgnoreCase, NULL, 1},
+    {"+i", NULL, ARG_NONE, N_("Regard case"), setIgnoreCase, NULL, 0},
+    {"-j", NULL, ARG_NONE, N_("Just go mode"), setJustGo, NULL, 0},
+    {"-K", NULL, ARG_NONE, N_("Colors"), setGraphics, NULL, GFX_COLOR},
+    {"-k", NULL, ARG_NONE, N_("Keep paths"), setKeepPaths, NULL, 0},
+    {"-l", NULL, ARG_NEXT, N_("aLias current directory"), NULL, aliasHere, 0},
+    {"-L", NULL, ARG_NONE, N_("print software License"), showLicense, NULL, 0},
+    {"-m", NULL, ARG_NEXT, N_("Make <dir>, add to treefile"), action, makeDirOption, 0},
+    {"-M", NULL, ARG_NEXT, N_("Make <dir>, add to extra treefile"), action, makeDirOption, 1},
+    {"-n", NULL, ARG_NEXT, N_("use relative treefile in <path>"), NULL, relativeOption, 1},
+    {"+n", NULL, ARG_NEXT, N_("add relative treefile in <path>"), NULL, relativeOption, 0},
+    {"-N", NULL, ARG_NONE, N_("use Numbers"), setNumbers, NULL, 0},
+    {"-o", NULL, ARG_NONE, N_("use stdOut"), setStdout, NULL, OUT_STDOUT},
+    {"-od", NULL, ARG_NONE, N_("dump matches"), setStdout, NULL, OUT_STDOUT | OUT_DUMP},
+    {"-q", NULL, ARG_NONE, N_("Quieter operation"), setQuiet, NULL, 0},
+    {"-r", NULL, ARG_NEXT, N_("Remove <dir>"), action, removeDir, 0},
+    {"-rmtree", NULL, ARG_NEXT, N_("Remove <dir> recursive"), action, removeDir, 1},
+    {"-s", NULL, ARG_NONE, N_("Scan disk from $HOME"), scanHome, NULL, 0},
+    {"-S", NULL, ARG_NEXT, N_("Scan disk from <path>"), action, scanInto, 2},
+    {"+S", NULL, ARG_NEXT, N_("Scan disk from <path>, create relative treefile"), action,
+     scanRelative, 0},
+    {"-u", NULL, ARG_NEXT, N_("use <user> treefile"), NULL, usersOption, 1},
+    {"+u", NULL, ARG_NEXT, N_("add <user> treefile"), NULL, usersOption, 0},
+    {"-v", "--verbose", ARG_NONE, N_("Verbose operation"), setVerbose, NULL, 0},
+    {"-V", "--version", ARG_NONE, N_("print Version info"), showVersion, NULL, 0},
+    {"-w", NULL, ARG_NONE, N_("Wild matching only"), setWildOnly, NULL, 0},
+    {"-x", NULL, ARG_NEXT_ANY, N_("eXclude <path> during disk scan"), NULL, excludePath, 0},
+    {"-xf", NULL, ARG_NEXT_ANY, N_("eXclude paths from <file>"), NULL, excludePath, 1},
+    {"-z", NULL, ARG_NEXT, N_("set max stack siZe"), NULL, stackSize, 0},
+    {"-", NULL, ARG_NONE, N_("Push dir (# times)"), stackStep, NULL, '-'},
+    {"+", NULL, ARG_NONE, N_("Pop dir (# times)"), stackStep, NULL, '+'},
+    {"=", NULL, ARG_NONE, N_("Show stack"), stackShow, NULL, 0},
+    /* Spellings kept for old habits. */
+    {"-B", NULL, ARG_NONE, NULL, banPath, NULL, 0},
+    {"-C", NULL, ARG_NONE, NULL, setDirect, NULL, 0},
+};
+
+static const size_t optionCount = sizeof options / sizeof options[0];
 
 /* A decimal number as atoi reads it, kept within int so that huge counts are no fault. */
 static int decimal(const char *text) {
@@ -35,206 +157,275 @@ static int decimal(const char *text) {
     return (int)n;
 }
 
-enum zub_args_result zub_parse_args(zub_run *r, int argc, char **argv) {
+int zub_parse_args(zub_run *r, int argc, char **argv) {
     for (int i = 1; i < argc; i++) {
         const char *arg = argv[i];
-        enum zub_args_result result = ZUB_ARGS_ROAD;
-        if (arg[0] == '-') {
-            result = dashOption(r, arg);
-        } else if (arg[0] == '+') {
-            if (isdigit((unsigned char)arg[1]))
-                result = stackOperation(r, '+', decimal(arg + 1));
-            else if (arg[1] == '\0')
-                result = stackOperation(r, '+', 1);
-            else if (arg[1] == 'S')
-                r->actionTaken = 1;
-            else if (arg[1] == 'i')
-                r->ignoreCase = 0;
-        } else if (arg[0] == '=') {
-            result = stackOperation(r, '=', 0);
+        int result = GO_ON;
+        if (arg[0] == '-' || arg[0] == '+' || arg[0] == '=') {
+            const Option *o = flagOption(arg);
+            if (o == NULL && arg[0] == '-')
+                result = showHelp(r, arg, ZUB_END_BADARG);
+            else if (o != NULL && o->onFlag != NULL)
+                result = o->onFlag(r, arg, o->param);
         } else {
             /* The program's own name never counts as an option. */
-            result = optionValue(r, i > 1 ? argv[i - 1] : "", arg);
+            const Option *o = valueOption(i > 1 ? argv[i - 1] : "");
+            if (o != NULL) {
+                result = o->onValue(r, arg, o->param);
+            } else {
+                textCopy(r->dirArg, arg, DD_MAXPATH);
+                zub_fixpath(r->dirArg, DD_MAXPATH);
+            }
         }
-        if (result != ZUB_ARGS_ROAD) return result;
+        if (result != GO_ON) return result;
     }
-    return ZUB_ARGS_ROAD;
+    return GO_ON;
 }
 
-static enum zub_args_result dashOption(zub_run *r, const char *arg) {
-    char c = arg[1];
-    if (c == '\0') return stackOperation(r, '-', 1);
-    if (isdigit((unsigned char)c)) return stackOperation(r, '-', decimal(arg + 1));
-    switch (c) {
-        case '-':
-            if (strcmp(arg, "--version") == 0) {
-                print_version(r->localeDir);
-                return ZUB_ARGS_ABORT;
-            }
-            if (strcmp(arg, "--verbose") == 0) {
-                r->verbose = 1;
-                return ZUB_ARGS_ROAD;
-            }
-            print_help();
-            return ZUB_ARGS_ABORT;
-        case 'a':
-            addCurPathToFile(r->treeFile, &r->homeFromEnv, arg[2] == 'a');
-            r->actionTaken = 1;
-            break;
-        case 'A':
-        case 'E':
-        case 'm':
-        case 'M':
-        case 'r':
-        case 'S':
-            r->actionTaken = 1;
-            break;
-        case 'b':
-        case 'B':
-            addCurPathToFile(r->banFile, &r->homeFromEnv, 0);
-            r->actionTaken = 1;
-            break;
-        case 'c':
-        case 'C':
-            r->directCd = 1;
-            break;
-        case 'e':
-            addCurPathToFile(r->extraFile, &r->homeFromEnv, arg[2] == 'e');
-            r->actionTaken = 1;
-            break;
-        case 'g':
-            r->graphicsFlags |= GFX_BROWSE;
-            if (arg[2] == 'd') r->graphicsFlags |= GFX_DUMP;
-            if (arg[2] == 'a') r->graphicsFlags |= GFX_ALTNAV;
-            if (arg[2] == 'c') r->graphicsFlags |= GFX_CENTER;
-            break;
-        case 'G':
-            if (arg[2] == 'N') r->useGoScript = 0;
-            break;
-        case 'i':
-            r->ignoreCase = 1;
-            break;
-        case 'j':
-            r->justGo = 1;
-            break;
-        case 'k':
-            r->keepPaths = 1;
-            break;
-        case 'K':
-            r->graphicsFlags |= GFX_COLOR;
-            break;
-        case 'L':
-            print_license();
-            return ZUB_ARGS_ABORT;
-        case 'N':
-            r->useNumbers = 1;
-            break;
-        case 'o':
-            r->stdoutFlags |= OUT_STDOUT;
-            if (arg[2] == 'd') r->stdoutFlags |= OUT_DUMP;
-            break;
-        case 'q':
-            r->quiet = 1;
-            break;
-        case 's':
-            scanDisk(r->homeDir, r->treeFile, 0, 0, &r->homeFromEnv, r->excludeList);
-            r->actionTaken = 1;
-            break;
-        case 'v':
-            r->verbose = 1;
-            break;
-        case 'V':
-            print_version(r->localeDir);
-            return ZUB_ARGS_ABORT;
-        case 'w':
-            r->wildOnly = 1;
-            break;
-        case 'd': /* these take the next argument as their value */
-        case 'f':
-        case 'l':
-        case 'n':
-        case 'u':
-        case 'x':
-        case 'z':
-            break;
-        default: /* -h and every letter not listed */
-            print_help();
-            return ZUB_ARGS_ABORT;
-    }
-    return ZUB_ARGS_ROAD;
-}
-
-static enum zub_args_result optionValue(zub_run *r, const char *prev, const char *value) {
-    char buf[DD_MAXPATH];
-    if (strcmp(prev, "-l") == 0) {
-        writeAlias(value, r->aliasFile, &r->homeFromEnv);
-        return ZUB_ARGS_ABORT;
-    }
-    if (strcmp(prev, "-f") == 0) {
-        addToNamesetArray(textNew(value), r->extraFiles);
-        r->useDefaultTree = 0;
-    } else if (strncmp(prev, "-x", 2) == 0) {
-        textCopy(buf, value, DD_MAXPATH);
-        zub_fixpath(buf, DD_MAXPATH);
-        if (prev[2] == 'f')
-            read_treefile(buf, r->excludeList, 0);
+/* The row of an argument that starts with '-', '+' or '='; NULL when none is. */
+static const Option *flagOption(const char *arg) {
+    /* "=", and "-" or "+" alone or with a count, are the stack's rows. */
+    const char *exact = NULL;
+    if (arg[0] == '=')
+        exact = "=";
+    else if (arg[1] == '\0' || isdigit((unsigned char)arg[1]))
+        exact = arg[0] == '-' ? "-" : "+";
+    int isLong = arg[0] == '-' && arg[1] == '-';
+    const Option *best = NULL;
+    size_t bestLen = 0;
+    for (size_t i = 0; i < optionCount; i++) {
+        const Option *o = &options[i];
+        size_t len = strlen(o->name);
+        int hit;
+        if (exact)
+            hit = strcmp(o->name, exact) == 0;
+        else if (isLong)
+            hit = o->longName != NULL && strcmp(o->longName, arg) == 0;
         else
-            addToNamesetArray(textNew(buf), r->excludeList);
-    } else if (strcmp(prev, "+f") == 0) {
-        addToNamesetArray(textNew(value), r->extraFiles);
-    } else if (strcmp(prev, "-n") == 0) {
-        relativeTreeFile(r, value);
-        r->useDefaultTree = 0;
-    } else if (strcmp(prev, "+n") == 0) {
-        relativeTreeFile(r, value);
-    } else if (strcmp(prev, "-u") == 0) {
-        if (usersTreeFile(r, value, r->extraFiles) != ZUB_ARGS_ROAD) return ZUB_ARGS_EXIT1;
-        r->useDefaultTree = 0;
-    } else if (strcmp(prev, "+u") == 0) {
-        if (usersTreeFile(r, value, r->extraFiles) != ZUB_ARGS_ROAD) return ZUB_ARGS_EXIT1;
-    } else if (strcmp(prev, "-d") == 0) {
-        /* An empty value would leave no stack file name at all. */
-        if (!r->stackLoaded && value[0] != '\0') r->stackFile[0] = value[0];
-    } else if (strcmp(prev, "-S") == 0) {
-        textCopy(r->scanDir, value, DD_MAXPATH);
-        scanDisk(r->scanDir, r->treeFile, 0, 0, &r->homeFromEnv, r->excludeList);
-    } else if (strcmp(prev, "+S") == 0) {
-        textCopy(r->scanDir, value, DD_MAXPATH);
-        char first[1013];
-        textCopy(first, r->scanDir, sizeof first); /* at most 1012 characters */
-        joinText(r->treeFile, first, "/rtdata.zub");
-        scanDisk(r->scanDir, r->treeFile, 1, 0, &r->homeFromEnv, r->excludeList);
-        r->treeFileRelative = 1;
-    } else if (strcmp(prev, "-z") == 0) {
-        if (!r->stackLoaded) ZubStackSetMaxsize(decimal(value), r->stack);
-    } else if (strcmp(prev, "-A") == 0) {
-        textCopy(r->scanDir, value, DD_MAXPATH);
-        scanDisk(r->scanDir, r->treeFile, 0, 1, &r->homeFromEnv, r->excludeList);
-    } else if (strcmp(prev, "-E") == 0) {
-        textCopy(r->scanDir, value, DD_MAXPATH);
-        scanDisk(r->scanDir, r->extraFile, 0, 1, &r->homeFromEnv, r->excludeList);
-    } else if (strcmp(prev, "-m") == 0) {
-        textCopy(buf, value, DD_MAXPATH);
-        makeDir(buf, r->treeFile, &r->homeFromEnv);
-    } else if (strcmp(prev, "-M") == 0) {
-        textCopy(buf, value, DD_MAXPATH);
-        makeDir(buf, r->extraFile, &r->homeFromEnv);
-    } else if (strcmp(prev, "-r") == 0) {
-        textCopy(buf, value, DD_MAXPATH);
-        deleteDir(buf, r->treeFile, 0, &r->homeFromEnv);
-    } else if (strcmp(prev, "-rmtree") == 0) {
-        textCopy(buf, value, DD_MAXPATH);
-        deleteDir(buf, r->treeFile, 1, &r->homeFromEnv);
-    } else if (strcmp(prev, "-G") == 0) {
-        textCopy(buf, value, DD_MAXPATH);
-        zub_fixpath(buf, DD_MAXPATH);
-        if (joinText(r->goFile, buf, "/zubgo.cmd") != 0)
-            fprintf(stderr, _("Zub: error: Value of option -G is too long: %s\n"), value);
-    } else {
-        textCopy(r->dirArg, value, DD_MAXPATH);
-        zub_fixpath(r->dirArg, DD_MAXPATH);
+            hit = len >= 2 && strncmp(o->name, arg, len) == 0;
+        if (hit && len > bestLen) best = o, bestLen = len;
     }
-    return ZUB_ARGS_ROAD;
+    return best;
+}
+
+/* The value option that prev names, or NULL when prev takes no value. */
+static const Option *valueOption(const char *prev) {
+    const Option *best = NULL;
+    size_t bestLen = 0;
+    for (size_t i = 0; i < optionCount; i++) {
+        const Option *o = &options[i];
+        size_t len = strlen(o->name);
+        int hit = (o->arg == ARG_NEXT && strcmp(o->name, prev) == 0) ||
+                  (o->arg == ARG_NEXT_ANY && strncmp(o->name, prev, len) == 0);
+        if (hit && len > bestLen) best = o, bestLen = len;
+    }
+    return best;
+}
+
+void print_options_help(void) {
+    print_usage();
+    printf("%s", _("options:\n"));
+    for (size_t i = 0; i < optionCount; i++) {
+        const Option *o = &options[i];
+        if (o->help == NULL) continue;
+        char names[32];
+        snprintf(names, sizeof names, "%s%s%s", o->name, o->longName ? ", " : "",
+                 o->longName ? o->longName : "");
+        printf("  %-15s%s\n", names, _(o->help));
+    }
+}
+
+/* ---- the options' handlers ---- */
+
+/* param: bit 1 the extra tree file, bit 0 the parent paths too. */
+static int addPath(zub_run *r, const char *, int param) {
+    addCurPathToFile(param & 2 ? r->extraFile : r->treeFile, &r->homeFromEnv, param & 1);
+    r->actionTaken = 1;
+    return GO_ON;
+}
+
+static int banPath(zub_run *r, const char *, int) {
+    addCurPathToFile(r->banFile, &r->homeFromEnv, 0);
+    r->actionTaken = 1;
+    return GO_ON;
+}
+
+/* An option whose value acts: without a value the run still counts as one that acted. */
+static int action(zub_run *r, const char *, int) {
+    r->actionTaken = 1;
+    return GO_ON;
+}
+
+static int setDirect(zub_run *r, const char *, int) {
+    r->directCd = 1;
+    return GO_ON;
+}
+
+static int setGraphics(zub_run *r, const char *, int bits) {
+    r->graphicsFlags |= bits;
+    return GO_ON;
+}
+
+static int noGoScript(zub_run *r, const char *, int) {
+    r->useGoScript = 0;
+    return GO_ON;
+}
+
+static int setIgnoreCase(zub_run *r, const char *, int on) {
+    r->ignoreCase = on;
+    return GO_ON;
+}
+
+static int setJustGo(zub_run *r, const char *, int) {
+    r->justGo = 1;
+    return GO_ON;
+}
+
+static int setKeepPaths(zub_run *r, const char *, int) {
+    r->keepPaths = 1;
+    return GO_ON;
+}
+
+static int setNumbers(zub_run *r, const char *, int) {
+    r->useNumbers = 1;
+    return GO_ON;
+}
+
+static int setStdout(zub_run *r, const char *, int bits) {
+    r->stdoutFlags |= bits;
+    return GO_ON;
+}
+
+static int setQuiet(zub_run *r, const char *, int) {
+    r->quiet = 1;
+    return GO_ON;
+}
+
+static int setVerbose(zub_run *r, const char *, int) {
+    r->verbose = 1;
+    return GO_ON;
+}
+
+static int setWildOnly(zub_run *r, const char *, int) {
+    r->wildOnly = 1;
+    return GO_ON;
+}
+
+static int scanHome(zub_run *r, const char *, int) {
+    scanDisk(r->homeDir, r->treeFile, 0, 0, &r->homeFromEnv, r->excludeList);
+    r->actionTaken = 1;
+    return GO_ON;
+}
+
+/* ending: ZUB_END_DONE when the help was asked for, ZUB_END_BADARG for an unknown option. */
+static int showHelp(zub_run *, const char *, int ending) {
+    print_options_help();
+    return ending;
+}
+
+static int showVersion(zub_run *r, const char *, int) {
+    print_version(r->localeDir);
+    return ZUB_END_DONE;
+}
+
+static int showLicense(zub_run *, const char *, int) {
+    print_license();
+    return ZUB_END_DONE;
+}
+
+/* "-" or "+" with an optional count: kind is the row's sign. */
+static int stackStep(zub_run *r, const char *text, int kind) {
+    return stackOperation(r, (char)kind, text[1] == '\0' ? 1 : decimal(text + 1));
+}
+
+static int stackShow(zub_run *r, const char *, int) { return stackOperation(r, '=', 0); }
+
+/* param: 0 -A (added to the tree file), 1 -E (added to the extra one), 2 -S (a new tree file). */
+static int scanInto(zub_run *r, const char *value, int param) {
+    textCopy(r->scanDir, value, DD_MAXPATH);
+    scanDisk(r->scanDir, param == 1 ? r->extraFile : r->treeFile, 0, param != 2, &r->homeFromEnv,
+             r->excludeList);
+    return GO_ON;
+}
+
+static int scanRelative(zub_run *r, const char *value, int) {
+    textCopy(r->scanDir, value, DD_MAXPATH);
+    char first[1013];
+    textCopy(first, r->scanDir, sizeof first); /* at most 1012 characters */
+    joinText(r->treeFile, first, "/rtdata.zub");
+    scanDisk(r->scanDir, r->treeFile, 1, 0, &r->homeFromEnv, r->excludeList);
+    r->treeFileRelative = 1;
+    return GO_ON;
+}
+
+static int stackDrive(zub_run *r, const char *value, int) {
+    /* An empty value would leave no stack file name at all. */
+    if (!r->stackLoaded && value[0] != '\0') r->stackFile[0] = value[0];
+    return GO_ON;
+}
+
+/* only: the default tree file is not searched (-f), or still is (+f); the same below. */
+static int treeFileOption(zub_run *r, const char *value, int only) {
+    addToNamesetArray(textNew(value), r->extraFiles);
+    if (only) r->useDefaultTree = 0;
+    return GO_ON;
+}
+
+static int relativeOption(zub_run *r, const char *value, int only) {
+    relativeTreeFile(r, value);
+    if (only) r->useDefaultTree = 0;
+    return GO_ON;
+}
+
+static int usersOption(zub_run *r, const char *value, int only) {
+    if (usersTreeFile(r, value, r->extraFiles) != 0) return ZUB_END_TOOLONG;
+    if (only) r->useDefaultTree = 0;
+    return GO_ON;
+}
+
+static int goScriptDir(zub_run *r, const char *value, int) {
+    char buf[DD_MAXPATH];
+    textCopy(buf, value, DD_MAXPATH);
+    zub_fixpath(buf, DD_MAXPATH);
+    if (joinText(r->goFile, buf, "/zubgo.cmd") != 0)
+        fprintf(stderr, _("Zub: error: Value of option -G is too long: %s\n"), value);
+    return GO_ON;
+}
+
+static int aliasHere(zub_run *r, const char *value, int) {
+    return writeAlias(value, r->aliasFile, &r->homeFromEnv) == 0 ? ZUB_END_DONE : ZUB_END_UNCHANGED;
+}
+
+/* extra: the new directory goes into the extra tree file. */
+static int makeDirOption(zub_run *r, const char *value, int extra) {
+    char buf[DD_MAXPATH];
+    textCopy(buf, value, DD_MAXPATH);
+    makeDir(buf, extra ? r->extraFile : r->treeFile, &r->homeFromEnv);
+    return GO_ON;
+}
+
+static int removeDir(zub_run *r, const char *value, int recursive) {
+    char buf[DD_MAXPATH];
+    textCopy(buf, value, DD_MAXPATH);
+    deleteDir(buf, r->treeFile, recursive, &r->homeFromEnv);
+    return GO_ON;
+}
+
+/* fromFile: the value names a file of paths to exclude (-xf). */
+static int excludePath(zub_run *r, const char *value, int fromFile) {
+    char buf[DD_MAXPATH];
+    textCopy(buf, value, DD_MAXPATH);
+    zub_fixpath(buf, DD_MAXPATH);
+    if (fromFile)
+        read_treefile(buf, r->excludeList, 0);
+    else
+        addToNamesetArray(textNew(buf), r->excludeList);
+    return GO_ON;
+}
+
+static int stackSize(zub_run *r, const char *value, int) {
+    if (!r->stackLoaded) ZubStackSetMaxsize(decimal(value), r->stack);
+    return GO_ON;
 }
 
 static void relativeTreeFile(zub_run *r, const char *value) {
@@ -252,20 +443,21 @@ static void relativeTreeFile(zub_run *r, const char *value) {
     addToNamesetArray(textNew(buf), r->relativeFiles);
 }
 
-static enum zub_args_result usersTreeFile(zub_run *r, const char *value, nameset *files) {
+/* 0, or -1 (reported) when the name does not fit in a path. */
+static int usersTreeFile(zub_run *r, const char *value, nameset *files) {
     const char *base = strcmp(value, "root") == 0 ? "/" : r->usersHome;
     char name[DD_MAXPATH];
     if (joinText(name, base, "/") != 0 || joinText(name, name, value) != 0 ||
         joinText(name, name, "/treedata.zub") != 0) {
         fputs(_("Zub: error: Value of environment variable ZUBUSERSHOME is too long.\n"), stderr);
-        return ZUB_ARGS_EXIT1;
+        return -1;
     }
     addToNamesetArray(textNew(name), files);
-    return ZUB_ARGS_ROAD;
+    return 0;
 }
 
 /* kind is '-' (push: back), '+' (pop: forward) or '=' (show and choose). */
-static enum zub_args_result stackOperation(zub_run *r, char kind, int n) {
+static int stackOperation(zub_run *r, char kind, int n) {
     if (!r->stackLoaded) stack_read(r->stack, r->stackFile);
     r->stackLoaded = 1;
     const char *dir = NULL;
@@ -275,7 +467,7 @@ static enum zub_args_result stackOperation(zub_run *r, char kind, int n) {
         dir = stack_pop(r->stack, n);
     } else {
         int i = stack_print(r->stack, r->useNumbers, r->stdoutFlags);
-        if (i < 0) return ZUB_ARGS_ABORT;
+        if (i < 0) return r->stdoutFlags & OUT_DUMP ? ZUB_END_DONE : ZUB_END_UNCHANGED;
         dir = elementAtZubStackDir(i, r->stack);
     }
     if (dir) {
@@ -283,5 +475,5 @@ static enum zub_args_result stackOperation(zub_run *r, char kind, int n) {
         stack_write(r->stack, r->stackFile);
         r->stackChosen = 1;
     }
-    return ZUB_ARGS_ROAD;
+    return GO_ON;
 }

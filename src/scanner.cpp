@@ -13,8 +13,8 @@
 
 #include "common.h"
 #include "direnum.h"
+#include "pathlist.h"
 #include "safefile.h"
-#include "treesearch.h"
 #include "wfixpath.h"
 #include "zubdir.h"
 

@@ -5,6 +5,7 @@
 
 #include <ctype.h>
 #include <limits.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -14,7 +15,7 @@
 #include "common.h"
 #include "display.h"
 #include "safefile.h"
-#include "treesearch.h"
+#include "textline.h"
 #include "zubdir.h"
 
 static int ringSize(ZubStack *stack);
@@ -198,30 +199,6 @@ int stack_print(ZubStack *stack, int useNumbers, int stdoutFlags) {
         if (choice != -2) return choice;
     }
     return display_list_stdout(NULL, stack, 0, stdoutFlags);
-}
-
-int zub_getline(char *buffer, int size, FILE *file) {
-    if (!buffer || size <= 0) return 0;
-    int count = 0;
-    while (count < size - 1) {
-        int c = getc(file);
-        if (c == EOF || c == '\n') {
-            buffer[count] = '\0';
-            return count;
-        }
-        if (c != '\r') buffer[count++] = (char)c;
-    }
-    buffer[count] = '\0';
-    /* A line that just fills the buffer is whole: the longest path the writer stores must
-     * come back without a complaint. */
-    int c;
-    do c = getc(file);
-    while (c == '\r');
-    if (c == EOF || c == '\n') return count;
-    /* Full before the line ended: what is left stays for the next call. */
-    ungetc(c, file);
-    report_long_line(size - 1);
-    return count;
 }
 
 /* The number of slots to step through, or 0 when the stack is empty or switched off (a

@@ -2,8 +2,6 @@
 #ifndef ZUB_STACK_H
 #define ZUB_STACK_H
 
-#include <stdio.h>
-
 #include "ZubStack.h"
 
 int stack_add(ZubStack *stack, const char *path);
@@ -18,9 +16,5 @@ int stack_read(ZubStack *stack, const char *filename);
 int stack_write(ZubStack *stack, const char *filename);
 /* The chosen slot (current set to it), or -1. */
 int stack_print(ZubStack *stack, int useNumbers, int stdoutFlags);
-/* Reads one line (no '\n', no '\r'); at most size - 1 characters, reporting a longer line
- * and leaving its rest for the next call (a line of exactly size - 1 characters is whole).
- * Returns the number of characters stored. */
-int zub_getline(char *buffer, int size, FILE *file);
 
 #endif

@@ -2,7 +2,8 @@
 #ifndef ZUB_TEXTS_H
 #define ZUB_TEXTS_H
 
-void print_help(void);
+/* The head of -h: the version line and the usage; the options follow it. */
+void print_usage(void);
 void print_version(const char *localeDir);
 void print_license(void);
 

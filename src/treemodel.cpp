@@ -12,7 +12,7 @@
 #include "Text.h"
 #include "listorder.h"
 #include "textwidth.h"
-#include "treesearch.h"
+#include "treereader.h"
 #include "wfixpath.h"
 #include "zubdir.h"
 

@@ -1,38 +1,56 @@
 /* The driver: start-up from the environment, the change-directory road and its four
- * endings (change, direct, stack, abort), and the go script the shell runs afterwards. */
+ * endings (change, direct, stack, abort), and the one place that turns the ending into the
+ * exit status. */
 #include "zub.h"
 
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include "Error.h"
 #include "Text.h"
 #include "alias.h"
 #include "direnum.h"
 #include "display.h"
+#include "gofile.h"
 #include "graphics.h"
 #include "listorder.h"
 #include "options.h"
+#include "runstate.h"
 #include "safefile.h"
 #include "scanner.h"
 #include "stack.h"
 #include "treedraw.h"
 #include "treeedit.h"
 #include "treemodel.h"
+#include "treereader.h"
 #include "treesearch.h"
 #include "wfixpath.h"
 #include "zub_config.h"
 #include "zubdir.h"
 
+/* One tree file the road reads. */
+typedef struct TreeSource {
+    const char *file;
+    int relative; /* each line is relative to the file's directory */
+    int optional; /* searched only when it can be read; read for the browser without a report */
+} TreeSource;
+
 static int startUp(zub_run *r);
-static int road(zub_run *r, int fromStep3);
-static int chooseFrom(zub_run *r, nameset *list, int isPerfect);
-static int changeEnding(zub_run *r);
-static int directEnding(zub_run *r);
-static int stackEnding(zub_run *r);
-static int abortEnding(zub_run *r);
-static int finishChange(zub_run *r, char *copy);
+static enum zub_ending road(zub_run *r);
+static TreeSource *treeSources(const zub_run *r, int *count);
+static void searchSources(zub_run *r, const TreeSource *sources, int count);
+static void readSources(const TreeSource *sources, int count, nameset *list);
+static enum zub_ending browse(zub_run *r);
+static enum zub_ending chooseFrom(zub_run *r, nameset *list, int isPerfect);
+static enum zub_ending changeEnding(zub_run *r);
+static enum zub_ending directEnding(zub_run *r);
+static enum zub_ending stackEnding(zub_run *r);
+static enum zub_ending abortEnding(zub_run *r, enum zub_ending ending);
+static enum zub_ending finishChange(zub_run *r, char *copy);
 static void printArrow(zub_run *r);
+static dirnode *newBrowserTree(zub_run *r);
+static int exitStatus(enum zub_ending ending);
 static int fileReadable(const char *name);
 
 static int fileReadable(const char *name) {
@@ -42,52 +60,23 @@ static int fileReadable(const char *name) {
     return 1;
 }
 
-/* Module state, so that everything the run holds stays reachable until it ends: the
- * browser's tree is never released, and empty_zubgo may end the run from inside. */
-static zub_run run;
-static dirnode *browserTree;
-
-static void releaseRun(zub_run *r) {
-    zub_exit(r->perfectList, r->wildList, r->extraFiles, r->banList, r->relativeFiles, r->stack,
-             r->excludeList);
-    freeNameset(r->filterList, 1);
-    r->perfectList = r->wildList = r->extraFiles = r->banList = NULL;
-    r->relativeFiles = r->excludeList = r->filterList = NULL;
-    r->stack = NULL;
-}
-
 int zub_main(int argc, char **argv) {
-    zub_run *r = &run;
-    memset(r, 0, sizeof *r);
-    /* Only a second run in the same process (the fuzzer's) finds a tree of the first. */
-    if (browserTree) {
-        freeDirnode(browserTree, 1);
-        browserTree = NULL;
-    }
-    int status = startUp(r);
-    if (status < 0) {
-        if (argc > 1) {
-            switch (zub_parse_args(r, argc, argv)) {
-                case ZUB_ARGS_ROAD:
-                    status = road(r, 0);
-                    break;
-                case ZUB_ARGS_ABORT:
-                    status = abortEnding(r);
-                    break;
-                case ZUB_ARGS_EXIT1:
-                    releaseRun(r);
-                    status = 1;
-                    break;
-            }
-        } else {
-            stack_read(r->stack, r->stackFile);
-            status = road(r, 1);
-        }
-    }
-    return status;
+    zub_run run;
+    memset(&run, 0, sizeof run);
+    int ending = startUp(&run);
+    if (ending < 0) ending = zub_parse_args(&run, argc, argv);
+    if (ending < 0)
+        ending = road(&run);
+    else if (ending != ZUB_END_TOOLONG)
+        ending = abortEnding(&run, (enum zub_ending)ending);
+    releaseRun(&run);
+    return exitStatus((enum zub_ending)ending);
 }
 
-/* Returns -1 when the run goes on, or the exit status that ends it. */
+/* Every ending but a value too long to use still ends with status 0. */
+static int exitStatus(enum zub_ending ending) { return ending == ZUB_END_TOOLONG ? 1 : 0; }
+
+/* Returns -1 when the run goes on, or the ending that ends it. */
 static int startUp(zub_run *r) {
     const char *value = getenv("ZUBLOCALEDIR");
     if (value && strlen(value) <= DD_MAXPATH - 1) {
@@ -114,11 +103,11 @@ static int startUp(zub_run *r) {
         if (strlen(home) > 1004) {
             fputs(_("Zub: error: Value of environment variable HOME or ZUBHOME is too long.\n"),
                   stderr);
-            return 1;
+            return ZUB_END_TOOLONG;
         }
         if (getenv("ZUBHOME") && zub_not_directory(home)) {
             fprintf(stderr, _("Zub: error: ZUBHOME names %s, which is not a directory.\n"), home);
-            return 1;
+            return ZUB_END_TOOLONG;
         }
         r->homeFromEnv = 1;
         textCopy(r->homeDir, home, sizeof r->homeDir);
@@ -153,6 +142,8 @@ static int startUp(zub_run *r) {
     r->excludeList = namesetNew();
     r->filterList = namesetNew();
     r->stack = ZubStackNew(10);
+    r->perfectIndex = dupIndexNew();
+    r->wildIndex = dupIndexNew();
 
     read_treefile(r->banFile, r->banList, 1);
     addListToNameset(r->excludeList, getenv("ZUBEXCLUDE"));
@@ -164,8 +155,7 @@ static int startUp(zub_run *r) {
         textCopy(r->usersHome, "//users", sizeof r->usersHome);
     } else if (strlen(users) > DD_MAXPATH - 1) {
         fputs(_("Zub: error: Value of environment variable ZUBUSERSHOME is too long.\n"), stderr);
-        releaseRun(r);
-        return 1;
+        return ZUB_END_TOOLONG;
     } else {
         textCopy(r->usersHome, users, sizeof r->usersHome);
         zub_fixpath(r->usersHome, DD_MAXPATH);
@@ -173,18 +163,16 @@ static int startUp(zub_run *r) {
     return -1;
 }
 
-static int road(zub_run *r, int fromStep3) {
-    if (!fromStep3) {
-        if (r->verbose) {
-            for (int i = 0; i < getSizeOfNamesetArray(r->banList); i++)
-                printf(_("Zub: banning {%s}\n"), elementAtNamesetArray(i, r->banList));
-            for (int i = 0; i < getSizeOfNamesetArray(r->excludeList); i++)
-                printf(_("Zub: excluding {%s}\n"), elementAtNamesetArray(i, r->excludeList));
-            for (int i = 0; i < getSizeOfNamesetArray(r->filterList); i++)
-                printf(_("Zub: filtering {%s}\n"), elementAtNamesetArray(i, r->filterList));
-        }
-        if (!r->stackLoaded) stack_read(r->stack, r->stackFile);
+static enum zub_ending road(zub_run *r) {
+    if (r->verbose) {
+        for (int i = 0; i < getSizeOfNamesetArray(r->banList); i++)
+            printf(_("Zub: banning {%s}\n"), elementAtNamesetArray(i, r->banList));
+        for (int i = 0; i < getSizeOfNamesetArray(r->excludeList); i++)
+            printf(_("Zub: excluding {%s}\n"), elementAtNamesetArray(i, r->excludeList));
+        for (int i = 0; i < getSizeOfNamesetArray(r->filterList); i++)
+            printf(_("Zub: filtering {%s}\n"), elementAtNamesetArray(i, r->filterList));
     }
+    if (!r->stackLoaded) stack_read(r->stack, r->stackFile);
 
     if (r->dirArg[0] == '\0' && !(r->graphicsFlags & GFX_BROWSE))
         addToNamesetArray(textNew(r->homeDir), r->perfectList);
@@ -199,47 +187,18 @@ static int road(zub_run *r, int fromStep3) {
         scanDisk(r->homeDir, r->treeFile, 0, 0, &r->homeFromEnv, r->excludeList);
 
     if (r->dirArg[0] != '\0') {
-        if (r->useDefaultTree)
-            scanfile(r->dirArg, r->treeFile, r->ignoreCase, r->perfectList, r->wildList, r->banList,
-                     r->filterList, r->treeFileRelative, r->wildOnly);
-        if (fileReadable(r->extraFile))
-            scanfile(r->dirArg, r->extraFile, r->ignoreCase, r->perfectList, r->wildList,
-                     r->banList, r->filterList, 0, r->wildOnly);
-        for (int i = 0; i < getSizeOfNamesetArray(r->extraFiles); i++)
-            scanfile(r->dirArg, elementAtNamesetArray(i, r->extraFiles), r->ignoreCase,
-                     r->perfectList, r->wildList, r->banList, r->filterList, 0, r->wildOnly);
-        for (int i = 0; i < getSizeOfNamesetArray(r->relativeFiles); i++)
-            scanfile(r->dirArg, elementAtNamesetArray(i, r->relativeFiles), r->ignoreCase,
-                     r->perfectList, r->wildList, r->banList, r->filterList, 1, r->wildOnly);
+        int count;
+        TreeSource *sources = treeSources(r, &count);
+        searchSources(r, sources, count);
+        free(sources);
         scanaliasfile(r->dirArg, r->aliasFile, r->perfectList, r->wildList, r->wildOnly);
         freeNameset(r->filterList, 1);
         r->filterList = NULL;
     } else if (r->actionTaken) {
-        return abortEnding(r);
+        return abortEnding(r, ZUB_END_DONE);
     } else if (r->graphicsFlags & GFX_BROWSE) {
-        nameset *list = namesetNew();
-        dirnode *root = browserTree = createRootNode();
-        if (r->useDefaultTree) {
-            if (r->treeFileRelative)
-                read_relative_treefile(r->treeFile, list, 0);
-            else
-                read_treefile(r->treeFile, list, 0);
-        }
-        read_treefile(r->extraFile, list, 1);
-        for (int i = 0; i < getSizeOfNamesetArray(r->extraFiles); i++)
-            read_treefile(elementAtNamesetArray(i, r->extraFiles), list, 0);
-        for (int i = 0; i < getSizeOfNamesetArray(r->relativeFiles); i++)
-            read_relative_treefile(elementAtNamesetArray(i, r->relativeFiles), list, 0);
-        buildTreeFromNameset(list, root);
-        setXYTree(root);
-        freeNameset(list, 1);
-        if (r->graphicsFlags & GFX_DUMP) {
-            dumpTree(root);
-            return abortEnding(r);
-        }
-        char *chosen = selectANode(root, &r->homeFromEnv, r->ignoreCase, r->graphicsFlags);
-        if (!chosen) return abortEnding(r);
-        addToNamesetArray(textNew(chosen), r->perfectList);
+        enum zub_ending ending = browse(r);
+        if (ending != ZUB_END_CHANGED) return abortEnding(r, ending);
     }
 
     if (getSizeOfNamesetArray(r->perfectList) > 0) return chooseFrom(r, r->perfectList, 1);
@@ -253,45 +212,114 @@ static int road(zub_run *r, int fromStep3) {
                 _("Zub: No directory found matching %s\n"
                   "Zub: Perhaps you need to rescan the disk or path is banned.\n"),
                 r->dirArg);
-    return abortEnding(r);
+    return abortEnding(r, ZUB_END_UNCHANGED);
 }
 
-static int chooseFrom(zub_run *r, nameset *list, int isPerfect) {
+/* The run's tree files in the order they are read: the default one (relative after +S),
+ * the extra one, those of -f, +f, -u and +u, then the relative ones of -n and +n. The
+ * names stay owned by the run state; the array is the caller's to free. */
+static TreeSource *treeSources(const zub_run *r, int *count) {
+    int extra = getSizeOfNamesetArray(r->extraFiles);
+    int relative = getSizeOfNamesetArray(r->relativeFiles);
+    TreeSource *sources = (TreeSource *)calloc((size_t)(2 + extra + relative), sizeof *sources);
+    if (!sources) malloc_error("treeSources()");
+    int n = 0;
+    if (r->useDefaultTree) sources[n++] = TreeSource{r->treeFile, r->treeFileRelative, 0};
+    sources[n++] = TreeSource{r->extraFile, 0, 1};
+    for (int i = 0; i < extra; i++)
+        sources[n++] = TreeSource{elementAtNamesetArray(i, r->extraFiles), 0, 0};
+    for (int i = 0; i < relative; i++)
+        sources[n++] = TreeSource{elementAtNamesetArray(i, r->relativeFiles), 1, 0};
+    *count = n;
+    return sources;
+}
+
+/* Each tree file searched for the fragment into the run's perfect and wild lists. */
+static void searchSources(zub_run *r, const TreeSource *sources, int count) {
+    TreeSearch search = {r->dirArg,  r->ignoreCase, r->wildOnly,     r->perfectList, r->wildList,
+                         r->banList, r->filterList, r->perfectIndex, r->wildIndex};
+    for (int i = 0; i < count; i++) {
+        if (sources[i].optional && !fileReadable(sources[i].file)) continue;
+        searchTreeFile(&search, sources[i].file, sources[i].relative);
+    }
+}
+
+/* Each tree file read whole into list, for the browser. */
+static void readSources(const TreeSource *sources, int count, nameset *list) {
+    for (int i = 0; i < count; i++) {
+        if (sources[i].relative)
+            read_relative_treefile(sources[i].file, list, sources[i].optional);
+        else
+            read_treefile(sources[i].file, list, sources[i].optional);
+    }
+}
+
+/* The browser over every tree file without a fragment. ZUB_END_CHANGED when a directory was
+ * chosen (it is then the one perfect match); otherwise the ending of the run. */
+static enum zub_ending browse(zub_run *r) {
+    nameset *list = namesetNew();
+    dirnode *root = newBrowserTree(r);
+    int count;
+    TreeSource *sources = treeSources(r, &count);
+    readSources(sources, count, list);
+    free(sources);
+    buildTreeFromNameset(list, root);
+    setXYTree(root);
+    freeNameset(list, 1);
+    if (r->graphicsFlags & GFX_DUMP) {
+        dumpTree(root);
+        return ZUB_END_DONE;
+    }
+    char *chosen = selectANode(root, &r->homeFromEnv, r->ignoreCase, r->graphicsFlags);
+    if (!chosen) return ZUB_END_UNCHANGED;
+    addToNamesetArray(textNew(chosen), r->perfectList);
+    return ZUB_END_CHANGED;
+}
+
+/* A fresh root for the browser, owned by the run state until the run ends. */
+static dirnode *newBrowserTree(zub_run *r) {
+    freeDirnode(r->browserTree, 1);
+    r->browserTree = createRootNode();
+    return r->browserTree;
+}
+
+static enum zub_ending chooseFrom(zub_run *r, nameset *list, int isPerfect) {
     int size = getSizeOfNamesetArray(list);
     if (size == 1) {
         textCopy(r->bestMatch, elementAtNamesetArray(0, list), sizeof r->bestMatch);
         return changeEnding(r);
     }
     if (r->graphicsFlags & GFX_BROWSE) {
-        dirnode *root = browserTree = createRootNode();
+        dirnode *root = newBrowserTree(r);
         buildTreeFromNameset(list, root);
         setXYTree(root);
         char *chosen = selectANode(root, &r->homeFromEnv, r->ignoreCase, r->graphicsFlags);
-        if (!chosen) return abortEnding(r);
+        if (!chosen) return abortEnding(r, ZUB_END_UNCHANGED);
         textCopy(r->bestMatch, chosen, sizeof r->bestMatch);
         return changeEnding(r);
     }
     int index = r->justGo ? pickDir(list, &r->homeFromEnv)
                           : display_list(list, isPerfect, r->useNumbers, r->stdoutFlags);
-    if (index <= 0 || index > getSizeOfNamesetArray(list)) return abortEnding(r);
+    if (index <= 0 || index > getSizeOfNamesetArray(list))
+        return abortEnding(r, r->stdoutFlags & OUT_DUMP ? ZUB_END_DONE : ZUB_END_UNCHANGED);
     textCopy(r->bestMatch, elementAtNamesetArray(index - 1, list), sizeof r->bestMatch);
     return changeEnding(r);
 }
 
-static int changeEnding(zub_run *r) {
+static enum zub_ending changeEnding(zub_run *r) {
     if (r->stdoutFlags & OUT_DUMP) {
         zub_printf("%s\n", r->bestMatch);
-        return abortEnding(r);
+        return abortEnding(r, ZUB_END_DONE);
     }
     char copy[DD_MAXPATH];
     textCopy(copy, r->bestMatch, sizeof copy);
     changeDisk(copy, &r->changedDrive, r->driveSpec, &r->homeFromEnv);
     if (zub_chdir(r->bestMatch) != 0) {
         printf(_("Zub: Cannot change to %s\n"), r->bestMatch);
-        empty_zubgo(r->goFile, r->useGoScript);
-        if (!r->keepPaths) cleanTreeFile(r->treeFile, copy);
-        releaseRun(r);
-        return 0;
+        /* Without a go script the tree file is left as it is. */
+        if (empty_zubgo(r->goFile, r->useGoScript) == 0 && !r->keepPaths)
+            cleanTreeFile(r->treeFile, copy);
+        return ZUB_END_UNCHANGED;
     }
     if (!zub_getcwd(copy, DD_MAXPATH)) copy[0] = '\0';
     printArrow(r);
@@ -305,7 +333,7 @@ static void printArrow(zub_run *r) {
 
 /* The common tail of the change and direct endings, given the directory entered: the
  * stack, the quoting and the go script. */
-static int finishChange(zub_run *r, char *copy) {
+static enum zub_ending finishChange(zub_run *r, char *copy) {
     zub_fixpath(copy, DD_MAXPATH);
     if (strchr(copy, '/')) {
         textCopy(r->bestMatch, copy, sizeof r->bestMatch);
@@ -314,15 +342,15 @@ static int finishChange(zub_run *r, char *copy) {
     }
     quoteString(r->bestMatch);
     if (r->justGo) zub_printf("%s\n", r->bestMatch);
-    writeGoFile(r->goFile, &r->changedDrive, r->driveSpec, r->bestMatch, r->useGoScript);
-    releaseRun(r);
-    return 0;
+    if (writeGoFile(r->goFile, &r->changedDrive, r->driveSpec, r->bestMatch, r->useGoScript) != 0)
+        return ZUB_END_UNCHANGED;
+    return ZUB_END_CHANGED;
 }
 
-static int directEnding(zub_run *r) {
+static enum zub_ending directEnding(zub_run *r) {
     if (r->stdoutFlags & OUT_DUMP) {
         zub_printf("%s\n", r->dirArg);
-        return abortEnding(r);
+        return abortEnding(r, ZUB_END_DONE);
     }
     textCopy(r->bestMatch, r->dirArg, sizeof r->bestMatch);
     printArrow(r);
@@ -333,110 +361,23 @@ static int directEnding(zub_run *r) {
     return finishChange(r, copy);
 }
 
-static int stackEnding(zub_run *r) {
+static enum zub_ending stackEnding(zub_run *r) {
     textCopy(r->bestMatch, r->stackResult, sizeof r->bestMatch);
     printArrow(r);
     changeDisk(r->bestMatch, &r->changedDrive, r->driveSpec, &r->homeFromEnv);
     quoteString(r->bestMatch);
     if (r->justGo) zub_printf("%s\n", r->bestMatch);
-    writeGoFile(r->goFile, &r->changedDrive, r->driveSpec, r->bestMatch, r->useGoScript);
+    int written =
+        writeGoFile(r->goFile, &r->changedDrive, r->driveSpec, r->bestMatch, r->useGoScript);
     stack_write(r->stack, r->stackFile);
-    releaseRun(r);
-    return 0;
+    return written == 0 ? ZUB_END_CHANGED : ZUB_END_UNCHANGED;
 }
 
-static int abortEnding(zub_run *r) {
-    empty_zubgo(r->goFile, r->useGoScript);
-    releaseRun(r);
-    return 0;
-}
-
-void quoteString(char *path) {
-    char out[DD_MAXPATH];
-    int pos = 1;
-    out[0] = '"';
-    for (const char *in = path; *in && pos <= 1020; in++) {
-        if (*in == '%') {
-            out[pos++] = '%';
-            out[pos++] = '%';
-        } else if (*in == '/') {
-            out[pos++] = '\\';
-        } else {
-            out[pos++] = *in;
-        }
-    }
-    out[pos++] = '"';
-    out[pos] = '\0';
-    memcpy(path, out, pos + 1);
-}
-
-/* A double quote inside the quotes or a line break would let the path escape its line. */
-static int unsafeQuoted(const char *quoted) {
-    size_t len = strlen(quoted);
-    for (size_t i = 0; i < len; i++) {
-        if (quoted[i] == '\n' || quoted[i] == '\r') return 1;
-        if (quoted[i] == '"' && i != 0 && i != len - 1) return 1;
-    }
-    return 0;
-}
-
-/* Makes the go script's directory when it is missing. */
-static void makeGoDir(const char *goFile) {
-    const char *slash = strrchr(goFile, '/');
-    if (!slash || slash == goFile) return;
-    char dir[DD_MAXPATH];
-    textCopy(dir, goFile,
-             (size_t)(slash - goFile) + 1 < sizeof dir ? (size_t)(slash - goFile) + 1 : sizeof dir);
-    if (zub_isdir(dir) == 0) return;
-    if (zub_mkdir(dir, 0777) == 0)
-        fprintf(stderr, _("Zub: creating directory %s\n"), dir);
-    else
-        fprintf(stderr, _("Zub: error: Permission denied to create directory %s\n"), dir);
-}
-
-void writeGoFile(const char *goFile, int *changedDrive, const char *driveSpec,
-                 const char *quotedPath, int useGoScript) {
-    if (!useGoScript) return;
-    makeGoDir(goFile);
-    FILE *f = zub_fopen_write(goFile);
-    if (!f) {
-        fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), goFile);
-        return;
-    }
-    if (unsafeQuoted(quotedPath)) {
-        fputs("\n", f);
-    } else {
-        fputs("@echo off\n", f);
-        if (*changedDrive == 1) fprintf(f, "%s\n", driveSpec);
-        if (strncmp(quotedPath, "\"\\\\", 3) == 0)
-            fprintf(f, "pushd %s\n", quotedPath);
-        else
-            fprintf(f, "cd %s\n", quotedPath);
-    }
-    if (fclose(f) != 0) fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), goFile);
-}
-
-void empty_zubgo(const char *goFile, int useGoScript) {
-    if (!useGoScript) return;
-    FILE *f = zub_fopen_write(goFile);
-    if (!f) {
-        fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), goFile);
-        exit(0);
-    }
-    fputs("\n", f);
-    fclose(f);
-}
-
-int zub_exit(nameset *perfectList, nameset *wildList, nameset *extraFiles, nameset *banList,
-             nameset *relativeFiles, ZubStack *stack, nameset *excludeList) {
-    freeNameset(perfectList, 1);
-    freeNameset(wildList, 1);
-    freeNameset(extraFiles, 1);
-    freeNameset(banList, 1);
-    freeNameset(relativeFiles, 1);
-    freeNameset(excludeList, 1);
-    freeZubStack(stack, 1);
-    return 0;
+/* Every ending without a change of directory: the empty go script, so that the shell stays
+ * where it is. */
+static enum zub_ending abortEnding(zub_run *r, enum zub_ending ending) {
+    if (empty_zubgo(r->goFile, r->useGoScript) != 0) return ZUB_END_UNCHANGED;
+    return ending;
 }
 
 int pickDir(nameset *list, int *homeFromEnv) {
@@ -449,39 +390,4 @@ int pickDir(nameset *list, int *homeFromEnv) {
     int i = inNameset(path, list);
     if (i != -1 && i + 1 < getSizeOfNamesetArray(list)) return i + 2;
     return 1;
-}
-
-/* Splits list at ';' and appends each piece, wrapped in '*' when wrap is set. */
-static void addPieces(nameset *set, const char *list, int wrap) {
-    if (!list) return;
-    const char *p = list;
-    while (*p) {
-        const char *end = strchr(p, ';');
-        size_t len = end ? (size_t)(end - p) : strlen(p);
-        if (len > 0 && len <= 1021) {
-            char buf[DD_MAXPATH];
-            size_t pos = 0;
-            if (wrap) buf[pos++] = '*';
-            memcpy(buf + pos, p, len);
-            pos += len;
-            if (wrap) buf[pos++] = '*';
-            buf[pos] = '\0';
-            zub_fixpath(buf, DD_MAXPATH);
-            addToNamesetArray(textNew(buf), set);
-        }
-        if (!end) break;
-        p = end + 1;
-    }
-}
-
-void addListToNameset(nameset *set, const char *list) { addPieces(set, list, 0); }
-
-void addListToNamesetFilter(nameset *set, const char *list) { addPieces(set, list, 1); }
-
-int joinText(char *dest, const char *a, const char *b) {
-    size_t la = strlen(a), lb = strlen(b);
-    if (la + lb > DD_MAXPATH - 1) return -1;
-    memmove(dest, a, la);
-    memcpy(dest + la, b, lb + 1);
-    return 0;
 }

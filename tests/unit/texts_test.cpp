@@ -1,4 +1,5 @@
-/* The help, version and licence texts, byte for byte where they are fixed. */
+/* The help (usage and the option table), version and licence texts, byte for byte where
+ * they are fixed. */
 #include "texts.h"
 
 #include <curses.h>
@@ -11,6 +12,7 @@
 
 #include "harness.h"
 #include "langinfo.h"
+#include "options.h"
 #include "zub_config.h"
 
 namespace {
@@ -44,7 +46,7 @@ const std::string title =
     std::string("zub ") + ZUB_VERSION + " (" + ZUB_VERSION_DATE + ") - Tarnwick\n";
 
 TEST(Texts, HelpUsageThenOptions) {
-    std::string out = captureStdout(print_help);
+    std::string out = captureStdout(print_options_help);
     const std::string usageStart = std::string("zub  ") + ZUB_VERSION + "  (" + ZUB_VERSION_DATE +
                                    ") - Tarnwick\nUsage: zub [-a[a]] [-A <path>] [-b] [-c]";
     EXPECT_EQ(out.compare(0, usageStart.size(), usageStart), 0) << out;

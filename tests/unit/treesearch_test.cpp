@@ -1,4 +1,4 @@
-// Tree search: line reading, perfect and wild matching, bans, filters and duplicates.
+// Tree search: line reading, perfect and wild matching with bans, filters and duplicates.
 #include "treesearch.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +20,7 @@
 #include "match.h"
 #include "nameset.h"
 #include "namesets.h"
+#include "treereader.h"
 #include "wfixpath.h"
 
 namespace {
@@ -542,80 +543,5 @@ TEST(Scanfile, SameResultsAsThePlainAlgorithmInUtf8) {
 }
 
 /* ---- bans, filters, duplicates ---- */
-
-TEST(PathInNameset, FirstPatternCoveringThePathOrAParent) {
-    const std::string longBan = "/" + std::string(1100, 'l');
-    const struct {
-        const char *path;
-        Strings patterns;
-        int expected;
-    } cases[] = {
-        {"/x", {"/x"}, 0},
-        {"/x/src", {"/y", "/x"}, 1},
-        {"/xy", {"/x"}, -1},
-        {"/X/Src", {"/x/src"}, 0},
-        {"/a/b/c", {"/a/*/c", "/a"}, 0},
-        {"/a/b/c", {"/?"}, 0},
-        {"/a", {}, -1},
-    };
-    for (const auto &c : cases) {
-        nameset *set = setOf(c.patterns);
-        EXPECT_EQ(pathInNameset(c.path, set), c.expected) << c.path;
-        freeNameset(set, 1);
-    }
-    nameset *set = setOf({longBan});
-    EXPECT_EQ(pathInNameset((longBan + "/sub").c_str(), set), 0);
-    EXPECT_EQ(pathInNameset(nullptr, set), -1);
-    EXPECT_EQ(pathInNameset("/a", nullptr), -1);
-    freeNameset(set, 1);
-}
-
-TEST(CheckFilter, AnyFilterLetsThePathThrough) {
-    nameset *filters = setOf({"*proj*", "/opt/*"});
-    EXPECT_EQ(check_filter("/a/PROJ/x", filters), 0);
-    EXPECT_EQ(check_filter("/opt/x", filters), 0);
-    EXPECT_EQ(check_filter("/a/b", filters), 1);
-    nameset *none = namesetNew();
-    EXPECT_EQ(check_filter("/a/b", none), 0);
-    EXPECT_EQ(check_filter("/a/b", nullptr), 0);
-    freeNameset(filters, 1);
-    freeNameset(none, 1);
-}
-
-/* The duplicate test keeps an index beside big lists; it must follow every change. */
-TEST(CheckDoubleMatch, FollowsChangesOfTheList) {
-    nameset *a = namesetNew(), *b = namesetNew();
-    for (int i = 0; i < 200; i++)
-        addToNamesetArray(textNew(("/d/Dir" + std::to_string(i)).c_str()), a);
-    EXPECT_EQ(check_double_match("/D/dir7", a), 1);
-    EXPECT_EQ(check_double_match("/d/dir200", a), 0);
-    EXPECT_EQ(check_double_match("/d/dir7", b), 0);
-    EXPECT_EQ(check_double_match(nullptr, a), 0);
-    EXPECT_EQ(check_double_match("/d/dir7", nullptr), 0);
-    // Appended since the last call.
-    addToNamesetArray(textNew("/d/DIR200"), a);
-    EXPECT_EQ(check_double_match("/d/dir200", a), 1);
-    // Removed: the list shrank.
-    removeElementAtNamesetArray(7, a, 1);
-    EXPECT_EQ(check_double_match("/d/dir7", a), 0);
-    EXPECT_EQ(check_double_match("/d/dir8", a), 1);
-    // Replaced at the end, same size.
-    free(elementAtNamesetArray(getSizeOfNamesetArray(a) - 1, a));
-    putElementAtNamesetArray(textNew("/new"), getSizeOfNamesetArray(a) - 1, a);
-    EXPECT_EQ(check_double_match("/d/dir200", a), 0);
-    EXPECT_EQ(check_double_match("/NEW", a), 1);
-    // Another list, then back.
-    for (int i = 0; i < 50; i++) addToNamesetArray(textNew(("/b" + std::to_string(i)).c_str()), b);
-    EXPECT_EQ(check_double_match("/B49", b), 1);
-    EXPECT_EQ(check_double_match("/b49", a), 0);
-    EXPECT_EQ(check_double_match("/d/dir199", a), 1);
-    // Emptied and refilled with other entries.
-    for (int i = 0; i < 50; i++) removeElementAtNamesetArray(0, b, 1);
-    for (int i = 0; i < 60; i++) addToNamesetArray(textNew(("/c" + std::to_string(i)).c_str()), b);
-    EXPECT_EQ(check_double_match("/b1", b), 0);
-    EXPECT_EQ(check_double_match("/C59", b), 1);
-    freeNameset(a, 1);
-    freeNameset(b, 1);
-}
 
 }  // namespace

@@ -1,0 +1,95 @@
+/* The go script in the format the shell functions read: "@echo off", the drive line when
+ * the drive changed, then "cd" or "pushd" with the quoted path; or a single newline. */
+#include "gofile.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "Text.h"
+#include "common.h"
+#include "safefile.h"
+#include "zubdir.h"
+
+static int unsafeQuoted(const char *quoted);
+static void makeGoDir(const char *goFile);
+
+void quoteString(char *path) {
+    char out[DD_MAXPATH];
+    int pos = 1;
+    out[0] = '"';
+    for (const char *in = path; *in && pos <= 1020; in++) {
+        if (*in == '%') {
+            out[pos++] = '%';
+            out[pos++] = '%';
+        } else if (*in == '/') {
+            out[pos++] = '\\';
+        } else {
+            out[pos++] = *in;
+        }
+    }
+    out[pos++] = '"';
+    out[pos] = '\0';
+    memcpy(path, out, pos + 1);
+}
+
+/* A double quote inside the quotes or a line break would let the path escape its line. */
+static int unsafeQuoted(const char *quoted) {
+    size_t len = strlen(quoted);
+    for (size_t i = 0; i < len; i++) {
+        if (quoted[i] == '\n' || quoted[i] == '\r') return 1;
+        if (quoted[i] == '"' && i != 0 && i != len - 1) return 1;
+    }
+    return 0;
+}
+
+/* Makes the go script's directory when it is missing. */
+static void makeGoDir(const char *goFile) {
+    const char *slash = strrchr(goFile, '/');
+    if (!slash || slash == goFile) return;
+    char dir[DD_MAXPATH];
+    textCopy(dir, goFile,
+             (size_t)(slash - goFile) + 1 < sizeof dir ? (size_t)(slash - goFile) + 1 : sizeof dir);
+    if (zub_isdir(dir) == 0) return;
+    if (zub_mkdir(dir, 0777) == 0)
+        fprintf(stderr, _("Zub: creating directory %s\n"), dir);
+    else
+        fprintf(stderr, _("Zub: error: Permission denied to create directory %s\n"), dir);
+}
+
+int writeGoFile(const char *goFile, int *changedDrive, const char *driveSpec,
+                const char *quotedPath, int useGoScript) {
+    if (!useGoScript) return 0;
+    makeGoDir(goFile);
+    FILE *f = zub_fopen_write(goFile);
+    if (!f) {
+        fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), goFile);
+        return -1;
+    }
+    if (unsafeQuoted(quotedPath)) {
+        fputs("\n", f);
+    } else {
+        fputs("@echo off\n", f);
+        if (*changedDrive == 1) fprintf(f, "%s\n", driveSpec);
+        if (strncmp(quotedPath, "\"\\\\", 3) == 0)
+            fprintf(f, "pushd %s\n", quotedPath);
+        else
+            fprintf(f, "cd %s\n", quotedPath);
+    }
+    if (fclose(f) != 0) {
+        fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), goFile);
+        return -1;
+    }
+    return 0;
+}
+
+int empty_zubgo(const char *goFile, int useGoScript) {
+    if (!useGoScript) return 0;
+    FILE *f = zub_fopen_write(goFile);
+    if (!f) {
+        fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), goFile);
+        return -1;
+    }
+    fputs("\n", f);
+    fclose(f);
+    return 0;
+}

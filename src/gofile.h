@@ -1,0 +1,16 @@
+/* The go script: the small file the shell function runs after zub to change directory. */
+#ifndef ZUB_GOFILE_H
+#define ZUB_GOFILE_H
+
+/* Rewrites path (a DD_MAXPATH buffer) into its quoted go-script form. */
+void quoteString(char *path);
+/* Writes the script that enters quotedPath (the empty one when the quoted form cannot hold
+ * it), making the script's directory first; nothing without useGoScript. 0 when written or
+ * not wanted, -1 (reported) when it could not be written. */
+int writeGoFile(const char *goFile, int *changedDrive, const char *driveSpec,
+                const char *quotedPath, int useGoScript);
+/* Writes the go script of one newline, which leaves the shell where it is. 0 when written or
+ * not wanted, -1 (reported) when the file cannot be opened. */
+int empty_zubgo(const char *goFile, int useGoScript);
+
+#endif

@@ -1,0 +1,71 @@
+/* The run state's lists: filling them from ';'-separated variables, releasing them at the
+ * end of the run, and the joining of file names the start-up and the options build. */
+#include "runstate.h"
+
+#include <string.h>
+
+#include "Text.h"
+#include "wfixpath.h"
+
+static void addPieces(nameset *set, const char *list, int wrap);
+
+void releaseRun(zub_run *r) {
+    zub_exit(r->perfectList, r->wildList, r->extraFiles, r->banList, r->relativeFiles, r->stack,
+             r->excludeList);
+    freeNameset(r->filterList, 1);
+    freeDirnode(r->browserTree, 1);
+    freeDupIndex(r->perfectIndex);
+    freeDupIndex(r->wildIndex);
+    r->perfectList = r->wildList = r->extraFiles = r->banList = NULL;
+    r->relativeFiles = r->excludeList = r->filterList = NULL;
+    r->stack = NULL;
+    r->browserTree = NULL;
+    r->perfectIndex = r->wildIndex = NULL;
+}
+
+int zub_exit(nameset *perfectList, nameset *wildList, nameset *extraFiles, nameset *banList,
+             nameset *relativeFiles, ZubStack *stack, nameset *excludeList) {
+    freeNameset(perfectList, 1);
+    freeNameset(wildList, 1);
+    freeNameset(extraFiles, 1);
+    freeNameset(banList, 1);
+    freeNameset(relativeFiles, 1);
+    freeNameset(excludeList, 1);
+    freeZubStack(stack, 1);
+    return 0;
+}
+
+/* Splits list at ';' and appends each piece, wrapped in '*' when wrap is set. */
+static void addPieces(nameset *set, const char *list, int wrap) {
+    if (!list) return;
+    const char *p = list;
+    while (*p) {
+        const char *end = strchr(p, ';');
+        size_t len = end ? (size_t)(end - p) : strlen(p);
+        if (len > 0 && len <= 1021) {
+            char buf[DD_MAXPATH];
+            size_t pos = 0;
+            if (wrap) buf[pos++] = '*';
+            memcpy(buf + pos, p, len);
+            pos += len;
+            if (wrap) buf[pos++] = '*';
+            buf[pos] = '\0';
+            zub_fixpath(buf, DD_MAXPATH);
+            addToNamesetArray(textNew(buf), set);
+        }
+        if (!end) break;
+        p = end + 1;
+    }
+}
+
+void addListToNameset(nameset *set, const char *list) { addPieces(set, list, 0); }
+
+void addListToNamesetFilter(nameset *set, const char *list) { addPieces(set, list, 1); }
+
+int joinText(char *dest, const char *a, const char *b) {
+    size_t la = strlen(a), lb = strlen(b);
+    if (la + lb > DD_MAXPATH - 1) return -1;
+    memmove(dest, a, la);
+    memcpy(dest + la, b, lb + 1);
+    return 0;
+}

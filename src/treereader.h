@@ -1,0 +1,48 @@
+/* Tree data files read line by line: a block reader that the search scans in place, and
+ * reading a whole tree file into a list. */
+#ifndef ZUB_TREEREADER_H
+#define ZUB_TREEREADER_H
+
+#include <stddef.h>
+
+#include "common.h"
+#include "nameset.h"
+
+/* The longest line a tree file holds; a longer one is reported and split. */
+static const size_t TREE_LINE_MAX = DD_MAXPATH - 1;
+
+/* An open tree file and its current block. The search reads buf between pos and end
+ * directly; nextCR and nextNUL mark where the byte-at-a-time rules take over. */
+typedef struct TreeReader {
+    int fd;
+    int eof;
+    char *buf;      /* BLOCK_SIZE bytes, a NUL after the last byte, 64 to spare */
+    size_t pos;     /* next unread byte */
+    size_t end;     /* bytes held */
+    size_t nextCR;  /* index of the first '\r' at or after pos, end when none */
+    size_t nextNUL; /* the same for NUL bytes */
+    char line[DD_MAXPATH];
+} TreeReader;
+
+/* 0, or -1 (errno set) when the file cannot be opened or is a directory. */
+int treeReaderOpen(TreeReader *r, const char *name);
+void treeReaderClose(TreeReader *r);
+/* Moves nextCR and nextNUL up to the first such byte at or after pos; fresh after the
+ * buffer was refilled, otherwise only when pos went past them. */
+void treeReaderFindSpecial(TreeReader *r, int fresh);
+/* The next line, NUL-terminated, in a buffer the caller may modify up to len; NULL at the
+ * end of the file. Empty lines are returned too. Reads more of the file as needed. */
+char *treeReaderNext(TreeReader *r, size_t *len);
+/* line itself, or with relative the first prefixLen bytes of prefix and the line in buffer
+ * (DD_MAXPATH bytes); NULL, reported, when that would not fit in a path. */
+const char *treeFullPath(char *buffer, const char *prefix, size_t prefixLen, const char *line,
+                         size_t len, int relative);
+
+/* Appends one owned, normalised copy per non-empty line. An unopenable file is reported
+ * unless quiet, and adds nothing. */
+void read_treefile(const char *filename, nameset *set, int quiet);
+/* The same for a relative tree file: each line prefixed with the file's directory (a line
+ * too long with it is reported and skipped). */
+void read_relative_treefile(const char *filename, nameset *set, int quiet);
+
+#endif
