@@ -10,6 +10,7 @@
 #include "alias.h"
 #include "direnum.h"
 #include "display.h"
+#include "gopath.h"
 #include "graphics.h"
 #include "options.h"
 #include "scanner.h"
@@ -298,6 +299,7 @@ static void printArrow(zub_run *r) {
 /* The common tail of the change and direct endings, given the directory entered: the
  * stack, the quoting and the go script. */
 static int finishChange(zub_run *r, char *copy) {
+    gopath_note(copy[0] ? copy : r->bestMatch);
     zub_fixpath(copy, DD_MAXPATH);
     if (strchr(copy, '/')) {
         textCopy(r->bestMatch, copy, sizeof r->bestMatch);
@@ -329,6 +331,7 @@ static int stackEnding(zub_run *r) {
     textCopy(r->bestMatch, r->stackResult, sizeof r->bestMatch);
     printArrow(r);
     changeDisk(r->bestMatch, &r->changedDrive, r->driveSpec, &r->homeFromEnv);
+    gopath_note(r->bestMatch);
     quoteString(r->bestMatch);
     if (r->justGo) zub_printf("%s\n", r->bestMatch);
     writeGoFile(r->goFile, &r->changedDrive, r->driveSpec, r->bestMatch, r->useGoScript);
@@ -405,7 +408,10 @@ void writeGoFile(const char *goFile, int *changedDrive, const char *driveSpec,
         else
             fprintf(f, "cd %s\n", quotedPath);
     }
-    if (fclose(f) != 0) fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), goFile);
+    if (fclose(f) != 0)
+        fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), goFile);
+    else
+        gopath_write(goFile);
 }
 
 void empty_zubgo(const char *goFile, int useGoScript) {
@@ -417,6 +423,7 @@ void empty_zubgo(const char *goFile, int useGoScript) {
     }
     fputs("\n", f);
     fclose(f);
+    gopath_clear(goFile);
 }
 
 int zub_exit(nameset *perfectList, nameset *wildList, nameset *extraFiles, nameset *banList,
