@@ -1,3 +1,4 @@
+# shellcheck shell=sh
 # zub for POSIX shells (dash, busybox ash, mksh, ksh93, yash): the program cannot change
 # the shell's directory itself, so this function runs it with this shell's private
 # go-script directory and then changes directory to the path the program left there. The
