@@ -1,52 +1,45 @@
 # zub for bash: the program cannot change the shell's directory itself, so this function
-# runs it with a private go-script directory and then changes directory from the script.
-# The script is read as data and never run: directory names reach `cd` unexpanded.
+# runs it with this shell's private go-script directory and then changes directory to the
+# path the program left there. The program writes that path as raw bytes when ZUB_GO_RAW=1;
+# it is read as data and never run, so every name reaches `cd` unexpanded.
 # Enable with   eval "$(zub-shell-init bash)"   in ~/.bashrc.
 
-# Reads the go script $1; on success sets __zub_target to the directory it names.
-# Returns 0 for a directory, 1 for no change (the empty script or no script), 2 for a
-# script of unexpected form.
-__zub_read_go() {
-    local line n=0 state=start quoted='' bs=\\ pct='%%'
-    __zub_target=
-    [ -f "$1" ] || return 1
-    while IFS= read -r line || [ -n "$line" ]; do
-        n=$((n + 1))
-        case $state:$line in
-        start:'@echo off') state='echo' ;;
-        start:) state=empty ;;
-        echo:[A-Za-z]:) state=drive ;;
-        echo:'cd "'*'"' | drive:'cd "'*'"')
-            quoted=${line#cd \"} state=dir ;;
-        echo:'pushd "'*'"' | drive:'pushd "'*'"')
-            quoted=${line#pushd \"} state=dir ;;
-        *) state=bad ;;
-        esac
-    done <"$1"
-    case $state in
-    start | empty) return 1 ;;
-    dir) ;;
-    *) return 2 ;;
-    esac
-    quoted=${quoted%\"}
-    # The program cuts a quoted path at about 1020 characters; a cut path could name
-    # some other directory, so such a script is not followed.
-    if [ -z "$quoted" ] || [ "${#quoted}" -ge 1020 ]; then
-        return 2
-    fi
-    # Backslashes stood for slashes and every % was doubled.
-    quoted=${quoted//"$bs"//}
-    __zub_target=${quoted//"$pct"/%}
-    case $__zub_target in
+# Makes the private directory (0700) that every jump of this shell reuses; 1 when it
+# cannot be made.
+__zub_mkdir() {
+    local base=${XDG_RUNTIME_DIR:-}
+    [ -n "$base" ] && [ -d "$base" ] && [ -w "$base" ] || base=${TMPDIR:-/tmp}
+    # The program rewrites backslashes and would not find a relative name again.
+    case $base in
     /*) ;;
-    *) __zub_target=./$__zub_target ;;
+    *) base=/tmp ;;
     esac
-    return 0
+    case $base in *\\*) base=/tmp ;; esac
+    __zub_dir=$(command mktemp -d "${base%/}/zub.XXXXXXXX") || {
+        __zub_dir=
+        return 1
+    }
+}
+
+# Removes the private directory when the shell ends; the exit status is kept for the
+# rest of the EXIT trap.
+__zub_quit() {
+    local rc=$?
+    [ -n "${__zub_dir:-}" ] && command rm -rf -- "$__zub_dir"
+    return "$rc"
+}
+
+# Reads the raw path file $1 into __zub_target: 0 for a directory, 1 for no change (an
+# empty file), 2 for a file the program never writes (no terminating NUL).
+__zub_read_path() {
+    __zub_target=
+    IFS= read -r -d '' __zub_target <"$1" && return 0
+    [ -z "$__zub_target" ] && return 1
+    return 2
 }
 
 zub() {
-    local __zub_arg __zub_prev='' __zub_user_go='' __zub_no_go=0 __zub_tmp='' __zub_base
-    local __zub_go __zub_rc __zub_target __zub_int
+    local __zub_arg __zub_prev='' __zub_user_go='' __zub_no_go=0 __zub_side __zub_rc=0 __zub_target
     # Only an exact -G followed by a plain word names a go-script directory.
     for __zub_arg in "$@"; do
         case $__zub_arg in
@@ -61,42 +54,49 @@ zub() {
         return
     fi
 
+    # An option that ends the run before the -G is read writes no path; an old one left
+    # in place must not be followed.
     if [ -n "$__zub_user_go" ]; then
-        __zub_go=$__zub_user_go/zubgo.cmd
-        # An option that ends the run before the -G is read writes no script there; an
-        # old script left in place must not be followed.
-        [ -f "$__zub_go" ] && printf '\n' >"$__zub_go"
+        __zub_side=$__zub_user_go/zubgo.path
+        if [ -f "$__zub_side" ] && [ ! -L "$__zub_side" ]; then : >|"$__zub_side"; fi
+        ZUB_GO_RAW=1 command zub "$@" || __zub_rc=$?
     else
-        __zub_base=${TMPDIR:-/tmp}
-        # The program rewrites backslashes and would not find a relative name again.
-        case $__zub_base in
+        if [ -z "${__zub_dir:-}" ] || [ ! -d "$__zub_dir" ]; then
+            __zub_mkdir || {
+                printf 'zub: cannot make a temporary directory\n' >&2
+                return 1
+            }
+        fi
+        __zub_side=$__zub_dir/zubgo.path
+        : >|"$__zub_side"
+        ZUB_GO_RAW=1 command zub -G "$__zub_dir" "$@" || __zub_rc=$?
+    fi
+
+    [ -f "$__zub_side" ] || return "$__zub_rc"
+    if __zub_read_path "$__zub_side"; then
+        case $__zub_target in
         /*) ;;
-        *) __zub_base=/tmp ;;
+        *) __zub_target=./$__zub_target ;;
         esac
-        case $__zub_base in *\\*) __zub_base=/tmp ;; esac
-        __zub_tmp=$(command mktemp -d "${__zub_base%/}/zub.XXXXXXXX") || {
-            printf 'zub: cannot make a temporary directory\n' >&2
-            return 1
-        }
-        __zub_go=$__zub_tmp/zubgo.cmd
+        builtin cd -- "$__zub_target" || { [ "$__zub_rc" = 0 ] && __zub_rc=1; }
+    elif [ -n "$__zub_target" ]; then
+        printf 'zub: unexpected go path file, directory not changed\n' >&2
+        [ "$__zub_rc" = 0 ] && __zub_rc=1
     fi
-
-    # An interrupt of the program must not abort this function before it cleans up.
-    __zub_int=$(trap -p INT)
-    trap ':' INT
-    if [ -n "$__zub_tmp" ]; then
-        command zub -G "$__zub_tmp" "$@"
-    else
-        command zub "$@"
-    fi
-    __zub_rc=$?
-    if [ -n "$__zub_int" ]; then eval "$__zub_int"; else trap - INT; fi
-
-    __zub_read_go "$__zub_go"
-    case $? in
-    0) builtin cd -- "$__zub_target" || { [ "$__zub_rc" = 0 ] && __zub_rc=1; } ;;
-    2) printf 'zub: unexpected go script, directory not changed\n' >&2 ;;
-    esac
-    [ -n "$__zub_tmp" ] && command rm -rf -- "$__zub_tmp"
     return "$__zub_rc"
 }
+
+# The private directory is made now and goes when the shell exits; an EXIT trap already
+# set runs after it.
+__zub_mkdir || true
+# Called with the words of `trap -p EXIT`: trap -- COMMAND EXIT.
+__zub_chain_exit() {
+    # shellcheck disable=SC2064,SC2317 # run through eval; the old command is put in now
+    trap -- "__zub_quit; $3" EXIT
+}
+if [ -n "$(trap -p EXIT)" ]; then
+    eval "__zub_chain_exit $(trap -p EXIT)"
+else
+    trap -- __zub_quit EXIT
+fi
+unset -f __zub_chain_exit

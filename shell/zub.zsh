@@ -1,50 +1,34 @@
 # zub for zsh: the program cannot change the shell's directory itself, so this function
-# runs it with a private go-script directory and then changes directory from the script.
-# The script is read as data and never run: directory names reach `cd` unexpanded.
+# runs it with this shell's private go-script directory and then changes directory to the
+# path the program left there. The program writes that path as raw bytes when ZUB_GO_RAW=1;
+# it is read as data and never run, so every name reaches `cd` unexpanded.
 # Enable with   eval "$(zub-shell-init zsh)"   in ~/.zshrc (after compinit).
 
-# Reads the go script $1; on success sets __zub_target to the directory it names.
-# Returns 0 for a directory, 1 for no change (the empty script or no script), 2 for a
-# script of unexpected form.
-__zub_read_go() {
+# Makes the private directory (0700) that every jump of this shell reuses; 1 when it
+# cannot be made.
+__zub_mkdir() {
     emulate -L zsh
-    local line state=start quoted= bs='\' pct='%%'
-    __zub_target=
-    [[ -f $1 ]] || return 1
-    while IFS= read -r line || [[ -n $line ]]; do
-        case $state:$line in
-        (start:'@echo off') state=echo ;;
-        (start:) state=empty ;;
-        (echo:[A-Za-z]:) state=drive ;;
-        (echo:'cd "'*'"' | drive:'cd "'*'"')
-            quoted=${line#cd \"} state=dir ;;
-        (echo:'pushd "'*'"' | drive:'pushd "'*'"')
-            quoted=${line#pushd \"} state=dir ;;
-        (*) state=bad ;;
-        esac
-    done <$1
-    case $state in
-    (start | empty) return 1 ;;
-    (dir) ;;
-    (*) return 2 ;;
-    esac
-    quoted=${quoted%\"}
-    # The program cuts a quoted path at about 1020 characters; a cut path could name
-    # some other directory, so such a script is not followed.
-    if [[ -z $quoted || ${#quoted} -ge 1020 ]]; then
-        return 2
-    fi
-    # Backslashes stood for slashes and every % was doubled.
-    quoted=${quoted//"$bs"//}
-    __zub_target=${quoted//"$pct"/%}
-    [[ $__zub_target == /* ]] || __zub_target=./$__zub_target
+    local base=${XDG_RUNTIME_DIR:-}
+    [[ -n $base && -d $base && -w $base ]] || base=${TMPDIR:-/tmp}
+    # The program rewrites backslashes and would not find a relative name again.
+    [[ $base == /* && $base != *\\* ]] || base=/tmp
+    typeset -g __zub_dir
+    __zub_dir=$(command mktemp -d "${base%/}/zub.XXXXXXXX") || {
+        __zub_dir=
+        return 1
+    }
+}
+
+# Removes the private directory when the shell ends.
+__zub_quit() {
+    [[ -n ${__zub_dir:-} ]] && command rm -rf -- "$__zub_dir"
     return 0
 }
 
 zub() {
     emulate -L zsh
-    setopt local_traps
-    local arg prev= user_go= no_go=0 tmp= base go rc __zub_target
+    local arg prev= user_go= side target
+    integer no_go=0 rc=0
     # Only an exact -G followed by a plain word names a go-script directory.
     for arg in "$@"; do
         case $arg in
@@ -59,37 +43,37 @@ zub() {
         return
     fi
 
+    # An option that ends the run before the -G is read writes no path; an old one left
+    # in place must not be followed.
     if [[ -n $user_go ]]; then
-        go=$user_go/zubgo.cmd
-        # An option that ends the run before the -G is read writes no script there; an
-        # old script left in place must not be followed.
-        [[ -f $go ]] && print -r -- '' >$go
+        side=$user_go/zubgo.path
+        [[ -f $side && ! -L $side ]] && : >|$side
+        ZUB_GO_RAW=1 command zub "$@" || rc=$?
     else
-        base=${TMPDIR:-/tmp}
-        # The program rewrites backslashes and would not find a relative name again.
-        [[ $base == /* && $base != *\\* ]] || base=/tmp
-        tmp=$(command mktemp -d "${base%/}/zub.XXXXXXXX") || {
-            print -r -u2 -- 'zub: cannot make a temporary directory'
-            return 1
-        }
-        go=$tmp/zubgo.cmd
+        if [[ -z ${__zub_dir:-} || ! -d $__zub_dir ]]; then
+            __zub_mkdir || {
+                print -r -u2 -- 'zub: cannot make a temporary directory'
+                return 1
+            }
+        fi
+        side=$__zub_dir/zubgo.path
+        : >|$side
+        ZUB_GO_RAW=1 command zub -G "$__zub_dir" "$@" || rc=$?
     fi
 
-    # An interrupt of the program must not abort this function before it cleans up.
-    trap ':' INT
-    if [[ -n $tmp ]]; then
-        command zub -G "$tmp" "$@"
-    else
-        command zub "$@"
+    [[ -f $side ]] || return rc
+    # The path ends at its NUL; a file without one was not written by the program.
+    if IFS= read -r -d '' target <$side; then
+        [[ $target == /* ]] || target=./$target
+        builtin cd -- "$target" || { (( rc == 0 )) && rc=1 }
+    elif [[ -n $target ]]; then
+        print -r -u2 -- 'zub: unexpected go path file, directory not changed'
+        (( rc == 0 )) && rc=1
     fi
-    rc=$?
-    trap - INT
-
-    __zub_read_go "$go"
-    case $? in
-    (0) builtin cd -- "$__zub_target" || { (( rc == 0 )) && rc=1 } ;;
-    (2) print -r -u2 -- 'zub: unexpected go script, directory not changed' ;;
-    esac
-    [[ -n $tmp ]] && command rm -rf -- "$tmp"
     return rc
 }
+
+# The private directory is made now and goes when the shell exits.
+__zub_mkdir || true
+autoload -Uz add-zsh-hook
+add-zsh-hook zshexit __zub_quit

@@ -7,6 +7,7 @@
 
 #include "Text.h"
 #include "common.h"
+#include "gopath.h"
 #include "safefile.h"
 #include "zubdir.h"
 
@@ -65,8 +66,10 @@ int writeGoFile(const char *goFile, int *changedDrive, const char *driveSpec,
         fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), goFile);
         return -1;
     }
+    int held = 1;
     if (unsafeQuoted(quotedPath)) {
         fputs("\n", f);
+        held = gopath_wanted();
     } else {
         fputs("@echo off\n", f);
         if (*changedDrive == 1) fprintf(f, "%s\n", driveSpec);
@@ -77,6 +80,14 @@ int writeGoFile(const char *goFile, int *changedDrive, const char *driveSpec,
     }
     if (fclose(f) != 0) {
         fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), goFile);
+        return -1;
+    }
+    gopath_write(goFile);
+    if (!held) {
+        /* The shell would stay where it is while the arrow line says otherwise. */
+        fputs(_("Zub: error: The go script cannot hold the name of this directory;\n"
+                "Zub: the shell stays where it is.\n"),
+              stderr);
         return -1;
     }
     return 0;
@@ -91,5 +102,6 @@ int empty_zubgo(const char *goFile, int useGoScript) {
     }
     fputs("\n", f);
     fclose(f);
+    gopath_clear(goFile);
     return 0;
 }

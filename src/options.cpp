@@ -239,13 +239,14 @@ void print_options_help(void) {
 
 /* param: bit 1 the extra tree file, bit 0 the parent paths too. */
 static int addPath(zub_run *r, const char *, int param) {
-    addCurPathToFile(param & 2 ? r->extraFile : r->treeFile, &r->homeFromEnv, param & 1);
+    if (addCurPathToFile(param & 2 ? r->extraFile : r->treeFile, &r->homeFromEnv, param & 1) != 0)
+        r->actionFailed = 1;
     r->actionTaken = 1;
     return GO_ON;
 }
 
 static int banPath(zub_run *r, const char *, int) {
-    addCurPathToFile(r->banFile, &r->homeFromEnv, 0);
+    if (addCurPathToFile(r->banFile, &r->homeFromEnv, 0) != 0) r->actionFailed = 1;
     r->actionTaken = 1;
     return GO_ON;
 }
@@ -312,7 +313,8 @@ static int setWildOnly(zub_run *r, const char *, int) {
 }
 
 static int scanHome(zub_run *r, const char *, int) {
-    scanDisk(r->homeDir, r->treeFile, 0, 0, &r->homeFromEnv, r->excludeList);
+    if (scanDisk(r->homeDir, r->treeFile, 0, 0, &r->homeFromEnv, r->excludeList) != 0)
+        r->actionFailed = 1;
     r->actionTaken = 1;
     return GO_ON;
 }
@@ -343,8 +345,9 @@ static int stackShow(zub_run *r, const char *, int) { return stackOperation(r, '
 /* param: 0 -A (added to the tree file), 1 -E (added to the extra one), 2 -S (a new tree file). */
 static int scanInto(zub_run *r, const char *value, int param) {
     textCopy(r->scanDir, value, DD_MAXPATH);
-    scanDisk(r->scanDir, param == 1 ? r->extraFile : r->treeFile, 0, param != 2, &r->homeFromEnv,
-             r->excludeList);
+    if (scanDisk(r->scanDir, param == 1 ? r->extraFile : r->treeFile, 0, param != 2,
+                 &r->homeFromEnv, r->excludeList) != 0)
+        r->actionFailed = 1;
     return GO_ON;
 }
 
@@ -353,7 +356,8 @@ static int scanRelative(zub_run *r, const char *value, int) {
     char first[1013];
     textCopy(first, r->scanDir, sizeof first); /* at most 1012 characters */
     joinText(r->treeFile, first, "/rtdata.zub");
-    scanDisk(r->scanDir, r->treeFile, 1, 0, &r->homeFromEnv, r->excludeList);
+    if (scanDisk(r->scanDir, r->treeFile, 1, 0, &r->homeFromEnv, r->excludeList) != 0)
+        r->actionFailed = 1;
     r->treeFileRelative = 1;
     return GO_ON;
 }
@@ -400,14 +404,14 @@ static int aliasHere(zub_run *r, const char *value, int) {
 static int makeDirOption(zub_run *r, const char *value, int extra) {
     char buf[DD_MAXPATH];
     textCopy(buf, value, DD_MAXPATH);
-    makeDir(buf, extra ? r->extraFile : r->treeFile, &r->homeFromEnv);
+    if (makeDir(buf, extra ? r->extraFile : r->treeFile, &r->homeFromEnv) != 0) r->actionFailed = 1;
     return GO_ON;
 }
 
 static int removeDir(zub_run *r, const char *value, int recursive) {
     char buf[DD_MAXPATH];
     textCopy(buf, value, DD_MAXPATH);
-    deleteDir(buf, r->treeFile, recursive, &r->homeFromEnv);
+    if (deleteDir(buf, r->treeFile, recursive, &r->homeFromEnv) != 0) r->actionFailed = 1;
     return GO_ON;
 }
 

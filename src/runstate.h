@@ -64,6 +64,9 @@ typedef struct zub_run {
     int useDefaultTree;
     int verbose;
     int actionTaken;
+    /* 1 once an edit that the command line asked for failed: the run then ends with status 1,
+     * whatever else it did. */
+    int actionFailed;
     int stackLoaded;
     int stackChosen;
     /* 1 after +S made treeFile a relative tree file: it is then searched as one. */

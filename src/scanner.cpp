@@ -200,8 +200,8 @@ static int returnTo(int fd, const char *path) {
     return path[0] ? zub_chdir(path) : -1;
 }
 
-void scanDisk(char *path, char *treefile, int relative, int append, int *homeFromEnv,
-              nameset *excludes) {
+int scanDisk(char *path, char *treefile, int relative, int append, int *homeFromEnv,
+             nameset *excludes) {
     int offset = 0;
     zub_fixpath(path, DD_MAXPATH);
     zub_fixpath(treefile, DD_MAXPATH);
@@ -210,7 +210,7 @@ void scanDisk(char *path, char *treefile, int relative, int append, int *homeFro
 
     if (zub_isdir(path) != 0) {
         fprintf(stderr, _("Zub: error: Permission denied to open directory %s\n"), path);
-        return;
+        return -1;
     }
     printf(_("Zub: Please wait. Scanning disk. Building treedata-file from %s\n"), path);
 
@@ -252,7 +252,7 @@ void scanDisk(char *path, char *treefile, int relative, int append, int *homeFro
         fprintf(stderr, _("Zub: error: Write access to tree-file denied.\nZub: Set TEMP "
                           "environment variable if this is a read-only disk.\n"));
         if (back >= 0) close(back);
-        return;
+        return -1;
     }
     /* Lines are short and many. */
     static char outBuffer[1 << 16];
@@ -282,4 +282,5 @@ void scanDisk(char *path, char *treefile, int relative, int append, int *homeFro
         /* Nothing more to do: where we started is gone. */
     }
     if (back >= 0) close(back);
+    return failed ? -1 : 0;
 }

@@ -17,9 +17,10 @@ typedef struct dirqueue {
 } dirqueue;
 
 /* Scans path into treefile (both 1024-byte buffers, normalised in place). treefile may be
- * replaced by the name of the file actually written (the temporary-directory fallback). */
-void scanDisk(char *path, char *treefile, int relative, int append, int *homeFromEnv,
-              nameset *excludes);
+ * replaced by the name of the file actually written (the temporary-directory fallback).
+ * 0, or -1 when the scan could not be written anywhere (reported). */
+int scanDisk(char *path, char *treefile, int relative, int append, int *homeFromEnv,
+             nameset *excludes);
 /* Depth first from dir; the current directory is the same on return as on entry. */
 void finddirs(const char *dir, int *offset, FILE *out, int *homeFromEnv, nameset *excludes);
 void q_insert(dirqueue *queue, const char *name);

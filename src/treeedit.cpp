@@ -89,26 +89,28 @@ int addCurPathToFile(const char *treefile, int *homeFromEnv, int parents) {
     return failed ? -1 : 0;
 }
 
-void makeDir(char *path, const char *treefile, int *homeFromEnv) {
+int makeDir(char *path, const char *treefile, int *homeFromEnv) {
     zub_fixpath(path, DD_MAXPATH);
     int changed = 0;
     char drive[3] = "";
     changeDisk(path, &changed, drive, homeFromEnv);
     /* Its line could not be stored: better not made at all. */
-    if (zub_refuse_line_break(path, treefile)) return;
+    if (zub_refuse_line_break(path, treefile)) return -1;
     if (zub_mkdir(path, 0777) != 0) {
         fprintf(stderr, _("Zub: error: Permission denied to create directory %s\n"), path);
-        return;
+        return -1;
     }
     int back = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (back < 0) return; /* without a way back the current directory would be lost */
+    if (back < 0) return -1; /* without a way back the current directory would be lost */
+    int rc = -1;
     if (zub_chdir(path) == 0) {
-        addCurPathToFile(treefile, homeFromEnv, 0);
+        rc = addCurPathToFile(treefile, homeFromEnv, 0);
         if (fchdir(back) != 0) {
             /* The directory we came from is gone; nothing depends on it any more. */
         }
     }
     close(back);
+    return rc;
 }
 
 /* 1 to go on, 0 to leave everything as it is. End of input is a refusal, so a closed
@@ -129,18 +131,18 @@ static int askRecursiveRemove(const char *path) {
     }
 }
 
-void deleteDir(char *path, const char *treefile, int recursive, int *homeFromEnv) {
+int deleteDir(char *path, const char *treefile, int recursive, int *homeFromEnv) {
     zub_fixpath(path, DD_MAXPATH);
     int changed = 0;
     char drive[3] = "";
     changeDisk(path, &changed, drive, homeFromEnv);
     if (zub_isdir(path) != 0) {
         fprintf(stderr, _("Zub: %s is not a directory.\n"), path);
-        return;
+        return -1;
     }
 
     int back = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (back < 0) return; /* without a way back the relative path would mean nothing */
+    if (back < 0) return -1; /* without a way back the relative path would mean nothing */
     if (zub_chdir(path) == 0) {
         char full[DD_MAXPATH];
         int known = zub_getcwd(full, DD_MAXPATH) != NULL;
@@ -152,32 +154,37 @@ void deleteDir(char *path, const char *treefile, int recursive, int *homeFromEnv
                       "too long.\n"),
                     path);
             close(back);
-            return;
+            return -1;
         }
         full[zub_tidypath(full, strlen(full))] = '\0';
         rmDriveLetter(full, homeFromEnv);
         memcpy(path, full, strlen(full) + 1);
     }
 
+    int rc = 0;
     if (recursive) {
         if (!askRecursiveRemove(path)) {
             close(back);
-            return;
+            return -1;
         }
         if (fchdir(back) == 0) rmTree(path);
         if (fchdir(back) != 0) {
             /* The start is gone; path is absolute from here on anyway. */
         }
-        if (zub_rmdir(path) != 0)
+        if (zub_rmdir(path) != 0) {
             fprintf(stderr, _("Zub: error: Permission denied to remove directory %s\n"), path);
-        cleanTreeFile(treefile, path);
+            rc = -1;
+        }
+        if (cleanTreeFile(treefile, path) != 0) rc = -1;
     } else if (zub_rmdir(path) == 0) {
         printf(_("Zub: Removed directory %s\n"), path);
-        cleanTreeFile(treefile, path);
+        if (cleanTreeFile(treefile, path) != 0) rc = -1;
     } else {
         fprintf(stderr, _("Zub: error: Permission denied to remove directory %s\n"), path);
+        rc = -1;
     }
     close(back);
+    return rc;
 }
 
 /* Empties the directory open at dfd, depth first, by descriptors only: a directory that
@@ -366,8 +373,9 @@ static int streamWithout(int in, FILE *out, const char *dir, size_t dirLen) {
     return failed ? -1 : 0;
 }
 
-void cleanTreeFile(const char *treefile, const char *dir) {
-    if (!treefile || !dir) return;
+int cleanTreeFile(const char *treefile, const char *dir) {
+    if (!treefile || !dir) return -1;
+    int rc = -1;
     char *key = textNew(dir);
     size_t keyLen = zub_tidypath(key, strlen(key));
     key[keyLen] = '\0';
@@ -395,11 +403,14 @@ void cleanTreeFile(const char *treefile, const char *dir) {
             }
             if (failed)
                 fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), treefile);
+            else
+                rc = 0;
         }
     }
     if (in >= 0) close(in);
     zub_unlock(lock);
     free(key);
+    return rc;
 }
 
 void rmDirFromList(const char *dir, nameset *set) {

@@ -13,6 +13,7 @@
 #include "direnum.h"
 #include "display.h"
 #include "gofile.h"
+#include "gopath.h"
 #include "graphics.h"
 #include "listorder.h"
 #include "options.h"
@@ -69,12 +70,27 @@ int zub_main(int argc, char **argv) {
         ending = road(&run);
     else if (ending != ZUB_END_TOOLONG)
         ending = abortEnding(&run, (enum zub_ending)ending);
+    /* A directory reached or a listing made does not hide an edit that failed on the way. */
+    if (run.actionFailed && (ending == ZUB_END_CHANGED || ending == ZUB_END_DONE))
+        ending = ZUB_END_UNCHANGED;
     releaseRun(&run);
     return exitStatus((enum zub_ending)ending);
 }
 
-/* Every ending but a value too long to use still ends with status 0. */
-static int exitStatus(enum zub_ending ending) { return ending == ZUB_END_TOOLONG ? 1 : 0; }
+/* 0 when the run did what was asked, 1 when it ended without it, 2 for a bad command line. */
+static int exitStatus(enum zub_ending ending) {
+    switch (ending) {
+        case ZUB_END_CHANGED:
+        case ZUB_END_DONE:
+            return 0;
+        case ZUB_END_BADARG:
+            return 2;
+        case ZUB_END_UNCHANGED:
+        case ZUB_END_TOOLONG:
+            break;
+    }
+    return 1;
+}
 
 /* Returns -1 when the run goes on, or the ending that ends it. */
 static int startUp(zub_run *r) {
@@ -334,7 +350,9 @@ static void printArrow(zub_run *r) {
 /* The common tail of the change and direct endings, given the directory entered: the
  * stack, the quoting and the go script. */
 static enum zub_ending finishChange(zub_run *r, char *copy) {
-    zub_fixpath(copy, DD_MAXPATH);
+    /* The name as the system gave it: a backslash in it is a character, not a separator. */
+    copy[zub_tidypath(copy, strlen(copy))] = '\0';
+    gopath_note(copy[0] ? copy : r->bestMatch);
     if (strchr(copy, '/')) {
         textCopy(r->bestMatch, copy, sizeof r->bestMatch);
         stack_add(r->stack, copy);
@@ -365,6 +383,7 @@ static enum zub_ending stackEnding(zub_run *r) {
     textCopy(r->bestMatch, r->stackResult, sizeof r->bestMatch);
     printArrow(r);
     changeDisk(r->bestMatch, &r->changedDrive, r->driveSpec, &r->homeFromEnv);
+    gopath_note(r->bestMatch);
     quoteString(r->bestMatch);
     if (r->justGo) zub_printf("%s\n", r->bestMatch);
     int written =
@@ -376,7 +395,9 @@ static enum zub_ending stackEnding(zub_run *r) {
 /* Every ending without a change of directory: the empty go script, so that the shell stays
  * where it is. */
 static enum zub_ending abortEnding(zub_run *r, enum zub_ending ending) {
-    if (empty_zubgo(r->goFile, r->useGoScript) != 0) return ZUB_END_UNCHANGED;
+    /* Unwritten, the script of an earlier run could still move the shell. */
+    if (empty_zubgo(r->goFile, r->useGoScript) != 0 && ending != ZUB_END_BADARG)
+        return ZUB_END_UNCHANGED;
     return ending;
 }
 

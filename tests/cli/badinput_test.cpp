@@ -148,7 +148,13 @@ TEST_F(BadInput, ValuesAtAndBeyondTheirLimits) {
             bool homeTooLong =
                 (std::string(var) == "HOME" || std::string(var) == "ZUBHOME") && len > 1004;
             bool usersTooLong = std::string(var) == "ZUBUSERSHOME" && len > 1023;
-            EXPECT_EQ(r.status, homeTooLong || usersTooLong ? 1 : 0) << var << " " << label;
+            // A home of 1004 characters is used, and holds no tree file; a filter piece of up
+            // to 1021 characters is used, and keeps no path: both runs find nothing.
+            bool findsNothing =
+                ((std::string(var) == "HOME" || std::string(var) == "ZUBHOME") && len == 1004) ||
+                (std::string(var) == "ZUBFILTER" && len <= 1021);
+            EXPECT_EQ(r.status, homeTooLong || usersTooLong || findsNothing ? 1 : 0)
+                << var << " " << label;
         }
         // Option values, and the directory argument.
         const std::vector<std::vector<std::string>> lines = {

@@ -100,6 +100,7 @@ void makeTree(const std::string &root, int width, int depth2) {
 struct Rewrite {
     const char *what;
     const char *file;  // in the home directory
+    int status;        // of the whole run, not killed
     std::function<void(ZubHome &)> setup;
     std::function<std::vector<std::string>(ZubHome &)> args;
 };
@@ -113,10 +114,10 @@ TEST(Faults, KilledRewriteLeavesOldOrNewFile) {
     const std::string bigTree = numberedLines("/data/d%06d/sub", 200000);
     const std::string bigStack = "5 5\n" + numberedLines("/stack/s%06d", 200000);
     std::vector<Rewrite> rewrites = {
-        {"stale path cleanup", "treedata.zub",
+        {"stale path cleanup", "treedata.zub", 1,  // the directory cannot be entered
          [&](ZubHome &h) { write_file(h.file("treedata.zub"), bigTree + "/gone/stalexyz\n"); },
          [](ZubHome &) { return std::vector<std::string>{"stalexyz"}; }},
-        {"removal", "treedata.zub",
+        {"removal", "treedata.zub", 0,
          [&](ZubHome &h) {
              make_dirs(h.dir / "victim");
              write_file(h.file("treedata.zub"), bigTree + h.dir / "victim" + "\n");
@@ -124,7 +125,7 @@ TEST(Faults, KilledRewriteLeavesOldOrNewFile) {
          [](ZubHome &h) {
              return std::vector<std::string>{"-r", h.dir / "victim"};
          }},
-        {"stack", "stack.zub",
+        {"stack", "stack.zub", 0,
          [&](ZubHome &h) {
              write_file(h.file("stack.zub"), bigStack);
              write_file(h.file("treedata.zub"), "");
@@ -133,7 +134,7 @@ TEST(Faults, KilledRewriteLeavesOldOrNewFile) {
              make_dirs(h.dir / "target");
              return std::vector<std::string>{"-z", "200000", h.dir / "target"};
          }},
-        {"scan", "treedata.zub",
+        {"scan", "treedata.zub", 0,
          [](ZubHome &h) { write_file(h.file("treedata.zub"), "/old/tree\n/old/tree/file\n"); },
          [](ZubHome &h) {
              if (!file_exists(h.dir / "root")) makeTree(h.dir / "root", 60, 40);
@@ -153,7 +154,7 @@ TEST(Faults, KilledRewriteLeavesOldOrNewFile) {
         rw.setup(h);
         const std::string old = read_file(path);
         auto start = std::chrono::steady_clock::now();
-        ASSERT_EQ(waitStatus(spawnZub(h, args, h.home)), 0);
+        ASSERT_EQ(waitStatus(spawnZub(h, args, h.home)), rw.status);
         // How long a whole run takes here only spreads the kills over it.
         long runMicros = std::chrono::duration_cast<std::chrono::microseconds>(
                              std::chrono::steady_clock::now() - start)
@@ -183,7 +184,7 @@ TEST(Faults, KilledRewriteLeavesOldOrNewFile) {
         }
         // Whatever a killed run left, the next run works as if it were not there.
         rw.setup(h);
-        ASSERT_EQ(waitStatus(spawnZub(h, args, h.home)), 0);
+        ASSERT_EQ(waitStatus(spawnZub(h, args, h.home)), rw.status);
         EXPECT_EQ(read_file(path), fresh);
         printf("%s (%ld us a run): %d old, %d new, %d temporary files left by SIGKILL\n", rw.what,
                runMicros, oldSeen, newSeen, strays);
@@ -251,6 +252,7 @@ struct StuckCase {
     const char *what;
     std::vector<std::string> args;  // "@" stands for the test's directory
     const char *message;            // "@" stands for the home directory
+    bool jumps = false;             // changes directory when the go script can be written
 };
 
 const char kTreeDenied[] = "Zub: error: Write access to file @/treedata.zub denied.\n";
@@ -267,10 +269,11 @@ std::string expand(std::string text, const std::string &value) {
     return text;
 }
 
-// Each case on a home whose writes fail: the message, status 0, the old files whole and
-// no temporary file left behind. prepare runs before each case (refill, remount).
+// Each case on a home whose writes fail: the message, status 1 (what was asked could not be
+// done; a case that jumps gets 0 where the go script can still be written), the old files
+// whole and no temporary file left behind. prepare runs before each case (refill, remount).
 void checkStuck(Stuck &s, const std::vector<StuckCase> &cases, long fileLimit,
-                const std::function<void()> &prepare) {
+                const std::function<void()> &prepare, bool goScriptWritable = false) {
     for (auto &c : cases) {
         SCOPED_TRACE(c.what);
         prepare();
@@ -279,7 +282,7 @@ void checkStuck(Stuck &s, const std::vector<StuckCase> &cases, long fileLimit,
         const std::string out = s.h.dir / "out";
         int status = waitStatus(spawnZub(s.h, args, s.h.dir.path, out, fileLimit));
         std::string said = read_file(out);
-        EXPECT_EQ(status, 0) << said;
+        EXPECT_EQ(status, c.jumps && goScriptWritable ? 0 : 1) << said;
         EXPECT_NE(said.find(expand(c.message, s.h.home)), std::string::npos) << said;
         EXPECT_EQ(read_file(s.h.file("treedata.zub")), s.tree);
         EXPECT_EQ(read_file(s.h.file("stack.zub")), s.stack);
@@ -292,7 +295,7 @@ const std::vector<StuckCase> kFullCases = {
     {"removal", {"-r", "@/victim"}, kTreeDenied},
     {"stale path cleanup", {"stalexyz"}, kTreeDenied},
     {"replacing scan", {"-S", "@/root"}, kScanDenied},
-    {"stack write", {"-z", "500", "@/target"}, kStackDenied},
+    {"stack write", {"-z", "500", "@/target"}, kStackDenied, true},
 };
 
 }  // namespace
@@ -314,7 +317,8 @@ TEST(Faults, FullDiskKeepsOldFiles) {
 TEST(Faults, WriteLimitKeepsOldFiles) {
     Stuck s;
     s.writeOld();
-    checkStuck(s, kFullCases, 1024, [&] { make_dirs(s.h.dir / "victim"); });
+    checkStuck(
+        s, kFullCases, 1024, [&] { make_dirs(s.h.dir / "victim"); }, true);
 }
 
 // A read-only home: every change is refused with its message, the run ends normally and
@@ -336,14 +340,20 @@ TEST(Faults, ReadOnlyHomeKeepsFiles) {
     std::vector<StuckCase> cases = {
         {"append", {"-a"}, kTreeDenied},
         {"removal", {"-r", "@/victim"}, kTreeDenied},
-        {"stack write", {"-z", "500", "@/target"}, kStackDenied},
+        {"stack write", {"-z", "500", "@/target"}, kStackDenied, true},
         // The go script cannot be emptied either, and that ends the run before the cleanup.
         {"stale path", {"stalexyz"}, "Zub: error: Write access to file @/zubgo.cmd denied.\n"},
     };
     checkStuck(s, cases, 0, [&] { make_dirs(s.h.dir / "victim"); });
 
+    // The scan itself succeeds there; the run still ends with 1, since the go script of an
+    // earlier run could not be emptied and might move the shell.
     auto r = s.h.run({"-S", s.h.dir / "root"}, "", s.h.dir.path);
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(
+        r.err.find(expand("Zub: error: Write access to file @/zubgo.cmd denied.\n", s.h.home)),
+        std::string::npos)
+        << r.err;
     EXPECT_EQ(read_file(s.h.file("treedata.zub")), s.tree);
     // The fallback lies in a private directory of this user's below TMPDIR.
     std::string fallback =

@@ -40,7 +40,8 @@ class Locale : public ::testing::Test {
         h.env["LC_ALL"] = locale;
         RunResult r = h.run(args);
         EXPECT_EQ(r.err, "");
-        EXPECT_EQ(r.status, 0);
+        // A listing that found something is done; one that found nothing is not.
+        EXPECT_EQ(r.status, r.out.empty() ? 1 : 0);
         return r.out;
     }
 };

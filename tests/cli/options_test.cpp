@@ -44,7 +44,7 @@ TEST_F(Options, HelpForEveryUnknownOption) {
     for (const char *opt : {"--help", "-t", "-?", "-~", "--what", "-Qx"}) {
         RunResult r = h.run({opt, "docs"});
         EXPECT_EQ(r.out, help.out) << opt;
-        EXPECT_EQ(r.status, 0) << opt;
+        EXPECT_EQ(r.status, opt == std::string("--help") ? 0 : 2) << opt;
         EXPECT_EQ(h.go(), "\n") << opt;
     }
 }

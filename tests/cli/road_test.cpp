@@ -118,7 +118,7 @@ TEST_F(Road, NoMatchGivesTheMessageAndTheEmptyGoScript) {
     tree({"docs"});
     write_file(h.file("zubgo.cmd"), "@echo off\ncd \"\\old\"\n");  // must not be repeated
     RunResult r = h.run({"nothing"});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, noMatch("nothing"));
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(h.go(), "\n");

@@ -250,9 +250,16 @@ TEST(Names, LineBreakIsNeverStored) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.args[0]);
         RunResult r = runTimed(h, c.args, c.cwd);
+        // A jump there also says that the go script cannot lead there (only the shell
+        // integration's raw path can).
+        const bool jumps = c.args[0] == "-c";
         EXPECT_EQ(r.err, std::string("Zub: error: A path holding a line break cannot be stored "
                                      "in file ") +
-                             h.file(c.file) + ".\n");
+                             h.file(c.file) + ".\n" +
+                             (jumps ? "Zub: error: The go script cannot hold the name of this "
+                                      "directory;\nZub: the shell stays where it is.\n"
+                                    : ""));
+        EXPECT_EQ(r.status, 1);
         for (const char *f : {"treedata.zub", "extra.zub", "ban.zub", "alias.zub"})
             EXPECT_EQ(read_file(h.file(f)), before) << f;
         EXPECT_EQ(read_file(h.file("stack.zub")), "0 0\n" + before);
@@ -308,7 +315,7 @@ TEST(Safety, FileSizeLimitLeavesNoHalfLine) {
                                             ? std::vector<std::string>{"-l", "w"}
                                             : std::vector<std::string>{"-a"};
         RunResult r = runTimed(h, args, dir, "prlimit --fsize=2010");
-        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.status, 1) << r.err;
         EXPECT_EQ(r.err, "Zub: error: Only part of the data reached file " + h.file(file) +
                              "; that part was taken back.\nZub: error: Write access to file " +
                              h.file(file) + " denied.\n");

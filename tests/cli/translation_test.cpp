@@ -256,7 +256,7 @@ class German : public ::testing::Test {
 
 TEST_F(German, NoMatchMessageFollowsTheCatalogueDirectory) {
     RunResult r = h.run({"nothing"});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
               "Zub: Kein Verzeichnis gefunden, das zu nothing passt\n"
               "Zub: Vielleicht muss neu eingelesen werden, oder der Pfad ist gesperrt.\n");

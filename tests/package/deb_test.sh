@@ -61,7 +61,7 @@ p=".${prefix%/}"
         "-rw-r--r-- root/root $p/share/fish/vendor_completions.d/zub.fish" \
         "-rw-r--r-- root/root $p/share/man/man1/zub.1" \
         "-rw-r--r-- root/root $p/share/zsh/site-functions/_zub"
-    for f in _zub zub-completion.bash zub-completion.fish zub.bash zub.fish zub.zsh; do
+    for f in _zub zub-completion.bash zub-completion.fish zub.bash zub.fish zub.sh zub.zsh; do
         echo "-rw-r--r-- root/root $p/share/zub/$f"
     done
     for po in "$source"/po/*.po; do
@@ -75,8 +75,8 @@ diff "$work/expected" "$work/actual" >"$work/files.diff" ||
 dpkg-deb -c "$deb" | awk '$1 ~ /^d/ && ($1 != "drwxr-xr-x" || $2 != "root/root")' >"$work/dirs"
 [ ! -s "$work/dirs" ] || { fail "directories not root-owned 0755:"; cat "$work/dirs"; }
 
-# Unpacked into a scratch root, the binary runs and looks for its catalogues, and
-# zub-shell-init for the shell files, where the package puts them.
+# Unpacked into a scratch root, the binary runs and looks for its catalogues where the
+# package puts them, and zub-shell-init finds the shell files beside its own place.
 dpkg -x "$deb" "$work/root"
 root_zub="$work/root/${prefix#/}/bin/zub"
 if env -i HOME="$work" LC_ALL=C PATH=/usr/bin:/bin "$root_zub" -V >"$work/version" 2>&1; then
@@ -88,8 +88,11 @@ else
     fail "the unpacked zub -V failed:"
     cat "$work/version"
 fi
-grep -qF "${prefix%/}/share/zub" "$work/root/${prefix#/}/bin/zub-shell-init" ||
-    fail "zub-shell-init does not look in ${prefix%/}/share/zub"
+if ! "$work/root/${prefix#/}/bin/zub-shell-init" bash >"$work/init" 2>&1 ||
+    ! grep -q '^zub()' "$work/init"; then
+    fail "the unpacked zub-shell-init bash printed no function:"
+    cat "$work/init"
+fi
 
 [ "$failed" -eq 0 ] && echo "package $(basename "$deb") is complete"
 exit "$failed"

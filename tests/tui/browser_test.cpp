@@ -34,7 +34,10 @@ struct Browser {
         tmux.reset(new zubtest::Tmux(command, width, height));
     }
     ::testing::AssertionResult started() { return tmux->waitFor("= search forward"); }
-    ::testing::AssertionResult ended() { return tmux->waitFor(done + "0"); }
+    /* The run has ended with status (0: a directory was chosen, 1: left without one). */
+    ::testing::AssertionResult ended(int status = 0) {
+        return tmux->waitFor(done + std::to_string(status));
+    }
     /* The go script's cd line for a directory below home. */
     std::string goTo(const std::string &rel) {
         std::string path = home.home + (rel.empty() ? "" : "/" + rel);
@@ -52,7 +55,7 @@ TEST(Browser, StartsOnCurrentDirectory) {
     EXPECT_NE(b.tmux->screen().find("<alpha>-+- one"), std::string::npos) << b.tmux->screen();
     EXPECT_EQ(b.tmux->row(21), std::string(80, '-'));
     b.tmux->keys("q");
-    ASSERT_TRUE(b.ended());
+    ASSERT_TRUE(b.ended(1));
 
     Browser outside("usr/lib/..");  // cwd is usr: cursor on usr
     ASSERT_TRUE(outside.started());
@@ -136,7 +139,7 @@ TEST(Browser, AbortKeysLeaveEmptyGoScript) {
         Browser b;
         ASSERT_TRUE(b.started());
         b.tmux->keys(k);
-        ASSERT_TRUE(b.ended()) << k << b.tmux->screen();
+        ASSERT_TRUE(b.ended(1)) << k << b.tmux->screen();
         EXPECT_EQ(b.home.go(), "\n") << k;
     }
 }

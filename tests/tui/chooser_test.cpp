@@ -44,7 +44,10 @@ struct Chooser {
             if (c == '/') c = '\\';
         return "@echo off\ncd \"" + p + "\"\n";
     }
-    ::testing::AssertionResult ended() { return tmux->waitFor(std::string(done) + "0"); }
+    /* The run has ended with status (0: a choice was made, 1: left without one). */
+    ::testing::AssertionResult ended(int status = 0) {
+        return tmux->waitFor(std::string(done) + std::to_string(status));
+    }
 };
 
 TEST(Chooser, OpensOnTheLastPageAndALetterChooses) {
@@ -84,7 +87,7 @@ TEST(Chooser, AbortKeysWriteAnEmptyGoScript) {
         Chooser c;
         ASSERT_TRUE(c.tmux->waitFor(prompt)) << key;
         c.tmux->keys(key);
-        ASSERT_TRUE(c.ended()) << key;
+        ASSERT_TRUE(c.ended(1)) << key;
         EXPECT_EQ("\n", c.home.go()) << key;
     }
 }
@@ -109,7 +112,7 @@ TEST(Chooser, HelpAndItsShortForm) {
         c.tmux->keys("q");  // any key goes back to the list
         ASSERT_TRUE(c.tmux->waitFor("a " + c.path(30 - (h.height - 3) + 1)));
         c.tmux->keys("Escape");
-        ASSERT_TRUE(c.ended());
+        ASSERT_TRUE(c.ended(1));
     }
 }
 

@@ -1,0 +1,19 @@
+/* The shell integration's exact copy of the go script's target: the quoted form cannot
+ * hold every name, so an integration that asks for it (ZUB_GO_RAW=1 in the environment)
+ * also gets the raw bytes in "zubgo.path" beside the go script. Nobody else sees it. */
+#ifndef ZUB_GOPATH_H
+#define ZUB_GOPATH_H
+
+/* 1 when the integration asked for the raw path. */
+int gopath_wanted(void);
+/* Keeps a copy of the directory the run is about to go to, before it is normalised and
+ * quoted; the next gopath_write writes it. */
+void gopath_note(const char *rawPath);
+/* Writes the noted directory, NUL-terminated, into zubgo.path beside goFile, or empties
+ * that file when nothing was noted or the go script leads nowhere; nothing at all unless
+ * the integration asked for it. Reports a file it cannot write and goes on. */
+void gopath_write(const char *goFile);
+/* Forgets the noted directory and empties zubgo.path beside goFile (as gopath_write). */
+void gopath_clear(const char *goFile);
+
+#endif

@@ -1,0 +1,85 @@
+/* The raw path beside the go script, written only for an integration that asks for it:
+ * the exact bytes of the directory, NUL-ended, in a private file that is never a link. */
+#include <gtest/gtest.h>
+
+#include "harness.h"
+
+using namespace zubtest;
+
+namespace {
+
+struct RawHome : ZubHome {
+    std::string data = dir.path + "/d";
+    RawHome() { env["ZUB_GO_RAW"] = "1"; }
+    void tree(const std::vector<std::string> &names) {
+        std::string lines;
+        for (auto &name : names) {
+            make_dirs(data + "/" + name);
+            lines += data + "/" + name + "\n";
+        }
+        write_file(file("treedata.zub"), lines);
+    }
+    std::string raw() const { return read_file(file("zubgo.path")); }
+};
+
+TEST(GoPath, HoldsTheExactBytesOfEveryEnding) {
+    RawHome h;
+    h.tree({"q\"uote", "back\\slash", "bad\xff", "50%"});
+    make_dirs(h.data + "/line\nbreak");
+    struct {
+        std::vector<std::string> args;
+        std::string raw; /* without the NUL; empty for an empty file */
+    } cases[] = {
+        {{"q\"uote"}, h.data + "/q\"uote"},
+        {{"back?slash"}, h.data + "/back\\slash"},
+        {{"bad*"}, h.data + "/bad\xff"},
+        {{"50%"}, h.data + "/50%"},
+        {{h.data + "/line\nbreak"}, h.data + "/line\nbreak"},
+        {{"nomatch"}, ""},
+        {{"-h"}, ""},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        write_file(h.file("zubgo.path"), "stale");
+        h.run(c.args);
+        EXPECT_EQ(h.raw(), c.raw.empty() ? "" : c.raw + std::string(1, '\0'));
+    }
+    // The stack ending goes to a path it has not entered.
+    h.run({"50%"});
+    h.run({"bad*"});
+    h.run({"-"});
+    EXPECT_EQ(h.raw(), h.data + "/50%" + std::string(1, '\0'));
+}
+
+TEST(GoPath, IsPrivateAndOnlyForTheIntegration) {
+    RawHome h;
+    h.tree({"uniq"});
+    write_file(h.file("zubgo.path"), "");
+    chmod(h.file("zubgo.path").c_str(), 0644);
+    h.run({"uniq"});
+    struct stat st;
+    ASSERT_EQ(stat(h.file("zubgo.path").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // A link planted there is neither followed nor replaced.
+    std::string victim = h.dir.path + "/victim";
+    write_file(victim, "keep");
+    remove(h.file("zubgo.path").c_str());
+    ASSERT_EQ(symlink(victim.c_str(), h.file("zubgo.path").c_str()), 0);
+    RunResult r = h.run({"uniq"});
+    EXPECT_EQ(read_file(victim), "keep");
+    EXPECT_NE(r.err.find("zubgo.path"), std::string::npos) << r.err;
+
+    remove(h.file("zubgo.path").c_str());
+    for (const char *value : {"0", ""}) {
+        h.env["ZUB_GO_RAW"] = value;
+        h.run({"uniq"});
+        EXPECT_FALSE(file_exists(h.file("zubgo.path"))) << value;
+    }
+    h.env.erase("ZUB_GO_RAW");
+    h.run({"uniq"});
+    EXPECT_FALSE(file_exists(h.file("zubgo.path")));
+    EXPECT_NE(h.go().find("cd \""), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,431 @@
+/* The shell functions printed by zub-shell-init, run in the real shells: where the shell
+ * ends up, the exit status the caller sees, that directory names are never run as code,
+ * the private go-script directory of each shell, and the completions. */
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+using namespace zubtest;
+
+namespace {
+
+std::string dir_of(const std::string &path) { return path.substr(0, path.rfind('/')); }
+
+std::string find_shell(const std::string &name) {
+    for (const char *dir : {"/usr/local/bin", "/usr/bin", "/bin"}) {
+        std::string path = std::string(dir) + "/" + name;
+        if (access(path.c_str(), X_OK) == 0) return path;
+    }
+    return "";
+}
+
+/* The option words of the help's option table ("-h, --help" gives two). */
+std::set<std::string> help_options(const ZubHome &h) {
+    std::set<std::string> words;
+    std::stringstream ss(h.run({"-h"}).out);
+    bool inTable = false;
+    for (std::string line; std::getline(ss, line);) {
+        if (line == "options:") {
+            inTable = true;
+        } else if (inTable && line.size() > 2) {
+            std::stringstream field(line.substr(2, 15));
+            for (std::string word; field >> word;) {
+                if (word.back() == ',') word.pop_back();
+                words.insert(word);
+            }
+        }
+    }
+    return words;
+}
+
+/* A home with a tree file listing directories made under data, and PATH leading to the
+ * built program and to zub-shell-init in the source tree. */
+struct ShellHome : ZubHome {
+    std::string data = dir.path + "/d";
+    ShellHome() {
+        env["PATH"] =
+            dir_of(ZUB_BINARY) + ":" + ZUB_SOURCE_DIR "/shell" + ":/usr/local/bin:/usr/bin:/bin";
+        make_dirs(data);
+    }
+    void tree(const std::vector<std::string> &names) {
+        std::string lines;
+        for (auto &name : names) {
+            make_dirs(data + "/" + name);
+            lines += data + "/" + name + "\n";
+        }
+        write_file(file("treedata.zub"), lines);
+    }
+};
+
+/* How each shell is started without its start-up files, and which integration it takes. */
+struct ShellKind {
+    const char *name;
+    const char *program;
+    std::vector<std::string> options; /* before -c */
+    const char *init;                 /* the argument of zub-shell-init */
+    bool fish;
+    bool completes;
+};
+
+const ShellKind shellKinds[] = {
+    {"bash", "bash", {"--norc"}, "bash", false, true},
+    {"zsh", "zsh", {"-f"}, "zsh", false, true},
+    {"fish", "fish", {"--no-config"}, "fish", true, true},
+    {"dash", "dash", {}, "sh", false, false},
+    {"busybox", "busybox", {"sh"}, "sh", false, false},
+    {"mksh", "mksh", {}, "sh", false, false},
+    {"ksh93", "ksh93", {}, "sh", false, false},
+    {"yash", "yash", {}, "sh", false, false},
+};
+
+void PrintTo(const ShellKind &kind, std::ostream *os) { *os << kind.name; }
+
+class ShellTest : public ::testing::TestWithParam<ShellKind> {
+   protected:
+    ShellHome h;
+    std::string shell;
+    ShellKind kind = GetParam();
+
+    void SetUp() override {
+        shell = find_shell(kind.program);
+        if (shell.empty())
+            GTEST_SKIP() << kind.name << " is not installed (tools/deps test installs it); its "
+                         << "tests are skipped";
+    }
+
+    /* Runs body after enabling the integration, with the body's own code before it
+     * (pre). In body, $ST stands for the last exit status and `report STATUS` prints
+     * "rc=STATUS pwd=DIR". */
+    RunResult run(std::string body, const std::string &input = "", const std::string &pre = "") {
+        std::string status = kind.fish ? "$status" : "$?";
+        for (size_t at; (at = body.find("$ST")) != std::string::npos;) body.replace(at, 3, status);
+        std::vector<std::string> argv{shell};
+        argv.insert(argv.end(), kind.options.begin(), kind.options.end());
+        std::string script = pre;
+        if (kind.fish) {
+            script +=
+                "zub-shell-init fish | source\n"
+                "function report; printf 'rc=%s pwd=%s\\n' $argv[1] $PWD; end\n";
+        } else {
+            script += std::string("eval \"$(zub-shell-init ") + kind.init +
+                      ")\"\n"
+                      "report() { printf 'rc=%s pwd=%s\\n' \"$1\" \"$PWD\"; }\n";
+        }
+        argv.push_back("-c");
+        argv.push_back(script + body + "\n");
+        return run_program(argv, h.env, input, h.dir.path);
+    }
+
+    /* Shell code that prints the candidates the completion offers for word after "zub",
+     * one a line (fish adds a tab and a description). word holds no single quote. */
+    std::string completions(const std::string &word) const {
+        if (std::string(kind.name) == "bash")
+            return "_zub_complete zub '" + word +
+                   "' zub; for w in \"${COMPREPLY[@]}\"; do printf '%s\\n' \"$w\"; done";
+        if (std::string(kind.name) == "zsh")
+            // Outside an interactive completion the candidates handed to compadd are printed.
+            return "typeset -A compstate; words=(zub '" + word + "'); CURRENT=2 PREFIX='" + word +
+                   "' SUFFIX=\ncompadd() { while [[ $1 != -- ]]; do shift; done; shift; "
+                   "print -rl -- \"$@\"; }\n_zub";
+        return "complete -C'zub " + word + "'";
+    }
+
+    /* The lines of the run's output that report beginning "rc=". */
+    static std::vector<std::string> reports(const RunResult &r) {
+        std::vector<std::string> out;
+        std::stringstream ss(r.out);
+        for (std::string line; std::getline(ss, line);)
+            if (line.rfind("rc=", 0) == 0) out.push_back(line);
+        return out;
+    }
+
+    /* The report of a run that ended in path (where it started when path is empty). */
+    std::string at(const std::string &path, int status = 0) const {
+        return "rc=" + std::to_string(status) + " pwd=" + (path.empty() ? h.dir.path : path);
+    }
+};
+
+struct GoCase {
+    std::string name;     /* directory made under the data directory */
+    std::string fragment; /* what the user types; empty for the whole path */
+};
+
+/* Names that a go script read as shell code would run, split or widen, and names its
+ * quoted form cannot hold: each must lead into exactly that directory. */
+const GoCase goCases[] = {
+    {"uniq", "uniq"},
+    {"$(touch ran1)", "$(touch ran1)"},
+    {"`touch ran2`", "`touch ran2`"},
+    {"a b  c", "a b  c"},
+    {"it's", "it's"},
+    {"q\"uote", "q\"uote"},
+    {"50%", "50%"},
+    {"100%%", "100%%"},
+    {"*star", "*star"},
+    {"-dash", "?dash"},
+    {"semi;colon", "semi;colon"},
+    {"x;touch ran3", "x;touch ran3"},
+    {"\"; touch ran4; \"", "?; touch ran4; ?"},
+    // The program reads a backslash typed as a separator; the tree file keeps it.
+    {"back\\slash", "back?slash"},
+    {"tail\\", "tail?"},
+    // Typed as a pattern: fish in the C locale and yash do not pass such bytes on as typed.
+    {"bad\xff\xfe", "bad*"},
+    // A tree file cannot hold a line break: the whole path is typed.
+    {"line\nbreak", ""},
+    {"ends\n", ""},
+};
+
+/* The shells that cannot hold bytes that are no character of the locale stay where they
+ * are, say so and fail. */
+bool holdsAnyByte(const ShellKind &kind, const std::string &name) {
+    return std::string(kind.name) != "yash" || name.find('\xff') == std::string::npos;
+}
+
+TEST_P(ShellTest, GoesIntoEveryAwkwardName) {
+    std::vector<std::string> names;
+    for (auto &c : goCases)
+        if (c.name.find('\n') == std::string::npos) names.push_back(c.name);
+    h.tree(names);
+    // The shell writes where it is as bytes; some cannot compare such names themselves.
+    std::string check = kind.fish ? "zub $F; set rc $status; printf '%s' $PWD >$HOME/pwd; "
+                                    "echo rc=$rc"
+                                  : "zub \"$F\"; rc=$?; printf '%s' \"$PWD\" >\"$HOME/pwd\"; "
+                                    "echo rc=$rc";
+    for (auto &c : goCases) {
+        SCOPED_TRACE(c.name);
+        std::string target = h.data + "/" + c.name;
+        make_dirs(target);
+        h.env["F"] = c.fragment.empty() ? target : c.fragment;
+        RunResult r = run(check);
+        bool holds = holdsAnyByte(kind, c.name);
+        EXPECT_EQ(r.out.substr(r.out.find("rc=")), holds ? "rc=0\n" : "rc=1\n") << r.out << r.err;
+        EXPECT_EQ(read_file(h.file("pwd")), holds ? target : h.dir.path);
+        if (!holds) {
+            EXPECT_NE(r.err.find("cannot hold the name"), std::string::npos) << r.err;
+        }
+    }
+    RunResult found = run_program({"/usr/bin/find", h.dir.path, "-name", "ran*"}, h.env);
+    EXPECT_EQ(found.out, "") << "a directory name was run";
+}
+
+/* Path files as the program writes them, and others it never writes: only a path ended
+ * by its NUL leads anywhere. A stand-in program writes the file into the directory given
+ * by -G, and only when the integration asked for it. */
+TEST_P(ShellTest, ReadsThePathFileAsData) {
+    h.tree({"uniq"});
+    std::string bin = h.dir.path + "/bin";
+    make_dirs(bin);
+    write_file(bin + "/zub",
+               "#!/bin/sh\n[ \"$1\" = -G ] && [ \"$ZUB_GO_RAW\" = 1 ] && "
+               "printf \"$GOPATH\" \"$PATHBYTES\" >\"$2/zubgo.path\"\n");
+    chmod((bin + "/zub").c_str(), 0755);
+    h.env["PATH"] = bin + ":" + h.env["PATH"];
+    // fish and the POSIX shells drop the NUL as they read: they cannot tell a file without
+    // one, which the program never leaves.
+    bool strict = !kind.fish && std::string(kind.init) != "sh";
+    struct {
+        std::string format;
+        std::string bytes;
+        std::string arrives; /* directory below data, empty for none */
+        bool complains;
+    } cases[] = {
+        {"%s\\0", h.data + "/uniq", "uniq", false},
+        {"%s\\0", "d/uniq", "uniq", false}, /* relative to where the shell is */
+        {"%s\\0", "", "", false},
+        {"%s", "", "", false},
+        {"%s", h.data + "/uniq", strict ? "" : "uniq", strict},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.format + " " + c.bytes);
+        h.env["GOPATH"] = c.format;
+        h.env["PATHBYTES"] = c.bytes;
+        RunResult r = run("zub x; report $ST");
+        EXPECT_EQ(reports(r),
+                  std::vector<std::string>{
+                      at(c.arrives.empty() ? "" : h.data + "/" + c.arrives, c.complains ? 1 : 0)})
+            << r.err;
+        EXPECT_EQ(r.err.find("unexpected go path file") != std::string::npos, c.complains) << r.err;
+    }
+}
+
+TEST_P(ShellTest, ChoosesStepsBackAndStaysOnNoMatch) {
+    h.tree({"one/src", "two/src", "uniq", "other"});
+    // The numbered chooser reads the answer from the same standard input as the shell.
+    RunResult chosen = run("zub -o src; report $ST", "2\n");
+    EXPECT_EQ(reports(chosen), std::vector<std::string>{at(h.data + "/two/src")}) << chosen.err;
+    EXPECT_NE(chosen.out.find("Please choose one"), std::string::npos);
+
+    RunResult stack = run("zub uniq; zub other; zub -; report $ST; zub +; report $ST");
+    EXPECT_EQ(reports(stack),
+              (std::vector<std::string>{at(h.data + "/uniq"), at(h.data + "/other")}))
+        << stack.err;
+
+    RunResult none = run("zub nomatch; report $ST");
+    EXPECT_EQ(reports(none), std::vector<std::string>{at("", 1)});
+    EXPECT_NE(none.err.find("nomatch"), std::string::npos);
+}
+
+TEST_P(ShellTest, HonoursTheUsersGoScriptOptions) {
+    h.tree({"uniq"});
+    std::string own = h.dir.path + "/own";
+    make_dirs(own);
+    h.env["G"] = own;
+    RunResult given = run("zub -G \"$G\" uniq; report $ST");
+    EXPECT_EQ(reports(given), std::vector<std::string>{at(h.data + "/uniq")}) << given.err;
+    EXPECT_NE(read_file(own + "/zubgo.cmd").find("cd \""), std::string::npos);
+
+    // -h ends the run before -G is read: the old script there must not be followed.
+    RunResult stale = run("zub -h -G \"$G\"; report $ST");
+    EXPECT_EQ(reports(stale), std::vector<std::string>{at("")});
+
+    // -h emptied the default go script; -GN must not write it again.
+    remove(h.file("zubgo.cmd").c_str());
+    RunResult none = run("zub -GN uniq; report $ST");
+    EXPECT_EQ(reports(none), std::vector<std::string>{at("")});
+    EXPECT_FALSE(file_exists(h.file("zubgo.cmd")));
+}
+
+TEST_P(ShellTest, PassesTheProgramsExitStatus) {
+    h.tree({"uniq"});
+    h.env["ZUBHOME"] = "/" + std::string(1004, 'a');
+    RunResult r = run("zub uniq; report $ST");
+    EXPECT_EQ(reports(r), std::vector<std::string>{at("", 1)});
+}
+
+/* A jump that does not happen fails like cd: status 1, the shell where it was. */
+TEST_P(ShellTest, FailsWhereNoJumpHappens) {
+    h.tree({"uniq", "gone"});
+    remove_tree(h.data + "/gone");
+    RunResult r = run("zub nomatch; report $ST; zub gone; report $ST; zub uniq; report $ST");
+    EXPECT_EQ(reports(r), (std::vector<std::string>{at("", 1), at("", 1), at(h.data + "/uniq")}))
+        << r.err;
+}
+
+/* Under errexit a jump is a command like cd: the script goes on after one that worked and
+ * can test one that failed; the caller's INT trap is left as it was. */
+TEST_P(ShellTest, KeepsTheCallersOptionsAndTraps) {
+    if (kind.fish) GTEST_SKIP() << "fish has no errexit";
+    h.tree({"one/src", "two/src", "uniq"});
+    RunResult r =
+        run("trap 'echo int' INT; trap >\"$HOME/before\"\n"
+            "zub uniq; echo @went\n"
+            "zub -o src; echo @chose\n"
+            "zub nomatch || echo @failed\n"
+            "if zub nomatch; then echo @wrong; fi\n"
+            "trap >\"$HOME/after\"; cmp -s \"$HOME/before\" \"$HOME/after\" && echo @traps kept\n"
+            "report $ST",
+            "1\n", "set -eu\n");
+    std::string marks;
+    std::stringstream ss(r.out);
+    for (std::string line; std::getline(ss, line);)
+        if (line[0] == '@' || line.rfind("rc=", 0) == 0) marks += line + "\n";
+    EXPECT_EQ(marks, "@went\n@chose\n@failed\n@traps kept\n" + at(h.data + "/one/src") + "\n")
+        << r.out << r.err;
+    EXPECT_NE(read_file(h.file("before")).find("echo int"), std::string::npos);
+}
+
+/* One private directory per shell, under XDG_RUNTIME_DIR when set, made at start-up, the
+ * same for every jump, gone when the shell ends; an EXIT trap set before still runs. */
+TEST_P(ShellTest, KeepsOnePrivateDirectoryPerShell) {
+    h.tree({"uniq", "other"});
+    for (bool runtime : {true, false}) {
+        SCOPED_TRACE(runtime ? "XDG_RUNTIME_DIR" : "TMPDIR");
+        std::string base = runtime ? h.dir.path + "/run" : h.env["TMPDIR"];
+        make_dirs(base);
+        if (runtime)
+            h.env["XDG_RUNTIME_DIR"] = base;
+        else
+            h.env.erase("XDG_RUNTIME_DIR");
+        std::string top = "find \"" + base + "\" -mindepth 1 -maxdepth 1 -printf '%P %m\\n'\n";
+        std::string all = "find \"" + base + "\" -mindepth 1 -name 'zub*' ! -name zubgo.err " +
+                          "-printf '%P %m\\n' | sort\n";
+        std::string pre = kind.fish ? "function bye --on-event fish_exit; echo bye; end\n"
+                                    : "trap 'echo bye' EXIT\n";
+        RunResult r = run(top + "zub uniq\n" + all + "zub other; zub nomatch\n" + all, "", pre);
+        std::stringstream ss(r.out);
+        std::string dir;
+        ss >> dir;
+        ASSERT_EQ(dir.rfind("zub.", 0), 0u) << r.out << r.err;
+        std::string used = dir + " 700\n" + dir + "/zubgo.cmd 644\n" + dir + "/zubgo.path 600\n";
+        std::string lists;
+        for (std::string line; std::getline(ss, line);)
+            if (line.rfind("zub.", 0) == 0) lists += line + "\n";
+        EXPECT_EQ(lists, used + used) << r.out;
+        EXPECT_EQ(r.out.substr(r.out.size() - 4), "bye\n");
+        RunResult left = run_program({"/usr/bin/find", base, "-mindepth", "1"}, h.env);
+        EXPECT_EQ(left.out, "") << "left behind";
+    }
+}
+
+/* Many jumps leave no file behind in the temporary directory. */
+TEST_P(ShellTest, LeavesNoTemporaryFiles) {
+    h.tree({"uniq", "other"});
+    std::string loop = kind.fish ? "for i in (seq 20); zub uniq; zub other; zub nomatch; end\n"
+                                 : "for i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; "
+                                   "do zub uniq; zub other; zub nomatch; done\n";
+    std::string count = "find \"$TMPDIR\" -mindepth 1 | wc -l\n";
+    RunResult r = run("zub uniq\n" + count + loop + "report $ST\n" + count);
+    std::vector<std::string> counts;
+    std::stringstream ss(r.out);
+    for (std::string line; std::getline(ss, line);)
+        if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
+            counts.push_back(line);
+    ASSERT_EQ(counts.size(), 2u) << r.out << r.err;
+    std::string before = counts[0], after = counts[1];
+    EXPECT_EQ(after, before) << r.out << r.err;
+}
+
+TEST_P(ShellTest, CompletesOptionsAndFragments) {
+    if (!kind.completes) GTEST_SKIP() << kind.name << " has no completion";
+    h.tree({"one/src", "two/src", "uniq"});
+    RunResult dirs = run(completions("sr"));
+    // bash keeps the fragment among several matches, so that it is not replaced by their
+    // common beginning.
+    EXPECT_EQ(dirs.out, h.data + "/one/src\n" + h.data + "/two/src\n" +
+                            (std::string(kind.name) == "bash" ? "sr\n" : ""))
+        << dirs.err;
+    // zsh leaves choosing the options that fit the word to compadd.
+    if (std::string(kind.name) != "zsh") {
+        RunResult opts = run(completions("-rm"));
+        EXPECT_EQ(opts.out, std::string(kind.name) == "bash" ? "-rmtree\n"
+                                                             : "-rmtree\tRemove <dir> recursive\n");
+    }
+    // Without a tree file, completing would start a scan of the whole home directory.
+    remove(h.file("treedata.zub").c_str());
+    RunResult none = run(completions("sr"));
+    EXPECT_EQ(none.out, "");
+    EXPECT_FALSE(file_exists(h.file("treedata.zub")));
+}
+
+TEST_P(ShellTest, CompletesEveryOptionOfTheHelp) {
+    if (!kind.completes) GTEST_SKIP() << kind.name << " has no completion";
+    std::set<std::string> help = help_options(h);
+    ASSERT_GT(help.size(), 40u);
+    RunResult r = run(completions("-") + "\n" + completions("+") + "\n" + completions("="));
+    std::set<std::string> offered;
+    std::stringstream ss(r.out);
+    for (std::string line; std::getline(ss, line);) offered.insert(line.substr(0, line.find('\t')));
+    EXPECT_EQ(offered, help) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shells, ShellTest, ::testing::ValuesIn(shellKinds),
+                         [](const ::testing::TestParamInfo<ShellKind> &info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(ShellInit, RefusesAnUnknownShell) {
+    ZubHome h;
+    for (std::string arg : {"cmd", ""}) {
+        RunResult r = run_program({ZUB_SOURCE_DIR "/shell/zub-shell-init", arg}, h.env);
+        EXPECT_EQ(r.status, 2) << arg;
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("Usage: zub-shell-init"), std::string::npos);
+    }
+}
+
+}  // namespace
