@@ -1,20 +1,29 @@
 /* The full-screen chooser without the screen: the page a key leads to, the labels, how much
- * of a path fits, the scroll limits and the choice a key sequence makes. The curses side
- * (chooser_curses.cpp) only draws what this record says. */
+ * of a path fits, the scroll limits, the filter that narrows the entries shown and the
+ * choice a key sequence makes. The curses side (chooser_curses.cpp) only draws what this
+ * record says. */
 #include "chooser.h"
 
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include "Error.h"
 #include "common.h"
 #include "keys.h"
+#include "match.h"
 
 static void normalise(chooser_state *d);
 static void setTopRow(chooser_state *d);
 static int digitKey(chooser_state *d, int key);
 static int leaveKey(chooser_state *d, int action);
 static int longestPath(char **paths, int count);
+static int filterKey(chooser_state *d, int key);
+static void openFilter(chooser_state *d);
+static void setFilterLength(chooser_state *d, int len);
+static int narrowsFurther(const char *filter, int len, int added);
+static void narrow(chooser_state *d, int withinShown);
+static const char *entryAt(const chooser_state *d, int index, int *slot);
 
 void chooserInit(chooser_state *d, nameset *list, ZubStack *stack, int isPerfect, int useNumbers) {
     memset(d, 0, sizeof *d);
@@ -32,6 +41,12 @@ void chooserInit(chooser_state *d, nameset *list, ZubStack *stack, int isPerfect
         d->stackStart = stackFirstSlot(stack);
         d->maxLen = maxLengthStack(stack);
     }
+    d->total = d->count;
+}
+
+void chooserRelease(chooser_state *d) {
+    free(d->shown);
+    d->shown = NULL;
 }
 
 void chooserSetScreen(chooser_state *d, int lines, int columns) {
@@ -109,6 +124,7 @@ typedef enum chooserAction {
     ACT_ERASE,
     ACT_ENTER, /* leaves; digits typed so far still choose */
     ACT_ABORT, /* leaves without a choice */
+    ACT_FILTER,
 } chooserAction;
 
 static const struct {
@@ -143,6 +159,7 @@ static const struct {
     {ZUB_KEY_ENTER, ACT_ENTER},
     {ZUB_KEY_ESC, ACT_ABORT},
     {ZUB_CTRL('c'), ACT_ABORT},
+    {'/', ACT_FILTER},
 };
 
 static chooserAction actionOf(int key) {
@@ -152,6 +169,10 @@ static chooserAction actionOf(int key) {
 }
 
 int chooserKey(chooser_state *d, int key) {
+    if (d->filtering) {
+        int done = filterKey(d, key);
+        if (done >= 0) return done;
+    }
     chooserAction action = actionOf(key);
     // Without a list area only leaving makes sense; the page numbers are meaningless.
     if (d->pageSize <= 0) return leaveKey(d, action);
@@ -196,6 +217,9 @@ int chooserKey(chooser_state *d, int key) {
             break;
         case ACT_HELP:
             return CHOOSER_HELP;
+        case ACT_FILTER:
+            openFilter(d);
+            break;
         case ACT_ERASE: {
             size_t len = strlen(d->typed);
             if (len > 0) d->typed[len - 1] = '\0';
@@ -244,6 +268,9 @@ int chooserResult(chooser_state *d) {
         int n = atoi(d->typed);
         choice = n >= 1 && n <= d->lastShown - d->firstShown + 1 ? n + d->firstShown : -1;
     }
+    // The labels count the entries shown; the caller counts its whole list or stack.
+    if (d->shown && choice >= 0)
+        choice = choice >= 1 && choice <= d->count ? d->shown[choice - 1] + 1 : -1;
     if (!d->stack) return choice;
     int size = getSizeOfZubStackDir(d->stack);
     if (choice < 1 || choice > size) return -1;
@@ -274,12 +301,117 @@ int chooserVisibleLength(const char *path, int shift, int column, int columns) {
 int chooserMarkerFits(int end, int columns) { return end + 2 < columns - 1; }
 
 const char *chooserEntry(const chooser_state *d, int i, int *slot) {
+    if (d->shown) {
+        if (i < 0 || i >= d->count) return NULL;
+        i = d->shown[i];
+    }
+    return entryAt(d, i, slot);
+}
+
+/* Display index i of the whole list or stack. */
+static const char *entryAt(const chooser_state *d, int i, int *slot) {
     if (d->list) return elementAtNamesetArray(i, d->list);
     int size = getSizeOfZubStackDir(d->stack);
     if (size <= 0 || i < 0) return NULL;
     int s = (d->stackStart + i) % size;
     if (slot) *slot = s;
     return elementAtZubStackDir(s, d->stack);
+}
+
+int chooserTailStart(int len, int column, int columns) {
+    int room = columns - 1 - column;
+    if (room < 1) room = 1;
+    return len > room ? len - room : 0;
+}
+
+/* Keys while the filter line is open: characters are the filter's text, Backspace takes
+ * the last one back, Esc drops the filter, Enter closes the line and keeps what it shows.
+ * Any other key (paging, help, CTRL-c) acts as without the line: -1 lets it through. */
+static int filterKey(chooser_state *d, int key) {
+    chooserAction action = actionOf(key);
+    if (action == ACT_ERASE) {
+        if (d->filterLen > 0) setFilterLength(d, d->filterLen - 1);
+        return CHOOSER_REDRAW;
+    }
+    if (key == ZUB_KEY_ESC) {
+        d->filtering = 0;
+        setFilterLength(d, 0);
+        return CHOOSER_REDRAW;
+    }
+    if (action == ACT_ENTER) {
+        d->filtering = 0;
+        return CHOOSER_REDRAW;
+    }
+    // Bytes of 128 and above are parts of the names' characters, not keys of their own.
+    if (key >= ' ' && key < 256 && key != 127) {
+        if (d->filterLen < (int)sizeof d->filter - 1) {
+            d->filter[d->filterLen] = (char)key;
+            setFilterLength(d, d->filterLen + 1);
+        }
+        return CHOOSER_REDRAW;
+    }
+    return -1;
+}
+
+/* The text kept from an earlier line stays; typed digits are forgotten because the labels
+ * they began may change. */
+static void openFilter(chooser_state *d) {
+    if (!d->shown) {
+        size_t n = d->total > 0 ? (size_t)d->total : 1;
+        d->shown = (int *)malloc(n * sizeof *d->shown);
+        if (!d->shown) malloc_error("chooserFilter()");
+        for (int i = 0; i < d->total; i++) d->shown[i] = i;
+    }
+    d->filtering = 1;
+    d->typed[0] = '\0';
+}
+
+/* The filter cut or grown to len bytes (the new bytes already in place), the entries
+ * narrowed to it and the page started again at the end, as when the chooser opens. */
+static void setFilterLength(chooser_state *d, int len) {
+    int within =
+        len == d->filterLen + 1 && narrowsFurther(d->filter, d->filterLen, d->filter[len - 1]);
+    d->filterLen = len;
+    d->filter[len] = '\0';
+    narrow(d, within);
+    d->lastShown = -1;
+    d->firstShown = 0;
+}
+
+/* 1 when every entry the filter matches after one more byte is among those it matches
+ * now, so that only those need testing. Not so after an unclosed set (it matches nothing
+ * until it closes) nor where a byte may be part of a longer character. */
+static int narrowsFurther(const char *filter, int len, int added) {
+    if ((unsigned char)added >= 128 || added == '[') return 0;
+    if (len > 0 && (unsigned char)filter[len - 1] >= 128) return 0;
+    return memchr(filter, '[', (size_t)len) == NULL;
+}
+
+/* Tests the entries shown (withinShown) or all of them against the filter and keeps the
+ * ones that contain it, in order, in shown. A backslash at the end escapes nothing yet: it
+ * is left out until the next character. */
+static void narrow(chooser_state *d, int withinShown) {
+    int len = d->filterLen;
+    int escapes = 0;
+    while (escapes < len && d->filter[len - 1 - escapes] == '\\') escapes++;
+    if (escapes % 2) len--;
+    if (len == 0) {
+        for (int i = 0; i < d->total; i++) d->shown[i] = i;
+        d->count = d->total;
+        return;
+    }
+    d->pattern[0] = '*';
+    memcpy(d->pattern + 1, d->filter, (size_t)len);
+    d->pattern[len + 1] = '*';
+    d->pattern[len + 2] = '\0';
+    int from = withinShown ? d->count : d->total;
+    int kept = 0;
+    for (int j = 0; j < from; j++) {
+        int i = withinShown ? d->shown[j] : j;
+        const char *path = entryAt(d, i, NULL);
+        if (path && dd_match(path, d->pattern, 1)) d->shown[kept++] = i;
+    }
+    d->count = kept;
 }
 
 /* The longest of count paths, at least 32: the limit of sideways scrolling. */
