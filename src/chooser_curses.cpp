@@ -221,7 +221,8 @@ static int displayHelp(WINDOW *win, int height) {
 /* The filter's label and text from column of row; the cursor is left after the text. Its
  * end stays in sight when it is longer than the row. */
 static void drawFilter(WINDOW *win, const chooser_state *d, int row, int column) {
-    if (!zub_mvwaddstr(win, row, column, _("Filter: "))) return;
+    if (wmove(win, row, column) == ERR) return;
+    waddnstr(win, _("Filter: "), -1);
     int from = chooserTailStart(d->filterLen, getcurx(win), COLS);
     printText(win, d->filter + from, d->filterLen - from);
 }
