@@ -24,6 +24,9 @@ static void setFilterLength(chooser_state *d, int len);
 static int narrowsFurther(const char *filter, int len, int added);
 static void narrow(chooser_state *d, int withinShown);
 static const char *entryAt(const chooser_state *d, int index, int *slot);
+static int literalRun(const char *filter, int len, char *run);
+static int setEnd(const char *filter, int len, int i);
+static int mayContain(const char *path, const char *run, int runLen);
 
 void chooserInit(chooser_state *d, nameset *list, ZubStack *stack, int isPerfect, int useNumbers) {
     memset(d, 0, sizeof *d);
@@ -46,7 +49,9 @@ void chooserInit(chooser_state *d, nameset *list, ZubStack *stack, int isPerfect
 
 void chooserRelease(chooser_state *d) {
     free(d->shown);
+    free(d->asciiOnly);
     d->shown = NULL;
+    d->asciiOnly = NULL;
 }
 
 void chooserSetScreen(chooser_state *d, int lines, int columns) {
@@ -359,8 +364,15 @@ static void openFilter(chooser_state *d) {
     if (!d->shown) {
         size_t n = d->total > 0 ? (size_t)d->total : 1;
         d->shown = (int *)malloc(n * sizeof *d->shown);
-        if (!d->shown) malloc_error("chooserFilter()");
-        for (int i = 0; i < d->total; i++) d->shown[i] = i;
+        d->asciiOnly = (unsigned char *)malloc(n);
+        if (!d->shown || !d->asciiOnly) malloc_error("chooserFilter()");
+        for (int i = 0; i < d->total; i++) {
+            d->shown[i] = i;
+            const unsigned char *path = (const unsigned char *)entryAt(d, i, NULL);
+            int ascii = 1;
+            for (; path && *path; path++) ascii &= *path < 128;
+            d->asciiOnly[i] = (unsigned char)ascii;
+        }
     }
     d->filtering = 1;
     d->typed[0] = '\0';
@@ -379,12 +391,22 @@ static void setFilterLength(chooser_state *d, int len) {
 }
 
 /* 1 when every entry the filter matches after one more byte is among those it matches
- * now, so that only those need testing. Not so after an unclosed set (it matches nothing
+ * now, so that only those need testing. Not so while a set is open (it matches nothing
  * until it closes) nor where a byte may be part of a longer character. */
 static int narrowsFurther(const char *filter, int len, int added) {
-    if ((unsigned char)added >= 128 || added == '[') return 0;
+    if ((unsigned char)added >= 128) return 0;
     if (len > 0 && (unsigned char)filter[len - 1] >= 128) return 0;
-    return memchr(filter, '[', (size_t)len) == NULL;
+    for (int i = 0; i < len;) {
+        if (filter[i] == '\\') {
+            i += 2;
+        } else if (filter[i] == '[') {
+            i = setEnd(filter, len, i);
+            if (i < 0) return 0;
+        } else {
+            i++;
+        }
+    }
+    return 1;
 }
 
 /* Tests the entries shown (withinShown) or all of them against the filter and keeps the
@@ -404,14 +426,86 @@ static void narrow(chooser_state *d, int withinShown) {
     memcpy(d->pattern + 1, d->filter, (size_t)len);
     d->pattern[len + 1] = '*';
     d->pattern[len + 2] = '\0';
+    d->runLen = literalRun(d->filter, len, d->run);
     int from = withinShown ? d->count : d->total;
     int kept = 0;
     for (int j = 0; j < from; j++) {
         int i = withinShown ? d->shown[j] : j;
         const char *path = entryAt(d, i, NULL);
-        if (path && dd_match(path, d->pattern, 1)) d->shown[kept++] = i;
+        if (!path) continue;
+        /* The matcher walks a path several times slower than a string search does: a path
+         * without the run cannot match and need not be tried. A byte beyond ASCII may
+         * belong to a character that folds to an ASCII letter, so such paths always go to
+         * the matcher. */
+        if (d->runLen > 0 && d->asciiOnly[i] && !mayContain(path, d->run, d->runLen)) continue;
+        if (dd_match(path, d->pattern, 1)) d->shown[kept++] = i;
     }
     d->count = kept;
+}
+
+/* The longest run of plain or escaped ASCII characters of the filter's first len bytes
+ * outside sets and between wildcards, letters lowered, into run; its length. */
+static int literalRun(const char *filter, int len, char *run) {
+    char current[DD_MAXPATH];
+    int best = 0, n = 0;
+    for (int i = 0; i <= len;) {
+        unsigned char c = i < len ? (unsigned char)filter[i] : 0;
+        int literal = 0;
+        if (i == len) {
+            i++;
+        } else if (c == '\\' && i + 1 < len) {
+            c = (unsigned char)filter[i + 1];
+            i += 2;
+            literal = c < 128;
+        } else if (c == '[') {
+            i = setEnd(filter, len, i);
+            if (i < 0) i = len;
+        } else {
+            i++;
+            literal = c != '*' && c != '?' && c < 128;
+        }
+        if (literal) {
+            current[n++] = (char)(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+        } else {
+            if (n > best) {
+                memcpy(run, current, (size_t)n);
+                best = n;
+            }
+            n = 0;
+        }
+    }
+    return best;
+}
+
+/* From the '[' at i, the index after the set's closing ']', or -1 when it never closes;
+ * read as the matcher reads a set: "[]" and "[!]" are empty, a backslash escapes. */
+static int setEnd(const char *filter, int len, int i) {
+    i++;
+    if (i < len && (filter[i] == '!' || filter[i] == '^')) i++;
+    if (i < len && filter[i] == ']') return i + 1;
+    while (i < len) {
+        char m = filter[i++];
+        if (m == ']') return i;
+        if (m == '\\') i++;
+    }
+    return -1;
+}
+
+/* 1 when the path holds the run (lowered ASCII) in any case of its ASCII letters. The
+ * library's character search finds the candidate places. */
+static int mayContain(const char *path, const char *run, int runLen) {
+    char first[3] = {run[0], 0, 0};
+    if (run[0] >= 'a' && run[0] <= 'z') first[1] = (char)(run[0] - ('a' - 'A'));
+    for (const char *p = strpbrk(path, first); p; p = strpbrk(p + 1, first)) {
+        int k = 1;
+        while (k < runLen) {
+            unsigned char c = (unsigned char)p[k];
+            if ((c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c) != (unsigned char)run[k]) break;
+            k++;
+        }
+        if (k == runLen) return 1;
+    }
+    return 0;
 }
 
 /* The longest of count paths, at least 32: the limit of sideways scrolling. */

@@ -35,6 +35,9 @@ typedef struct chooser_state {
     int filterLen;
     char filter[DD_MAXPATH];
     char pattern[DD_MAXPATH + 2]; /* the filter as a matcher pattern: "*filter*" */
+    unsigned char *asciiOnly;     /* per display index: 1 when the path is all ASCII */
+    int runLen;
+    char run[DD_MAXPATH]; /* text every match holds as it is, ASCII letters lowered */
 } chooser_state;
 
 /* What the key loop does after chooserKey changed the record. */

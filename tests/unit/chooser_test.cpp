@@ -393,7 +393,11 @@ TEST_F(ChooserFilter, EditsShowWhatTheTextAloneWould) {
         {{'[', 'a', 'b', 127, ']', 'n'}, "[a]n"},  // edited inside a set
         {{'\\', '*', 'y'}, "\\*y"},                // an escape completed
         {{'b', 'o', 'b', ZUB_KEY_BACKSPACE, ZUB_KEY_BACKSPACE, 'b'}, "bb"},
-        {{8, 8, 'o'}, "o"},  // nothing to take back
+        {{8, 8, 'o'}, "o"},                                      // nothing to take back
+        {{'[', 'o', ']', 'b', '[', '!', 'z', ']'}, "[o]b[!z]"},  // closed sets narrow on
+        {{'[', 'b', '\\', ']', 's', ']', '/'}, "[b\\]s]/"},      // an escaped ']' closes none
+        {{'[', ']', 'a', ']', 'n'}, "[]a]n"},                    // "[]" is an empty set
+        {{'a', 0xC3, 0x84, 8, 8, 'n'}, "an"},                    // bytes of one character
     };
     for (const auto &c : cases) {
         open(samples);
