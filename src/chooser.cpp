@@ -1,20 +1,32 @@
 /* The full-screen chooser without the screen: the page a key leads to, the labels, how much
- * of a path fits, the scroll limits and the choice a key sequence makes. The curses side
- * (chooser_curses.cpp) only draws what this record says. */
+ * of a path fits, the scroll limits, the filter that narrows the entries shown and the
+ * choice a key sequence makes. The curses side (chooser_curses.cpp) only draws what this
+ * record says. */
 #include "chooser.h"
 
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include "Error.h"
 #include "common.h"
 #include "keys.h"
+#include "match.h"
 
 static void normalise(chooser_state *d);
 static void setTopRow(chooser_state *d);
 static int digitKey(chooser_state *d, int key);
 static int leaveKey(chooser_state *d, int action);
 static int longestPath(char **paths, int count);
+static int filterKey(chooser_state *d, int key);
+static void openFilter(chooser_state *d);
+static void setFilterLength(chooser_state *d, int len);
+static int narrowsFurther(const char *filter, int len, int added);
+static void narrow(chooser_state *d, int withinShown);
+static const char *entryAt(const chooser_state *d, int index, int *slot);
+static int literalRun(const char *filter, int len, char *run);
+static int setEnd(const char *filter, int len, int i);
+static int mayContain(const char *path, const char *run, int runLen);
 
 void chooserInit(chooser_state *d, nameset *list, ZubStack *stack, int isPerfect, int useNumbers) {
     memset(d, 0, sizeof *d);
@@ -32,6 +44,14 @@ void chooserInit(chooser_state *d, nameset *list, ZubStack *stack, int isPerfect
         d->stackStart = stackFirstSlot(stack);
         d->maxLen = maxLengthStack(stack);
     }
+    d->total = d->count;
+}
+
+void chooserRelease(chooser_state *d) {
+    free(d->shown);
+    free(d->asciiOnly);
+    d->shown = NULL;
+    d->asciiOnly = NULL;
 }
 
 void chooserSetScreen(chooser_state *d, int lines, int columns) {
@@ -109,6 +129,7 @@ typedef enum chooserAction {
     ACT_ERASE,
     ACT_ENTER, /* leaves; digits typed so far still choose */
     ACT_ABORT, /* leaves without a choice */
+    ACT_FILTER,
 } chooserAction;
 
 static const struct {
@@ -143,6 +164,7 @@ static const struct {
     {ZUB_KEY_ENTER, ACT_ENTER},
     {ZUB_KEY_ESC, ACT_ABORT},
     {ZUB_CTRL('c'), ACT_ABORT},
+    {'/', ACT_FILTER},
 };
 
 static chooserAction actionOf(int key) {
@@ -152,6 +174,10 @@ static chooserAction actionOf(int key) {
 }
 
 int chooserKey(chooser_state *d, int key) {
+    if (d->filtering) {
+        int done = filterKey(d, key);
+        if (done >= 0) return done;
+    }
     chooserAction action = actionOf(key);
     // Without a list area only leaving makes sense; the page numbers are meaningless.
     if (d->pageSize <= 0) return leaveKey(d, action);
@@ -196,6 +222,9 @@ int chooserKey(chooser_state *d, int key) {
             break;
         case ACT_HELP:
             return CHOOSER_HELP;
+        case ACT_FILTER:
+            openFilter(d);
+            break;
         case ACT_ERASE: {
             size_t len = strlen(d->typed);
             if (len > 0) d->typed[len - 1] = '\0';
@@ -244,6 +273,9 @@ int chooserResult(chooser_state *d) {
         int n = atoi(d->typed);
         choice = n >= 1 && n <= d->lastShown - d->firstShown + 1 ? n + d->firstShown : -1;
     }
+    // The labels count the entries shown; the caller counts its whole list or stack.
+    if (d->shown && choice >= 0)
+        choice = choice >= 1 && choice <= d->count ? d->shown[choice - 1] + 1 : -1;
     if (!d->stack) return choice;
     int size = getSizeOfZubStackDir(d->stack);
     if (choice < 1 || choice > size) return -1;
@@ -274,12 +306,206 @@ int chooserVisibleLength(const char *path, int shift, int column, int columns) {
 int chooserMarkerFits(int end, int columns) { return end + 2 < columns - 1; }
 
 const char *chooserEntry(const chooser_state *d, int i, int *slot) {
+    if (d->shown) {
+        if (i < 0 || i >= d->count) return NULL;
+        i = d->shown[i];
+    }
+    return entryAt(d, i, slot);
+}
+
+/* Display index i of the whole list or stack. */
+static const char *entryAt(const chooser_state *d, int i, int *slot) {
     if (d->list) return elementAtNamesetArray(i, d->list);
     int size = getSizeOfZubStackDir(d->stack);
     if (size <= 0 || i < 0) return NULL;
     int s = (d->stackStart + i) % size;
     if (slot) *slot = s;
     return elementAtZubStackDir(s, d->stack);
+}
+
+int chooserTailStart(int len, int column, int columns) {
+    int room = columns - 1 - column;
+    if (room < 1) room = 1;
+    return len > room ? len - room : 0;
+}
+
+/* Keys while the filter line is open: characters are the filter's text, Backspace takes
+ * the last one back, Esc drops the filter, Enter closes the line and keeps what it shows.
+ * Any other key (paging, help, CTRL-c) acts as without the line: -1 lets it through. */
+static int filterKey(chooser_state *d, int key) {
+    chooserAction action = actionOf(key);
+    if (action == ACT_ERASE) {
+        if (d->filterLen > 0) setFilterLength(d, d->filterLen - 1);
+        return CHOOSER_REDRAW;
+    }
+    if (key == ZUB_KEY_ESC) {
+        d->filtering = 0;
+        setFilterLength(d, 0);
+        return CHOOSER_REDRAW;
+    }
+    if (action == ACT_ENTER) {
+        d->filtering = 0;
+        return CHOOSER_REDRAW;
+    }
+    // Bytes of 128 and above are parts of the names' characters, not keys of their own.
+    if (key >= ' ' && key < 256 && key != 127) {
+        if (d->filterLen < (int)sizeof d->filter - 1) {
+            d->filter[d->filterLen] = (char)key;
+            setFilterLength(d, d->filterLen + 1);
+        }
+        return CHOOSER_REDRAW;
+    }
+    return -1;
+}
+
+/* The text kept from an earlier line stays; typed digits are forgotten because the labels
+ * they began may change. */
+static void openFilter(chooser_state *d) {
+    if (!d->shown) {
+        size_t n = d->total > 0 ? (size_t)d->total : 1;
+        d->shown = (int *)malloc(n * sizeof *d->shown);
+        d->asciiOnly = (unsigned char *)malloc(n);
+        if (!d->shown || !d->asciiOnly) malloc_error("chooserFilter()");
+        for (int i = 0; i < d->total; i++) {
+            d->shown[i] = i;
+            const unsigned char *path = (const unsigned char *)entryAt(d, i, NULL);
+            int ascii = 1;
+            for (; path && *path; path++) ascii &= *path < 128;
+            d->asciiOnly[i] = (unsigned char)ascii;
+        }
+    }
+    d->filtering = 1;
+    d->typed[0] = '\0';
+}
+
+/* The filter cut or grown to len bytes (the new bytes already in place), the entries
+ * narrowed to it and the page started again at the end, as when the chooser opens. */
+static void setFilterLength(chooser_state *d, int len) {
+    int within =
+        len == d->filterLen + 1 && narrowsFurther(d->filter, d->filterLen, d->filter[len - 1]);
+    d->filterLen = len;
+    d->filter[len] = '\0';
+    narrow(d, within);
+    d->lastShown = -1;
+    d->firstShown = 0;
+}
+
+/* 1 when every entry the filter matches after one more byte is among those it matches
+ * now, so that only those need testing. Not so while a set is open (it matches nothing
+ * until it closes) nor where a byte may be part of a longer character. */
+static int narrowsFurther(const char *filter, int len, int added) {
+    if ((unsigned char)added >= 128) return 0;
+    if (len > 0 && (unsigned char)filter[len - 1] >= 128) return 0;
+    for (int i = 0; i < len;) {
+        if (filter[i] == '\\') {
+            i += 2;
+        } else if (filter[i] == '[') {
+            i = setEnd(filter, len, i);
+            if (i < 0) return 0;
+        } else {
+            i++;
+        }
+    }
+    return 1;
+}
+
+/* Tests the entries shown (withinShown) or all of them against the filter and keeps the
+ * ones that contain it, in order, in shown. A backslash at the end escapes nothing yet: it
+ * is left out until the next character. */
+static void narrow(chooser_state *d, int withinShown) {
+    int len = d->filterLen;
+    int escapes = 0;
+    while (escapes < len && d->filter[len - 1 - escapes] == '\\') escapes++;
+    if (escapes % 2) len--;
+    if (len == 0) {
+        for (int i = 0; i < d->total; i++) d->shown[i] = i;
+        d->count = d->total;
+        return;
+    }
+    d->pattern[0] = '*';
+    memcpy(d->pattern + 1, d->filter, (size_t)len);
+    d->pattern[len + 1] = '*';
+    d->pattern[len + 2] = '\0';
+    d->runLen = literalRun(d->filter, len, d->run);
+    int from = withinShown ? d->count : d->total;
+    int kept = 0;
+    for (int j = 0; j < from; j++) {
+        int i = withinShown ? d->shown[j] : j;
+        const char *path = entryAt(d, i, NULL);
+        if (!path) continue;
+        /* The matcher walks a path several times slower than a string search does: a path
+         * without the run cannot match and need not be tried. A byte beyond ASCII may
+         * belong to a character that folds to an ASCII letter, so such paths always go to
+         * the matcher. */
+        if (d->runLen > 0 && d->asciiOnly[i] && !mayContain(path, d->run, d->runLen)) continue;
+        if (dd_match(path, d->pattern, 1)) d->shown[kept++] = i;
+    }
+    d->count = kept;
+}
+
+/* The longest run of plain or escaped ASCII characters of the filter's first len bytes
+ * outside sets and between wildcards, letters lowered, into run; its length. */
+static int literalRun(const char *filter, int len, char *run) {
+    char current[DD_MAXPATH];
+    int best = 0, n = 0;
+    for (int i = 0; i <= len;) {
+        unsigned char c = i < len ? (unsigned char)filter[i] : 0;
+        int literal = 0;
+        if (i == len) {
+            i++;
+        } else if (c == '\\' && i + 1 < len) {
+            c = (unsigned char)filter[i + 1];
+            i += 2;
+            literal = c < 128;
+        } else if (c == '[') {
+            i = setEnd(filter, len, i);
+            if (i < 0) i = len;
+        } else {
+            i++;
+            literal = c != '*' && c != '?' && c < 128;
+        }
+        if (literal) {
+            current[n++] = (char)(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+        } else {
+            if (n > best) {
+                memcpy(run, current, (size_t)n);
+                best = n;
+            }
+            n = 0;
+        }
+    }
+    return best;
+}
+
+/* From the '[' at i, the index after the set's closing ']', or -1 when it never closes;
+ * read as the matcher reads a set: "[]" and "[!]" are empty, a backslash escapes. */
+static int setEnd(const char *filter, int len, int i) {
+    i++;
+    if (i < len && (filter[i] == '!' || filter[i] == '^')) i++;
+    if (i < len && filter[i] == ']') return i + 1;
+    while (i < len) {
+        char m = filter[i++];
+        if (m == ']') return i;
+        if (m == '\\') i++;
+    }
+    return -1;
+}
+
+/* 1 when the path holds the run (lowered ASCII) in any case of its ASCII letters. The
+ * library's character search finds the candidate places. */
+static int mayContain(const char *path, const char *run, int runLen) {
+    char first[3] = {run[0], 0, 0};
+    if (run[0] >= 'a' && run[0] <= 'z') first[1] = (char)(run[0] - ('a' - 'A'));
+    for (const char *p = strpbrk(path, first); p; p = strpbrk(p + 1, first)) {
+        int k = 1;
+        while (k < runLen) {
+            unsigned char c = (unsigned char)p[k];
+            if ((c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c) != (unsigned char)run[k]) break;
+            k++;
+        }
+        if (k == runLen) return 1;
+    }
+    return 0;
 }
 
 /* The longest of count paths, at least 32: the limit of sideways scrolling. */

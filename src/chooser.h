@@ -5,6 +5,7 @@
 #define ZUB_CHOOSER_H
 
 #include "ZubStack.h"
+#include "common.h"
 #include "nameset.h"
 
 typedef struct chooser_state {
@@ -25,6 +26,18 @@ typedef struct chooser_state {
     int maxLen;  /* limit of shift */
     int columns; /* terminal width the record was laid out for */
     int choice;  /* the result being built; -1 for none */
+    /* The filter: count is the number of entries shown, total the number there are. shown
+     * holds their display indexes, ascending; it is NULL (all entries, in order) until a
+     * filter line is first opened, and then made once for total entries. */
+    int total;
+    int *shown;
+    int filtering; /* 1 while the filter line is open and takes the typed characters */
+    int filterLen;
+    char filter[DD_MAXPATH];
+    char pattern[DD_MAXPATH + 2]; /* the filter as a matcher pattern: "*filter*" */
+    unsigned char *asciiOnly;     /* per display index: 1 when the path is all ASCII */
+    int runLen;
+    char run[DD_MAXPATH]; /* text every match holds as it is, ASCII letters lowered */
 } chooser_state;
 
 /* What the key loop does after chooserKey changed the record. */
@@ -33,6 +46,8 @@ enum { CHOOSER_REDRAW, CHOOSER_HELP, CHOOSER_FINISH };
 /* Fills in the list or stack part and empties the rest; the page is derived at the first
  * drawing. count is the list's count or the stack's size. */
 void chooserInit(chooser_state *d, nameset *list, ZubStack *stack, int isPerfect, int useNumbers);
+/* Releases what the filter made; the record can be initialised again afterwards. */
+void chooserRelease(chooser_state *d);
 /* List area height and page size for a terminal of lines x columns; the page size is 0 when
  * the terminal has 3 lines or fewer. */
 void chooserSetScreen(chooser_state *d, int lines, int columns);
@@ -61,9 +76,13 @@ int chooserTextColumn(int useNumbers);
 int chooserVisibleLength(const char *path, int shift, int column, int columns);
 /* 1 when the current-slot marker still fits after text ending before column end. */
 int chooserMarkerFits(int end, int columns);
-/* Display index i of the record's list or stack: the path, or NULL. For a stack, *slot
- * (when not NULL) receives the slot shown there. */
+/* The i-th entry shown (display index i when nothing is filtered) of the record's list or
+ * stack: the path, or NULL. For a stack, *slot (when not NULL) receives its slot. */
 const char *chooserEntry(const chooser_state *d, int i, int *slot);
+
+/* Where to start drawing a text of len bytes at column so that its end stays in sight on
+ * a screen `columns` wide (the last column kept empty): 0 when it all fits. */
+int chooserTailStart(int len, int column, int columns);
 
 /* The longest path, but at least 32; a NULL argument is reported and gives 32. */
 int maxLength(nameset *list);

@@ -24,14 +24,18 @@ static void displayRefresh(chooserScreen *scr, int reset);
 static void drawChooser(const chooserScreen *scr);
 static void displayResize(chooserScreen *scr);
 static int displayHelp(WINDOW *win, int height);
-static void print_list_normal(WINDOW *win, int pageSize, int row, nameset *list, int from, int to,
-                              int numbers, int shift);
+static void print_entries(WINDOW *win, int pageSize, int row, nameset *list, ZubStack *stack,
+                          int start, const int *shown, int from, int to, int numbers, int shift);
+static void print_list_normal(WINDOW *win, int pageSize, int row, nameset *list, const int *shown,
+                              int from, int to, int numbers, int shift);
 static void print_list_stack(WINDOW *win, int pageSize, int row, ZubStack *stack, int start,
-                             int from, int to, int numbers, int shift);
+                             const int *shown, int from, int to, int numbers, int shift);
+static void drawFilter(WINDOW *win, const chooser_state *d, int row, int column);
 static void printLine(WINDOW *win, nameset *list, int index, int row, int shift, int *numbers);
 static void printStackLine(WINDOW *win, ZubStack *stack, int slot, int row, int shift,
                            int *numbers);
 static int printPath(WINDOW *win, const char *path, int row, int shift, int numbers);
+static void printText(WINDOW *win, const char *text, int n);
 static int makePads(chooserScreen *scr);
 static void dropPads(chooserScreen *scr);
 static int leave(chooserScreen *scr, zub_term *term, const char *message);
@@ -47,6 +51,7 @@ static const char *const helpLines[] = {
     N_("CTRL-e or <END>   Scroll to end."),
     N_("CTRL-c or <Esc>   Abort."),
     N_("<Enter>           Abort."),
+    N_("/                 Filter the list as you type."),
 };
 
 int display_list_curses(nameset *list, ZubStack *stack, int isPerfect, int useNumbers) {
@@ -113,11 +118,14 @@ int display_list_curses(nameset *list, ZubStack *stack, int isPerfect, int useNu
     dropPads(&scr);
     termClose(&term);
     putchar('\n');
-    return chooserResult(d);
+    int result = chooserResult(d);
+    chooserRelease(d);
+    return result;
 }
 
 /* Ends a set-up that cannot go on; the caller falls back to the plain chooser. */
 static int leave(chooserScreen *scr, zub_term *term, const char *message) {
+    chooserRelease(scr->d);
     dropPads(scr);
     termClose(term);
     fputs(message, stderr);
@@ -155,8 +163,8 @@ static void drawChooser(const chooserScreen *scr) {
     const chooser_state *d = scr->d;
     wclear(scr->scrollWin);
     wclear(scr->inputWin);
-    print_list(scr->scrollWin, d->pageSize, d->topRow, d->list, d->stack, d->stackStart,
-               d->firstShown, d->lastShown, d->useNumbers, d->shift);
+    print_entries(scr->scrollWin, d->pageSize, d->topRow, d->list, d->stack, d->stackStart,
+                  d->shown, d->firstShown, d->lastShown, d->useNumbers, d->shift);
 
     char indicator[128];
     snprintf(indicator, sizeof indicator, _(" w=up x=down ?=help  Page %d/%d "),
@@ -167,8 +175,16 @@ static void drawChooser(const chooserScreen *scr) {
         zub_mvwaddstr(scr->inputWin, 1, 0, d->perfect ? _("Perfect ") : _("Wild "));
         wprintw(scr->inputWin, _("match for %d directories."), d->count);
     }
-    zub_mvwaddstr(scr->inputWin, 2, 0, _("Please choose one (<Enter> to abort): "));
-    waddnstr(scr->inputWin, d->typed, -1);
+    // A filter kept after its line closed stays in sight: it explains the short list.
+    if (!d->filtering && d->filterLen > 0) {
+        drawFilter(scr->inputWin, d, 1, d->list ? getcurx(scr->inputWin) + 2 : 0);
+    }
+    if (d->filtering) {
+        drawFilter(scr->inputWin, d, 2, 0);
+    } else {
+        zub_mvwaddstr(scr->inputWin, 2, 0, _("Please choose one (<Enter> to abort): "));
+        waddnstr(scr->inputWin, d->typed, -1);
+    }
 
     int h = d->scrollWinHeight;
     prefresh(scr->scrollWin, 0, 0, 0, 0, h - 1, COLS - 1);
@@ -191,9 +207,10 @@ static void displayResize(chooserScreen *scr) {
 static int displayHelp(WINDOW *win, int height) {
     wclear(win);
     if (height > 16) {
-        for (int i = 0; i < (int)(sizeof helpLines / sizeof helpLines[0]); i++)
-            zub_mvwaddstr(win, i, 0, _(helpLines[i]));
-        zub_mvwaddstr(win, 11, 0, _("Press any key."));
+        int rows = (int)(sizeof helpLines / sizeof helpLines[0]);
+        for (int i = 0; i < rows; i++) zub_mvwaddstr(win, i, 0, _(helpLines[i]));
+        // A blank row between the keys and the line that says how to go back.
+        zub_mvwaddstr(win, rows + 1, 0, _("Press any key."));
     } else {
         zub_mvwaddstr(win, 0, 0, _("Screenheight must be > 20 for help."));
     }
@@ -201,34 +218,50 @@ static int displayHelp(WINDOW *win, int height) {
     return wgetch(stdscr);
 }
 
-void print_list(WINDOW *win, int pageSize, int row, nameset *list, ZubStack *stack, int start,
-                int from, int to, int numbers, int shift) {
-    wclear(win);
-    if (list)
-        print_list_normal(win, pageSize, row, list, from, to, numbers, shift);
-    else if (stack)
-        print_list_stack(win, pageSize, row, stack, start, from, to, numbers, shift);
+/* The filter's label and text from column of row; the cursor is left after the text. Its
+ * end stays in sight when it is longer than the row. */
+static void drawFilter(WINDOW *win, const chooser_state *d, int row, int column) {
+    if (wmove(win, row, column) == ERR) return;
+    waddnstr(win, _("Filter: "), -1);
+    int from = chooserTailStart(d->filterLen, getcurx(win), COLS);
+    printText(win, d->filter + from, d->filterLen - from);
 }
 
-static void print_list_normal(WINDOW *win, int pageSize, int row, nameset *list, int from, int to,
-                              int numbers, int shift) {
+void print_list(WINDOW *win, int pageSize, int row, nameset *list, ZubStack *stack, int start,
+                int from, int to, int numbers, int shift) {
+    print_entries(win, pageSize, row, list, stack, start, NULL, from, to, numbers, shift);
+}
+
+/* As print_list, for the entries shown: from .. to count in shown when it is given. */
+static void print_entries(WINDOW *win, int pageSize, int row, nameset *list, ZubStack *stack,
+                          int start, const int *shown, int from, int to, int numbers, int shift) {
+    wclear(win);
+    if (list)
+        print_list_normal(win, pageSize, row, list, shown, from, to, numbers, shift);
+    else if (stack)
+        print_list_stack(win, pageSize, row, stack, start, shown, from, to, numbers, shift);
+}
+
+static void print_list_normal(WINDOW *win, int pageSize, int row, nameset *list, const int *shown,
+                              int from, int to, int numbers, int shift) {
     char label[8];
     for (int k = 0, i = from; i <= to && k < pageSize; k++, i++) {
         chooserLabel(numbers, k, label);
         mvwprintw(win, row + k, 0, "%s", label);
-        printLine(win, list, i, row + k, shift, &numbers);
+        printLine(win, list, shown ? shown[i] : i, row + k, shift, &numbers);
     }
 }
 
 static void print_list_stack(WINDOW *win, int pageSize, int row, ZubStack *stack, int start,
-                             int from, int to, int numbers, int shift) {
+                             const int *shown, int from, int to, int numbers, int shift) {
     int size = getSizeOfZubStackDir(stack);
     if (size <= 0) return;
     char label[8];
     for (int k = 0, i = from; i <= to && k < pageSize; k++, i++) {
         chooserLabel(numbers, k, label);
         mvwprintw(win, row + k, 0, "%s", label);
-        printStackLine(win, stack, (start + i) % size, row + k, shift, &numbers);
+        printStackLine(win, stack, (start + (shown ? shown[i] : i)) % size, row + k, shift,
+                       &numbers);
     }
 }
 
@@ -250,9 +283,14 @@ static int printPath(WINDOW *win, const char *path, int row, int shift, int numb
     int column = chooserTextColumn(numbers);
     if (wmove(win, row, column) == ERR) return -1;
     int n = chooserVisibleLength(path, shift, column, COLS);
+    printText(win, path + shift, n);
+    return column + n;
+}
+
+/* n bytes of text at the cursor, control bytes as '?'. */
+static void printText(WINDOW *win, const char *text, int n) {
     for (int j = 0; j < n; j++) {
-        unsigned char c = (unsigned char)path[shift + j];
+        unsigned char c = (unsigned char)text[j];
         waddch(win, c < 32 || c == 127 ? '?' : c);
     }
-    return column + n;
 }

@@ -108,6 +108,9 @@ TEST(Chooser, HelpAndItsShortForm) {
         EXPECT_EQ(h.first, c.tmux->row(0));
         if (h.height == 20) {
             EXPECT_EQ("<Enter>           Abort.", c.tmux->row(9));
+            EXPECT_EQ("/                 Filter the list as you type.", c.tmux->row(10));
+            EXPECT_EQ("", c.tmux->row(11));
+            EXPECT_EQ("Press any key.", c.tmux->row(12));
         }
         c.tmux->keys("q");  // any key goes back to the list
         ASSERT_TRUE(c.tmux->waitFor("a " + c.path(30 - (h.height - 3) + 1)));
@@ -195,6 +198,133 @@ TEST(Chooser, TheStackOldestFirstWithTheCurrentEntryMarked) {
         if (c == '/') c = '\\';
     EXPECT_EQ("@echo off\ncd \"" + go + "\"\n", home.go());
     EXPECT_EQ(zubtest::read_file(home.file("stack.zub")).substr(0, 4), "1 1\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The go script that changes to path.
+std::string goScript(std::string path) {
+    for (char &c : path)
+        if (c == '/') c = '\\';
+    return "@echo off\ncd \"" + path + "\"\n";
+}
+
+// zub with the arguments in a detached tmux, in home, with only home's environment.
+std::string zubCommand(const zubtest::ZubHome &home, const std::string &args) {
+    std::string command = "cd '" + home.home + "' && env -i";
+    for (auto &kv : home.env) command += " '" + kv.first + "=" + kv.second + "'";
+    return command + " TERM=screen '" ZUB_BINARY "' " + args + "; echo " + done + "$?; sleep 600";
+}
+
+/* 300 directories p001/src .. p300/src and one more, Needle-Eye/src: 301 perfect matches
+ * of "src", 15 pages of them. */
+struct Crowd {
+    zubtest::ZubHome home;
+    std::unique_ptr<zubtest::Tmux> tmux;
+    std::string needle = home.home + "/Needle-Eye/src";
+
+    Crowd() {
+        std::string list = needle + "\n";
+        zubtest::make_dirs(needle);
+        for (int i = 1; i <= 300; i++) {
+            char name[32];
+            snprintf(name, sizeof name, "/p%03d/src", i);
+            zubtest::make_dirs(home.home + name);
+            list += home.home + name + "\n";
+        }
+        zubtest::write_file(home.file("treedata.zub"), list);
+        tmux.reset(new zubtest::Tmux(zubCommand(home, "src"), 80, 24));
+    }
+    ::testing::AssertionResult ended(int status = 0) {
+        return tmux->waitFor(std::string(done) + std::to_string(status));
+    }
+};
+
+TEST(ChooserFilter, AFewLettersFindOneOfHundredsAndItsLabelPicksIt) {
+    Crowd c;
+    ASSERT_TRUE(c.tmux->waitFor("Perfect match for 301 directories."));
+    EXPECT_NE(std::string::npos, c.tmux->row(21).find("Page 15/15"));
+    c.tmux->text("/");
+    ASSERT_TRUE(c.tmux->waitFor("Filter:"));  // capture-pane drops the blank after it
+    c.tmux->text("needle");                   // letters are folded as in a search
+    ASSERT_TRUE(c.tmux->waitFor("Perfect match for 1 directories."));
+    EXPECT_EQ("Filter: needle", c.tmux->row(23));
+    EXPECT_EQ("a " + c.needle, c.tmux->row(20));
+    EXPECT_EQ("", c.tmux->row(19));
+    EXPECT_NE(std::string::npos, c.tmux->row(21).find("Page 1/1"));
+    c.tmux->keys("Enter");  // keeps the one entry; the prompt is back
+    ASSERT_TRUE(c.tmux->waitFor(prompt));
+    EXPECT_EQ("Perfect match for 1 directories.  Filter: needle", c.tmux->row(22));
+    c.tmux->keys("a");
+    ASSERT_TRUE(c.ended());
+    EXPECT_EQ(goScript(c.needle), c.home.go());
+}
+
+TEST(ChooserFilter, EscRestoresTheWholeList) {
+    Crowd c;
+    ASSERT_TRUE(c.tmux->waitFor(prompt));
+    c.tmux->text("/p00");
+    ASSERT_TRUE(c.tmux->waitFor("Perfect match for 9 directories."));
+    EXPECT_EQ("a " + c.home.home + "/p001/src", c.tmux->row(12));
+    c.tmux->keys("Escape");
+    ASSERT_TRUE(c.tmux->waitFor("Perfect match for 301 directories."));
+    EXPECT_EQ(prompt, c.tmux->row(23));
+    EXPECT_NE(std::string::npos, c.tmux->row(21).find("Page 15/15"));
+    c.tmux->keys("a");  // the labels are the whole list's again
+    ASSERT_TRUE(c.ended());
+    EXPECT_EQ(goScript(c.home.home + "/p280/src"), c.home.go());
+}
+
+TEST(ChooserFilter, AFilterMatchingNothingShowsNoneAndTheChooserStays) {
+    Crowd c;
+    ASSERT_TRUE(c.tmux->waitFor(prompt));
+    c.tmux->text("/p3x");
+    ASSERT_TRUE(c.tmux->waitFor("Perfect match for 0 directories."));
+    for (int r = 0; r < 21; r++) EXPECT_EQ("", c.tmux->row(r)) << "row " << r;
+    c.tmux->keys("Enter");
+    ASSERT_TRUE(c.tmux->waitFor(prompt));
+    EXPECT_EQ(std::string::npos, c.tmux->screen().find(done));
+    c.tmux->keys("a");  // no entry to pick
+    c.tmux->text("/");  // the text is kept; taking a key back finds p300 again
+    ASSERT_TRUE(c.tmux->waitFor("Filter: p3x"));
+    c.tmux->keys("BSpace");
+    ASSERT_TRUE(c.tmux->waitFor("Perfect match for 1 directories."));
+    EXPECT_EQ("a " + c.home.home + "/p300/src", c.tmux->row(20));
+    c.tmux->text("x");
+    ASSERT_TRUE(c.tmux->waitFor("Perfect match for 0 directories."));
+    c.tmux->keys("Enter");
+    ASSERT_TRUE(c.tmux->waitFor(prompt));
+    c.tmux->keys("Enter");  // leaves without a choice
+    ASSERT_TRUE(c.ended(1));
+    EXPECT_EQ("\n", c.home.go());
+}
+
+TEST(ChooserFilter, TheStackNarrowedPicksTheRightSlot) {
+    zubtest::ZubHome home;
+    std::string slot[4];
+    std::string stack = "1 0\n";
+    for (int i = 0; i < 4; i++) {
+        slot[i] = home.home + "/slot" + std::to_string(i);
+        zubtest::make_dirs(slot[i]);
+        stack += slot[i] + "\n";
+    }
+    zubtest::write_file(home.file("stack.zub"), stack);
+    zubtest::Tmux tmux(zubCommand(home, "-z 4 ="), 80, 24);
+    // Slots 2, 3, 0, 1 from the top; the filter keeps 3 and 0.
+    ASSERT_TRUE(tmux.waitFor("d " + slot[1]));
+    tmux.text("/slot[03]");
+    ASSERT_TRUE(tmux.waitFor("b " + slot[0] + " *"));
+    EXPECT_EQ("a " + slot[3], tmux.row(19));
+    EXPECT_EQ("", tmux.row(18));
+    tmux.keys("Enter");
+    ASSERT_TRUE(tmux.waitFor(prompt));
+    EXPECT_EQ("Filter: slot[03]", tmux.row(22));
+    tmux.keys("a");
+    ASSERT_TRUE(tmux.waitFor(std::string(done) + "0"));
+    EXPECT_EQ(goScript(slot[3]), home.go());
+    EXPECT_EQ("1 3\n", zubtest::read_file(home.file("stack.zub")).substr(0, 4));
 }
 
 }  // namespace

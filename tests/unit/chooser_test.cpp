@@ -9,7 +9,10 @@
 
 #include "Text.h"
 #include "ZubStack.h"
+#include "keys.h"
+#include "match.h"
 #include "nameset.h"
+#include "namesets.h"
 
 namespace {
 
@@ -286,6 +289,270 @@ TEST(ChooserStack, FirstSlot) {
         for (int i = 0; i < c.size; i++) addToZubStackDir(textNew("/x"), stack);
         ZubStackSetLastadded(c.lastadded, stack);
         EXPECT_EQ(c.first, stackFirstSlot(stack));
+        freeZubStack(stack, 1);
+    }
+}
+
+// The filter line: what it narrows the entries to, and how choices map back.
+struct ChooserFilter : ::testing::Test {
+    nameset *list = NULL;
+    chooser_state d = {};
+
+    void TearDown() override {
+        chooserRelease(&d);
+        freeNameset(list, 1);
+    }
+    void open(const std::vector<std::string> &paths, int lines = 25, int useNumbers = 0) {
+        chooserRelease(&d);
+        freeNameset(list, 1);
+        list = zubtest::setOf(paths);
+        chooserInit(&d, list, NULL, 1, useNumbers);
+        chooserSetScreen(&d, lines, 80);
+        chooserPreparePage(&d, 1);
+    }
+    int key(int k) {
+        int action = chooserKey(&d, k);
+        chooserPreparePage(&d, 0);
+        return action;
+    }
+    void type(const std::string &text) {
+        for (unsigned char c : text) key(c);
+    }
+    // The display indexes shown, in order.
+    std::vector<int> shown() {
+        std::vector<int> out;
+        for (int i = 0; i < d.count; i++) out.push_back(d.shown ? d.shown[i] : i);
+        return out;
+    }
+};
+
+const std::vector<std::string> samples = {
+    "/home/ann/Src",    // 0
+    "/home/bob/src",    // 1
+    "/opt/lib/SRC",     // 2
+    "/home/ann/docs",   // 3
+    "/var/a[1]",        // 4
+    "/tmp/x*y",         // 5
+    "/home/bob/tests",  // 6
+};
+
+TEST_F(ChooserFilter, NarrowsToTheEntriesThatContainTheText) {
+    struct {
+        const char *filter;
+        std::vector<int> shown;
+    } cases[] = {
+        // Plain text anywhere in the path, letters folded as the search folds them
+        {"src", {0, 1, 2}},
+        {"SrC", {0, 1, 2}},
+        {"ann/", {0, 3}},
+        {"/home/", {0, 1, 3, 6}},
+        {"", {0, 1, 2, 3, 4, 5, 6}},
+        {"zzz", {}},
+        // Wildcards as in a fragment
+        {"b?b", {1, 6}},
+        {"home*src", {0, 1}},
+        {"[ab][on][bn]/", {0, 1, 3, 6}},
+        {"x*y", {5}},
+        // Escapes: the special characters themselves
+        {"\\[1", {4}},
+        {"\\*", {5}},
+        // A backslash at the end escapes nothing yet; an unclosed set matches nothing
+        {"ann\\", {0, 3}},
+        {"a[1", {}},
+    };
+    for (const auto &c : cases) {
+        open(samples);
+        EXPECT_EQ(CHOOSER_REDRAW, key('/'));
+        type(c.filter);
+        EXPECT_EQ(c.shown, shown()) << "filter " << c.filter;
+        EXPECT_EQ((int)samples.size(), d.total);
+        EXPECT_STREQ(c.filter, d.filter);
+    }
+}
+
+// The samples that contain text as the matcher reads it (a backslash at the end escapes
+// nothing yet), tested one by one.
+std::vector<int> containing(std::string text) {
+    size_t escapes = text.size() - (text.find_last_not_of('\\') + 1);
+    if (escapes % 2) text.pop_back();
+    std::vector<int> out;
+    for (size_t i = 0; i < samples.size(); i++)
+        if (dd_match(samples[i].c_str(), ("*" + text + "*").c_str(), 1)) out.push_back((int)i);
+    return out;
+}
+
+// Each key narrows from what is shown when it can; whatever the edits, what is shown is
+// what testing every entry against the text would show.
+TEST_F(ChooserFilter, EditsShowWhatTheTextAloneWould) {
+    struct {
+        std::vector<int> keys;
+        const char *filter;
+    } cases[] = {
+        {{'s', 'r', 'c', 'x', 8}, "src"},          // a key back widens again
+        {{'a', '[', 'n', ']', 'n'}, "a[n]n"},      // a set closed later
+        {{'[', 'a', 'b', 127, ']', 'n'}, "[a]n"},  // edited inside a set
+        {{'\\', '*', 'y'}, "\\*y"},                // an escape completed
+        {{'b', 'o', 'b', ZUB_KEY_BACKSPACE, ZUB_KEY_BACKSPACE, 'b'}, "bb"},
+        {{8, 8, 'o'}, "o"},                                      // nothing to take back
+        {{'[', 'o', ']', 'b', '[', '!', 'z', ']'}, "[o]b[!z]"},  // closed sets narrow on
+        {{'[', 'b', '\\', ']', 's', ']', '/'}, "[b\\]s]/"},      // an escaped ']' closes none
+        {{'[', ']', 'a', ']', 'n'}, "[]a]n"},                    // "[]" is an empty set
+        {{'a', 0xC3, 0x84, 8, 8, 'n'}, "an"},                    // bytes of one character
+    };
+    for (const auto &c : cases) {
+        open(samples);
+        key('/');
+        std::string typed;
+        for (int k : c.keys) {
+            key(k);
+            if (k == 8 || k == 127 || k == ZUB_KEY_BACKSPACE) {
+                if (!typed.empty()) typed.pop_back();
+            } else {
+                typed += (char)k;
+            }
+            EXPECT_EQ(containing(typed), shown()) << "after \"" << typed << "\"";
+        }
+        EXPECT_STREQ(c.filter, d.filter);
+    }
+}
+
+TEST_F(ChooserFilter, EscEnterAndReopening) {
+    open(samples);
+    key('/');
+    type("bob");
+    EXPECT_EQ(2, d.count);
+    EXPECT_EQ(CHOOSER_REDRAW, key(ZUB_KEY_ESC));  // drops the filter, the chooser stays
+    EXPECT_EQ(0, d.filtering);
+    EXPECT_STREQ("", d.filter);
+    EXPECT_EQ(7, d.count);
+    EXPECT_EQ(6, d.lastShown);
+
+    key('/');
+    type("ann");
+    EXPECT_EQ(CHOOSER_REDRAW, key(ZUB_KEY_RETURN));  // closes the line, keeps the list
+    EXPECT_EQ(0, d.filtering);
+    EXPECT_EQ(2, d.count);
+    EXPECT_EQ(CHOOSER_REDRAW, key('s'));  // a letter again, but no entry s on the page
+    key('/');                             // the text is kept
+    EXPECT_EQ(1, d.filtering);
+    type("/d");
+    EXPECT_EQ(std::vector<int>{3}, shown());
+    // Keys that are no text act as without the line.
+    open(std::vector<std::string>(50, "/same"));
+    key('/');
+    key('s');
+    EXPECT_EQ(28, d.firstShown);
+    key(ZUB_KEY_PPAGE);
+    EXPECT_EQ(6, d.firstShown);
+    EXPECT_EQ(CHOOSER_FINISH, key(ZUB_CTRL('c')));
+    EXPECT_EQ(-1, chooserResult(&d));
+}
+
+// 60 paths: /a000, /b001, /a002, ... ; "b" keeps the odd ones, 30 of them.
+TEST_F(ChooserFilter, ChoicesMapBackToTheWholeList) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < 60; i++) {
+        char p[16];
+        snprintf(p, sizeof p, "/%c%03d", i % 2 ? 'b' : 'a', i);
+        paths.push_back(p);
+    }
+    struct {
+        std::vector<int> keys;
+        int useNumbers, result;
+    } cases[] = {
+        // The narrowed list opens on its last page, 8 .. 29 of 30: a is its ninth entry
+        {{'a'}, 0, 18},         // /b017, position 18 of the whole list
+        {{'v'}, 0, 60},         // /b059
+        {{'w', 'a'}, 0, 2},     // page 1 of the narrowed list: /b001
+        {{'w', 'h'}, 0, 16},    // /b015, its last entry
+        {{'w', 'i'}, -1, -99},  // nothing there: keeps waiting
+        {{'2', '2'}, 1, 60},    // numbers count the same way
+        {{'w', '3'}, 1, 6},
+        {{'1', ZUB_KEY_RETURN}, 1, 18},
+        {{ZUB_KEY_RETURN}, 0, -1},  // Enter alone still aborts
+    };
+    for (const auto &c : cases) {
+        open(paths, 25, c.useNumbers > 0);
+        key('/');
+        key('b');
+        key(ZUB_KEY_RETURN);
+        EXPECT_EQ(30, d.count);
+        EXPECT_EQ(2, chooserPageCount(&d));
+        EXPECT_STREQ("/b017", chooserEntry(&d, 8, NULL));
+        int result = -99;
+        for (int k : c.keys)
+            if (key(k) == CHOOSER_FINISH) {
+                result = chooserResult(&d);
+                break;
+            }
+        EXPECT_EQ(c.result, result) << "keys starting " << c.keys[0];
+    }
+}
+
+TEST_F(ChooserFilter, AnEmptyListStaysAndLeavesWithoutAChoice) {
+    open(samples);
+    key('/');
+    type("nowhere");
+    EXPECT_EQ(0, d.count);
+    EXPECT_EQ(1, chooserCurrentPage(&d));
+    EXPECT_EQ(1, chooserPageCount(&d));
+    EXPECT_GT(d.firstShown, d.lastShown);  // nothing to draw
+    EXPECT_EQ(CHOOSER_REDRAW, key(ZUB_KEY_RETURN));
+    EXPECT_EQ(CHOOSER_REDRAW, key('a'));
+    EXPECT_EQ(CHOOSER_FINISH, key(ZUB_KEY_RETURN));
+    EXPECT_EQ(-1, chooserResult(&d));
+    open(samples, 25, 1);
+    key('/');
+    type("nowhere");
+    key(ZUB_KEY_RETURN);
+    EXPECT_EQ(CHOOSER_FINISH, key('1'));
+    EXPECT_EQ(-1, chooserResult(&d));
+}
+
+TEST_F(ChooserFilter, OpeningForgetsTypedDigits) {
+    std::vector<std::string> paths(30, "/x");
+    open(paths, 25, 1);
+    EXPECT_EQ(CHOOSER_REDRAW, key('1'));
+    key('/');
+    EXPECT_STREQ("", d.typed);
+    key(ZUB_KEY_RETURN);
+    EXPECT_EQ(CHOOSER_FINISH, key(ZUB_KEY_RETURN));
+    EXPECT_EQ(-1, chooserResult(&d));
+}
+
+TEST(ChooserFilterLayout, TheEndOfALongFilterStaysInSight) {
+    struct {
+        int len, column, columns, start;
+    } cases[] = {
+        {10, 8, 80, 0}, {71, 8, 80, 0}, {72, 8, 80, 1}, {200, 8, 80, 129}, {5, 90, 80, 4},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.start, chooserTailStart(c.len, c.column, c.columns)) << "len " << c.len;
+}
+
+// The ring of ChooserStack (slots 2, 3, 0, 1 from the top), narrowed to /s1 and /s3.
+TEST(ChooserStack, AFilteredChoiceMapsBackToTheSlot) {
+    struct {
+        int key, slot;
+    } cases[] = {{'a', 3}, {'b', 1}, {'c', -99}, {'1', 3}, {'2', 1}, {'3', -1}};
+    for (const auto &c : cases) {
+        ZubStack *stack = ZubStackNew(4);
+        for (const char *p : {"/s0", "/s1", "/s2", "/s3"}) addToZubStackDir(textNew(p), stack);
+        ZubStackSetLastadded(1, stack);
+        ZubStackSetCurrent(0, stack);
+        chooser_state d;
+        chooserInit(&d, NULL, stack, 0, c.key >= '0' && c.key <= '9');
+        chooserSetScreen(&d, 25, 80);
+        chooserPreparePage(&d, 1);
+        for (int k : std::vector<int>{'/', '[', '1', '3', ']', ZUB_KEY_RETURN}) chooserKey(&d, k);
+        chooserPreparePage(&d, 0);
+        int slot;
+        EXPECT_STREQ("/s3", chooserEntry(&d, 0, &slot));
+        EXPECT_EQ(3, slot);
+        int result = chooserKey(&d, c.key) == CHOOSER_FINISH ? chooserResult(&d) : -99;
+        EXPECT_EQ(c.slot, result) << "key " << c.key;
+        EXPECT_EQ(c.slot >= 0 ? c.slot : 0, ZubStackGetCurrent(stack));
+        chooserRelease(&d);
         freeZubStack(stack, 1);
     }
 }
