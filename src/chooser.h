@@ -15,14 +15,14 @@ typedef struct chooser_state {
     int topRow;
     int firstShown;
     int lastShown; /* -1 before the first drawing */
-    int shift;
+    int shift;     /* sideways scroll in screen columns */
     int stackStart;
     int perfect;
     int inputWinWidth;
     char typed[256];
     nameset *list;
     ZubStack *stack;
-    int maxLen;  /* limit of shift */
+    int maxLen;  /* limit of shift: the widest path in columns */
     int columns; /* terminal width the record was laid out for */
     int choice;  /* the result being built; -1 for none */
 } chooser_state;
@@ -56,8 +56,12 @@ int chooserResult(chooser_state *d);
 void chooserLabel(int useNumbers, int k, char *buf);
 /* Column where the paths start: after the label. */
 int chooserTextColumn(int useNumbers);
-/* How many characters of path, from character shift on, fit from column to the column
- * before the last one of a screen `columns` wide. */
+/* The part of path shown from column to the column before the last one of a screen
+ * `columns` wide, scrolled sideways by shift columns (showtext_window): the returned count
+ * of bytes from *start, after *pad blanks; *used gets the columns taken. */
+size_t chooserVisiblePart(const char *path, int shift, int column, int columns, size_t *start,
+                          int *pad, int *used);
+/* The columns that part takes. */
 int chooserVisibleLength(const char *path, int shift, int column, int columns);
 /* 1 when the current-slot marker still fits after text ending before column end. */
 int chooserMarkerFits(int end, int columns);
@@ -65,7 +69,8 @@ int chooserMarkerFits(int end, int columns);
  * (when not NULL) receives the slot shown there. */
 const char *chooserEntry(const chooser_state *d, int i, int *slot);
 
-/* The longest path, but at least 32; a NULL argument is reported and gives 32. */
+/* The widest path in screen columns, but at least 32; a NULL argument is reported and
+ * gives 32. */
 int maxLength(nameset *list);
 int maxLengthStack(ZubStack *stack);
 /* The slot shown first (oldest path): the one after lastadded when the ring is full. */

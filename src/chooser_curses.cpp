@@ -10,6 +10,7 @@
 #include "chooser.h"
 #include "common.h"
 #include "listorder.h"
+#include "showtext.h"
 #include "terminal.h"
 
 /* The chooser's record and the two pads it is drawn into (NULL while the terminal is too
@@ -161,7 +162,7 @@ static void drawChooser(const chooserScreen *scr) {
     char indicator[128];
     snprintf(indicator, sizeof indicator, _(" w=up x=down ?=help  Page %d/%d "),
              chooserCurrentPage(d), chooserPageCount(d));
-    int column = COLS - (int)strlen(indicator);
+    int column = COLS - showtext_columns(indicator);
     zub_mvwaddstr(scr->inputWin, 0, column > 0 ? column : 0, indicator);
     if (d->list) {
         zub_mvwaddstr(scr->inputWin, 1, 0, d->perfect ? _("Perfect ") : _("Wild "));
@@ -244,15 +245,14 @@ static void printStackLine(WINDOW *win, ZubStack *stack, int slot, int row, int 
 }
 
 /* Draws the visible part of a path after its label; the column after it, or -1 when the
- * row lies outside the window. Control bytes are drawn as '?': a line break or a tab would
- * move the cursor and spoil the page. */
+ * row lies outside the window. */
 static int printPath(WINDOW *win, const char *path, int row, int shift, int numbers) {
     int column = chooserTextColumn(numbers);
     if (wmove(win, row, column) == ERR) return -1;
-    int n = chooserVisibleLength(path, shift, column, COLS);
-    for (int j = 0; j < n; j++) {
-        unsigned char c = (unsigned char)path[shift + j];
-        waddch(win, c < 32 || c == 127 ? '?' : c);
-    }
-    return column + n;
+    size_t start;
+    int pad, used;
+    size_t n = chooserVisiblePart(path, shift, column, COLS, &start, &pad, &used);
+    for (int i = 0; i < pad; i++) waddch(win, ' ');
+    zub_waddshown(win, path + start, n);
+    return column + used;
 }

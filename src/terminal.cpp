@@ -5,12 +5,15 @@
 
 #include <errno.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <wchar.h>
 
 #include "common.h"
 #include "keys.h"
+#include "showtext.h"
 
 static_assert(ZUB_KEY_DOWN == KEY_DOWN && ZUB_KEY_UP == KEY_UP && ZUB_KEY_LEFT == KEY_LEFT &&
                   ZUB_KEY_RIGHT == KEY_RIGHT && ZUB_KEY_HOME == KEY_HOME &&
@@ -67,6 +70,32 @@ void termFollowSize(void) {
 int zub_mvwaddstr(WINDOW *win, int row, int column, const char *string) {
     if (wmove(win, row, column) == ERR) return 0;
     return waddnstr(win, string, -1);
+}
+
+void zub_waddshown(WINDOW *win, const char *text, size_t len) {
+    if (MB_CUR_MAX == 1) {
+        for (size_t i = 0; i < len; i++) {
+            unsigned char c = (unsigned char)text[i];
+            waddch(win, c < 32 || c == 127 ? '?' : c);
+        }
+        return;
+    }
+    /* The visible form is valid text of the locale with no NUL inside: it converts whole.
+     * A row holds far less than the buffers; a longer form is cut at a whole unit. */
+    char shown[4096];
+    wchar_t wide[sizeof shown];
+    showtext_escape(shown, sizeof shown, text, len);
+    size_t n = mbstowcs(wide, shown, sizeof shown);
+    if (n != (size_t)-1) waddnwstr(win, wide, (int)n);
+}
+
+int zub_waddwindow(WINDOW *win, const char *text, size_t len, int skip, int room) {
+    size_t start;
+    int pad, used;
+    size_t n = showtext_window(text, len, skip, room, &start, &pad, &used);
+    for (int i = 0; i < pad; i++) waddch(win, ' ');
+    zub_waddshown(win, text + start, n);
+    return used;
 }
 
 SCREEN *zub_openterm(void) {

@@ -29,6 +29,14 @@ void termFollowSize(void);
 
 /* Draws nothing and returns 0 when (row, column) lies outside the window. */
 int zub_mvwaddstr(WINDOW *win, int row, int column, const char *string);
+/* Draws the visible form of the len bytes at text at the cursor (showtext.h), as wide
+ * characters: in a multibyte locale control and invalid bytes appear as escapes; in a
+ * single-byte locale byte for byte, a control byte as '?' so that it cannot move the
+ * cursor. The caller has made room for all of it. */
+void zub_waddshown(WINDOW *win, const char *text, size_t len);
+/* Draws at the cursor what a view scrolled sideways by skip columns shows of text in
+ * columns columns (showtext_window); returns the columns taken. */
+int zub_waddwindow(WINDOW *win, const char *text, size_t len, int skip, int columns);
 /* Opens the terminal on standard output and input in the modes of both full-screen views:
  * raw, so that CTRL-c and CTRL-q arrive as keys rather than as a signal and flow control
  * (endwin gives the terminal its modes back); keypad keys; no echo; Enter as 13. NULL when
