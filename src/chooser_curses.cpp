@@ -63,7 +63,9 @@ int display_list_curses(nameset *list, ZubStack *stack, int isPerfect, int useNu
     chooserInit(d, list, stack, isPerfect, useNumbers);
 
     zub_term term;
-    if (!termOpen(&term)) return -2;
+    if (!termOpen(&term, _("Zub: warning: Error opening terminal, falling back to stdout "
+                           "interface.\n")))
+        return -2;
 
     if (LINES <= 3)
         return leave(&scr, &term, _("Zub: error: screen height must be larger than 3 lines.\n"));

@@ -220,7 +220,8 @@ char *selectANode(dirnode *tree, int *homeFromEnv, int ignoreCase, int graphicsF
     browserScreen scr = {&state, NULL, NULL};
 
     zub_term term;
-    if (!termOpen(&term)) {
+    /* No plain form of the browser exists: it says so and leaves without a choice. */
+    if (!termOpen(&term, _("Zub: error: the tree browser needs a full-screen terminal.\n"))) {
         browserFree(&state);
         return NULL;
     }

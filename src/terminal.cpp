@@ -15,6 +15,9 @@
 #include "keys.h"
 #include "showtext.h"
 
+/* Last: its capability macros (columns, lines, ...) would rewrite the headers above. */
+#include <term.h>
+
 static_assert(ZUB_KEY_DOWN == KEY_DOWN && ZUB_KEY_UP == KEY_UP && ZUB_KEY_LEFT == KEY_LEFT &&
                   ZUB_KEY_RIGHT == KEY_RIGHT && ZUB_KEY_HOME == KEY_HOME &&
                   ZUB_KEY_BACKSPACE == KEY_BACKSPACE && ZUB_KEY_F1 == KEY_F(1) &&
@@ -27,6 +30,7 @@ static_assert(ZUB_KEY_DOWN == KEY_DOWN && ZUB_KEY_UP == KEY_UP && ZUB_KEY_LEFT =
 static volatile sig_atomic_t sizeChanged;
 
 static void signalSigwinch(int signalNumber);
+static int fullScreenTerminal(void);
 
 /* The handler only records the change; the key loop rebuilds the screen. */
 static void signalSigwinch(int) {
@@ -35,14 +39,14 @@ static void signalSigwinch(int) {
     zub_watch_sigwinch(signalSigwinch, NULL);
 }
 
-int termOpen(zub_term *term) {
+int termOpen(zub_term *term, const char *failure) {
     sizeChanged = 0;
     zub_watch_sigwinch(signalSigwinch, &term->previousSigwinch);
     term->screen = zub_openterm();
     if (term->screen) return 1;
     sigaction(SIGWINCH, &term->previousSigwinch, NULL);
     sizeChanged = 0;
-    fputs(_("Zub: warning: Error opening terminal, falling back to stdout interface.\n"), stderr);
+    fputs(failure, stderr);
     return 0;
 }
 
@@ -89,6 +93,7 @@ void zub_waddshown(WINDOW *win, const char *text, size_t len) {
     if (n != (size_t)-1) waddnwstr(win, wide, (int)n);
 }
 
+/* The width is called room here: term.h takes the name columns for a macro. */
 int zub_waddwindow(WINDOW *win, const char *text, size_t len, int skip, int room) {
     size_t start;
     int pad, used;
@@ -98,9 +103,25 @@ int zub_waddwindow(WINDOW *win, const char *text, size_t len, int skip, int room
     return used;
 }
 
+/* 1 when the terminal type is known and can place the cursor. A dumb or hard-copy terminal
+ * opens in curses but shows nothing usable, and an unset type would be read as "unknown".
+ * The description is only looked up here, with errors returned rather than printed. */
+static int fullScreenTerminal(void) {
+    const char *type = getenv("TERM");
+    if (!type || !*type) return 0;
+    int status = 0;
+    if (setupterm(type, fileno(stdout), &status) != OK) return 0;
+    char *cursorMove = tigetstr("cup");
+    int usable =
+        cursorMove && cursorMove != (char *)-1 && tigetflag("hc") <= 0 && tigetflag("gn") <= 0;
+    del_curterm(cur_term);
+    return usable;
+}
+
 SCREEN *zub_openterm(void) {
     /* A screen drawn into a pipe or a file, with keys read from one, is no chooser. */
     if (!isatty(fileno(stdout)) || !isatty(fileno(stdin))) return NULL;
+    if (!fullScreenTerminal()) return NULL;
     /* Output still buffered in stdio would land in the middle of the screen. */
     fflush(stdout);
     SCREEN *screen = newterm(NULL, stdout, stdin);
