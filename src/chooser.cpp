@@ -12,6 +12,7 @@
 #include "common.h"
 #include "keys.h"
 #include "match.h"
+#include "showtext.h"
 
 static void normalise(chooser_state *d);
 static void setTopRow(chooser_state *d);
@@ -295,12 +296,17 @@ int chooserTextColumn(int useNumbers) { return useNumbers ? 3 : 2; }
 
 /* The last screen column stays empty: writing there would wrap or scroll on some
  * terminals. */
-int chooserVisibleLength(const char *path, int shift, int column, int columns) {
-    int len = path ? (int)strlen(path) : 0;
-    if (len <= shift) return 0;
+size_t chooserVisiblePart(const char *path, int shift, int column, int columns, size_t *start,
+                          int *pad, int *used) {
     int room = columns - 1 - column;
-    if (room <= 0) return 0;
-    return len - shift < room ? len - shift : room;
+    return showtext_window(path, path ? strlen(path) : 0, shift, room, start, pad, used);
+}
+
+int chooserVisibleLength(const char *path, int shift, int column, int columns) {
+    size_t start;
+    int pad, used;
+    chooserVisiblePart(path, shift, column, columns, &start, &pad, &used);
+    return used;
 }
 
 int chooserMarkerFits(int end, int columns) { return end + 2 < columns - 1; }
@@ -321,12 +327,6 @@ static const char *entryAt(const chooser_state *d, int i, int *slot) {
     int s = (d->stackStart + i) % size;
     if (slot) *slot = s;
     return elementAtZubStackDir(s, d->stack);
-}
-
-int chooserTailStart(int len, int column, int columns) {
-    int room = columns - 1 - column;
-    if (room < 1) room = 1;
-    return len > room ? len - room : 0;
 }
 
 /* Keys while the filter line is open: characters are the filter's text, Backspace takes
@@ -508,11 +508,11 @@ static int mayContain(const char *path, const char *run, int runLen) {
     return 0;
 }
 
-/* The longest of count paths, at least 32: the limit of sideways scrolling. */
+/* The widest of count paths, at least 32: the limit of sideways scrolling. */
 static int longestPath(char **paths, int count) {
     int longest = 32;
     for (int i = 0; i < count; i++) {
-        int len = paths[i] ? (int)strlen(paths[i]) : 0;
+        int len = showtext_columns(paths[i]);
         if (len > longest) longest = len;
     }
     return longest;

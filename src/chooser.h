@@ -16,14 +16,14 @@ typedef struct chooser_state {
     int topRow;
     int firstShown;
     int lastShown; /* -1 before the first drawing */
-    int shift;
+    int shift;     /* sideways scroll in screen columns */
     int stackStart;
     int perfect;
     int inputWinWidth;
     char typed[256];
     nameset *list;
     ZubStack *stack;
-    int maxLen;  /* limit of shift */
+    int maxLen;  /* limit of shift: the widest path in columns */
     int columns; /* terminal width the record was laid out for */
     int choice;  /* the result being built; -1 for none */
     /* The filter: count is the number of entries shown, total the number there are. shown
@@ -71,8 +71,12 @@ int chooserResult(chooser_state *d);
 void chooserLabel(int useNumbers, int k, char *buf);
 /* Column where the paths start: after the label. */
 int chooserTextColumn(int useNumbers);
-/* How many characters of path, from character shift on, fit from column to the column
- * before the last one of a screen `columns` wide. */
+/* The part of path shown from column to the column before the last one of a screen
+ * `columns` wide, scrolled sideways by shift columns (showtext_window): the returned count
+ * of bytes from *start, after *pad blanks; *used gets the columns taken. */
+size_t chooserVisiblePart(const char *path, int shift, int column, int columns, size_t *start,
+                          int *pad, int *used);
+/* The columns that part takes. */
 int chooserVisibleLength(const char *path, int shift, int column, int columns);
 /* 1 when the current-slot marker still fits after text ending before column end. */
 int chooserMarkerFits(int end, int columns);
@@ -80,11 +84,8 @@ int chooserMarkerFits(int end, int columns);
  * stack: the path, or NULL. For a stack, *slot (when not NULL) receives its slot. */
 const char *chooserEntry(const chooser_state *d, int i, int *slot);
 
-/* Where to start drawing a text of len bytes at column so that its end stays in sight on
- * a screen `columns` wide (the last column kept empty): 0 when it all fits. */
-int chooserTailStart(int len, int column, int columns);
-
-/* The longest path, but at least 32; a NULL argument is reported and gives 32. */
+/* The widest path in screen columns, but at least 32; a NULL argument is reported and
+ * gives 32. */
 int maxLength(nameset *list);
 int maxLengthStack(ZubStack *stack);
 /* The slot shown first (oldest path): the one after lastadded when the ring is full. */

@@ -10,6 +10,7 @@
 #include "chooser.h"
 #include "common.h"
 #include "listorder.h"
+#include "showtext.h"
 #include "terminal.h"
 
 /* The chooser's record and the two pads it is drawn into (NULL while the terminal is too
@@ -35,7 +36,6 @@ static void printLine(WINDOW *win, nameset *list, int index, int row, int shift,
 static void printStackLine(WINDOW *win, ZubStack *stack, int slot, int row, int shift,
                            int *numbers);
 static int printPath(WINDOW *win, const char *path, int row, int shift, int numbers);
-static void printText(WINDOW *win, const char *text, int n);
 static int makePads(chooserScreen *scr);
 static void dropPads(chooserScreen *scr);
 static int leave(chooserScreen *scr, zub_term *term, const char *message);
@@ -67,7 +67,9 @@ int display_list_curses(nameset *list, ZubStack *stack, int isPerfect, int useNu
     chooserInit(d, list, stack, isPerfect, useNumbers);
 
     zub_term term;
-    if (!termOpen(&term)) return -2;
+    if (!termOpen(&term, _("Zub: warning: Error opening terminal, falling back to stdout "
+                           "interface.\n")))
+        return -2;
 
     if (LINES <= 3)
         return leave(&scr, &term, _("Zub: error: screen height must be larger than 3 lines.\n"));
@@ -169,7 +171,7 @@ static void drawChooser(const chooserScreen *scr) {
     char indicator[128];
     snprintf(indicator, sizeof indicator, _(" w=up x=down ?=help  Page %d/%d "),
              chooserCurrentPage(d), chooserPageCount(d));
-    int column = COLS - (int)strlen(indicator);
+    int column = COLS - showtext_columns(indicator);
     zub_mvwaddstr(scr->inputWin, 0, column > 0 ? column : 0, indicator);
     if (d->list) {
         zub_mvwaddstr(scr->inputWin, 1, 0, d->perfect ? _("Perfect ") : _("Wild "));
@@ -223,8 +225,10 @@ static int displayHelp(WINDOW *win, int height) {
 static void drawFilter(WINDOW *win, const chooser_state *d, int row, int column) {
     if (wmove(win, row, column) == ERR) return;
     waddnstr(win, _("Filter: "), -1);
-    int from = chooserTailStart(d->filterLen, getcurx(win), COLS);
-    printText(win, d->filter + from, d->filterLen - from);
+    int room = COLS - 1 - getcurx(win);
+    if (room < 1) room = 1;
+    int width = showtext_width(d->filter, (size_t)d->filterLen);
+    zub_waddwindow(win, d->filter, (size_t)d->filterLen, width > room ? width - room : 0, room);
 }
 
 void print_list(WINDOW *win, int pageSize, int row, nameset *list, ZubStack *stack, int start,
@@ -277,20 +281,16 @@ static void printStackLine(WINDOW *win, ZubStack *stack, int slot, int row, int 
 }
 
 /* Draws the visible part of a path after its label; the column after it, or -1 when the
- * row lies outside the window. Control bytes are drawn as '?': a line break or a tab would
- * move the cursor and spoil the page. */
+ * row lies outside the window. */
 static int printPath(WINDOW *win, const char *path, int row, int shift, int numbers) {
     int column = chooserTextColumn(numbers);
     if (wmove(win, row, column) == ERR) return -1;
-    int n = chooserVisibleLength(path, shift, column, COLS);
-    printText(win, path + shift, n);
-    return column + n;
+    size_t start;
+    int pad, used;
+    size_t n = chooserVisiblePart(path, shift, column, COLS, &start, &pad, &used);
+    for (int i = 0; i < pad; i++) waddch(win, ' ');
+    zub_waddshown(win, path + start, n);
+    return column + used;
 }
 
 /* n bytes of text at the cursor, control bytes as '?'. */
-static void printText(WINDOW *win, const char *text, int n) {
-    for (int j = 0; j < n; j++) {
-        unsigned char c = (unsigned char)text[j];
-        waddch(win, c < 32 || c == 127 ? '?' : c);
-    }
-}

@@ -11,6 +11,7 @@
 #include "browser.h"
 #include "colors.h"
 #include "common.h"
+#include "showtext.h"
 #include "terminal.h"
 #include "treedraw.h"
 #include "treefold.h"
@@ -149,22 +150,39 @@ void updateLine(WINDOW *win, dirnode *node, int line, int row, dirnode *cursor, 
     char *s = getTreeLine(last, line, &line, cursor, 0);
     if (!s) return;
     wmove(win, row, 0);
-    size_t len = strlen(s);
-    if (offset < 0) offset = 0;
-    if (len <= (size_t)offset || COLS < 2) return;
-    int drawn = 0;
-    for (size_t i = offset; i < len && drawn < COLS - 1; i++, drawn++) {
-        unsigned char c = (unsigned char)s[i];
-        if (c == TREE_MARK_OPEN) {
-            wattr_on(win, A_REVERSE, NULL);
-            waddch(win, '<');
-        } else if (c == TREE_MARK_CLOSE) {
-            waddch(win, '>');
-            wattr_off(win, A_REVERSE, NULL);
-        } else {
-            waddch(win, c);
+    if (COLS < 2) return;
+    /* Offset and room are screen columns: the line is its names' visible form between
+     * connectors, and a marker byte is drawn as one bracket. */
+    static const char marks[] = {TREE_MARK_OPEN, TREE_MARK_CLOSE, '\0'};
+    int skip = offset > 0 ? offset : 0;
+    int room = COLS - 1;
+    for (const char *p = s; *p && room > 0;) {
+        if (*p == TREE_MARK_OPEN || *p == TREE_MARK_CLOSE) {
+            if (skip > 0) {
+                skip--;
+            } else if (*p == TREE_MARK_OPEN) {
+                wattr_on(win, A_REVERSE, NULL);
+                waddch(win, '<');
+                room--;
+            } else {
+                waddch(win, '>');
+                wattr_off(win, A_REVERSE, NULL);
+                room--;
+            }
+            p++;
+            continue;
         }
+        size_t len = strcspn(p, marks);
+        int width = showtext_width(p, len);
+        if (skip >= width) {
+            skip -= width;
+        } else {
+            room -= zub_waddwindow(win, p, len, skip, room);
+            skip = 0;
+        }
+        p += len;
     }
+    wattr_off(win, A_REVERSE, NULL);
 }
 
 void drawBrowser(const browser_state *b, WINDOW *tree, WINDOW *status) {
@@ -180,11 +198,12 @@ void drawBrowser(const browser_state *b, WINDOW *tree, WINDOW *status) {
     }
     const char *path = getZoomedFullPath(b->zoomStack, cursor);
     wmove(status, 1, 0);
-    for (int i = 0; path[i] && i < COLS - 1; i++) waddch(status, (unsigned char)path[i]);
+    zub_waddwindow(status, path, strlen(path), 0, COLS - 1);
     if (b->searchMode) {
+        const char *label = _("Search: ");
         wmove(status, 2, 0);
-        waddnstr(status, _("Search: "), -1);
-        waddnstr(status, b->search, 256);
+        waddnstr(status, label, -1);
+        zub_waddwindow(status, b->search, strlen(b->search), 0, COLS - 1 - showtext_columns(label));
     } else {
         zub_mvwaddstr(status, 2, 0, _("/ = search forward,  ? = search backward,  : = help"));
     }
@@ -201,7 +220,8 @@ char *selectANode(dirnode *tree, int *homeFromEnv, int ignoreCase, int graphicsF
     browserScreen scr = {&state, NULL, NULL};
 
     zub_term term;
-    if (!termOpen(&term)) {
+    /* No plain form of the browser exists: it says so and leaves without a choice. */
+    if (!termOpen(&term, _("Zub: error: the tree browser needs a full-screen terminal.\n"))) {
         browserFree(&state);
         return NULL;
     }

@@ -117,3 +117,31 @@ size_t showtext_escape(char *out, size_t room, const char *text, size_t len) {
     if (room > 0) out[written] = '\0';
     return total;
 }
+
+size_t showtext_window(const char *text, size_t len, int skip, int columns, size_t *start, int *pad,
+                       int *used) {
+    size_t i = 0;
+    int skipped = 0;
+    int multibyte = MB_CUR_MAX > 1;
+    const unsigned char *p = (const unsigned char *)text;
+    while (text && i < len && skipped < skip) {
+        Unit u = next_unit(p + i, len - i, multibyte);
+        skipped += u.columns;
+        i += u.bytes;
+    }
+    /* Combining marks of a character scrolled out go with it. */
+    while (text && skip > 0 && i < len) {
+        Unit u = next_unit(p + i, len - i, multibyte);
+        if (u.columns != 0) break;
+        i += u.bytes;
+    }
+    int blanks = skipped > skip ? skipped - skip : 0;
+    if (columns < 0) columns = 0;
+    if (blanks > columns) blanks = columns;
+    int taken = 0;
+    size_t n = text ? showtext_cut(text + i, len - i, columns - blanks, &taken) : 0;
+    *start = i;
+    *pad = blanks;
+    *used = blanks + taken;
+    return n;
+}

@@ -30,5 +30,12 @@ size_t showtext_cut(const char *text, size_t len, int columns, int *used);
  * characters and escapes as fit in room bytes. Returns the length of the whole visible
  * form, so a result of room or more means it was cut short. */
 size_t showtext_escape(char *out, size_t room, const char *text, size_t len);
+/* What a view scrolled sideways by skip columns shows of the visible form of the len bytes
+ * at text in columns columns: the returned count of bytes from *start, after *pad blanks.
+ * A character or escape cut by the left edge is left out and its columns inside the view
+ * become the blanks, so that what follows keeps its column; one cut by the right edge is
+ * left out. *used gets the columns taken, blanks included. */
+size_t showtext_window(const char *text, size_t len, int skip, int columns, size_t *start, int *pad,
+                       int *used);
 
 #endif

@@ -5,12 +5,18 @@
 
 #include <errno.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <wchar.h>
 
 #include "common.h"
 #include "keys.h"
+#include "showtext.h"
+
+/* Last: its capability macros (columns, lines, ...) would rewrite the headers above. */
+#include <term.h>
 
 static_assert(ZUB_KEY_DOWN == KEY_DOWN && ZUB_KEY_UP == KEY_UP && ZUB_KEY_LEFT == KEY_LEFT &&
                   ZUB_KEY_RIGHT == KEY_RIGHT && ZUB_KEY_HOME == KEY_HOME &&
@@ -24,6 +30,7 @@ static_assert(ZUB_KEY_DOWN == KEY_DOWN && ZUB_KEY_UP == KEY_UP && ZUB_KEY_LEFT =
 static volatile sig_atomic_t sizeChanged;
 
 static void signalSigwinch(int signalNumber);
+static int fullScreenTerminal(void);
 
 /* The handler only records the change; the key loop rebuilds the screen. */
 static void signalSigwinch(int) {
@@ -32,14 +39,14 @@ static void signalSigwinch(int) {
     zub_watch_sigwinch(signalSigwinch, NULL);
 }
 
-int termOpen(zub_term *term) {
+int termOpen(zub_term *term, const char *failure) {
     sizeChanged = 0;
     zub_watch_sigwinch(signalSigwinch, &term->previousSigwinch);
     term->screen = zub_openterm();
     if (term->screen) return 1;
     sigaction(SIGWINCH, &term->previousSigwinch, NULL);
     sizeChanged = 0;
-    fputs(_("Zub: warning: Error opening terminal, falling back to stdout interface.\n"), stderr);
+    fputs(failure, stderr);
     return 0;
 }
 
@@ -69,9 +76,52 @@ int zub_mvwaddstr(WINDOW *win, int row, int column, const char *string) {
     return waddnstr(win, string, -1);
 }
 
+void zub_waddshown(WINDOW *win, const char *text, size_t len) {
+    if (MB_CUR_MAX == 1) {
+        for (size_t i = 0; i < len; i++) {
+            unsigned char c = (unsigned char)text[i];
+            waddch(win, c < 32 || c == 127 ? '?' : c);
+        }
+        return;
+    }
+    /* The visible form is valid text of the locale with no NUL inside: it converts whole.
+     * A row holds far less than the buffers; a longer form is cut at a whole unit. */
+    char shown[4096];
+    wchar_t wide[sizeof shown];
+    showtext_escape(shown, sizeof shown, text, len);
+    size_t n = mbstowcs(wide, shown, sizeof shown);
+    if (n != (size_t)-1) waddnwstr(win, wide, (int)n);
+}
+
+/* The width is called room here: term.h takes the name columns for a macro. */
+int zub_waddwindow(WINDOW *win, const char *text, size_t len, int skip, int room) {
+    size_t start;
+    int pad, used;
+    size_t n = showtext_window(text, len, skip, room, &start, &pad, &used);
+    for (int i = 0; i < pad; i++) waddch(win, ' ');
+    zub_waddshown(win, text + start, n);
+    return used;
+}
+
+/* 1 when the terminal type is known and can place the cursor. A dumb or hard-copy terminal
+ * opens in curses but shows nothing usable, and an unset type would be read as "unknown".
+ * The description is only looked up here, with errors returned rather than printed. */
+static int fullScreenTerminal(void) {
+    const char *type = getenv("TERM");
+    if (!type || !*type) return 0;
+    int status = 0;
+    if (setupterm(type, fileno(stdout), &status) != OK) return 0;
+    char *cursorMove = tigetstr("cup");
+    int usable =
+        cursorMove && cursorMove != (char *)-1 && tigetflag("hc") <= 0 && tigetflag("gn") <= 0;
+    del_curterm(cur_term);
+    return usable;
+}
+
 SCREEN *zub_openterm(void) {
     /* A screen drawn into a pipe or a file, with keys read from one, is no chooser. */
     if (!isatty(fileno(stdout)) || !isatty(fileno(stdin))) return NULL;
+    if (!fullScreenTerminal()) return NULL;
     /* Output still buffered in stdio would land in the middle of the screen. */
     fflush(stdout);
     SCREEN *screen = newterm(NULL, stdout, stdin);

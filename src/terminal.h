@@ -13,10 +13,9 @@ typedef struct zub_term {
     struct sigaction previousSigwinch;
 } zub_term;
 
-/* Starts watching the size and opens the terminal. 0, with the fallback warning printed and
- * the watching undone, when the terminal cannot be used; the caller then falls back to the
- * plain interface. */
-int termOpen(zub_term *term);
+/* Starts watching the size and opens the terminal. 0, with failure (a catalogued message)
+ * printed on standard error and the watching undone, when the terminal cannot be used. */
+int termOpen(zub_term *term, const char *failure);
 /* Ends curses mode, restores the size signal and releases the screen (and its windows). */
 void termClose(zub_term *term);
 /* 1 after the size signal arrived, until termSetSizeChanged(0). Set by the handler only;
@@ -29,10 +28,19 @@ void termFollowSize(void);
 
 /* Draws nothing and returns 0 when (row, column) lies outside the window. */
 int zub_mvwaddstr(WINDOW *win, int row, int column, const char *string);
+/* Draws the visible form of the len bytes at text at the cursor (showtext.h), as wide
+ * characters: in a multibyte locale control and invalid bytes appear as escapes; in a
+ * single-byte locale byte for byte, a control byte as '?' so that it cannot move the
+ * cursor. The caller has made room for all of it. */
+void zub_waddshown(WINDOW *win, const char *text, size_t len);
+/* Draws at the cursor what a view scrolled sideways by skip columns shows of text in
+ * columns columns (showtext_window); returns the columns taken. */
+int zub_waddwindow(WINDOW *win, const char *text, size_t len, int skip, int columns);
 /* Opens the terminal on standard output and input in the modes of both full-screen views:
  * raw, so that CTRL-c and CTRL-q arrive as keys rather than as a signal and flow control
- * (endwin gives the terminal its modes back); keypad keys; no echo; Enter as 13. NULL when
- * the terminal cannot be opened, or standard input or output is not a terminal. */
+ * (endwin gives the terminal its modes back); keypad keys; no echo; Enter as 13. NULL, with
+ * nothing written, when standard input or output is not a terminal, or its type is unset,
+ * unknown or cannot place the cursor (a dumb or hard-copy terminal). */
 SCREEN *zub_openterm(void);
 /* Installs handler for the window-size signal without SA_RESTART, so that a wait for a key
  * returns when the size changes; the disposition it replaces goes to previous when given.

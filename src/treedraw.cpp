@@ -82,7 +82,9 @@ char *getTreeLine(dirnode *node, int childY, int *line, dirnode *cursor, int chi
     int cY = childY, cFold = childFold;
     while (current) {
         size_t n = current->name ? strlen(current->name) : 0;
-        if (n + (end - pos) + 8 > LINE_SIZE) {
+        /* blanks under a name take its columns, which escapes make more than its bytes */
+        size_t w = (size_t)str_columns(current->name);
+        if ((n > w ? n : w) + (end - pos) + 8 > LINE_SIZE) {
             snprintf(result, LINE_SIZE, "%s",
                      _("Zub: error: line too long in function getTreeLine()"));
             return result;
@@ -127,7 +129,8 @@ static void dumpChain(dumpState *st, dirnode *node, size_t len, size_t passLen, 
     const char *name = node->name ? node->name : "";
     size_t n = strlen(name);
     int w = str_columns(name);
-    if (n > longest) longest = n;
+    size_t wider = (size_t)w > n ? (size_t)w : n;
+    if (wider > longest) longest = wider;
     if (node->fold && node->size > 0) {
         dumpLeaves(node);
         return;

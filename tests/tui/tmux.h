@@ -19,12 +19,15 @@ struct Tmux {
     std::string socket;
     std::map<std::string, std::string> env;
 
-    /* Runs command (a shell command line) in a detached session of width x height. */
-    Tmux(const std::string &command, int width, int height) {
+    /* Runs command (a shell command line) in a detached session of width x height. A
+     * locale (such as en_US.UTF-8) is given to tmux itself, which draws and captures
+     * multibyte characters only in a UTF-8 locale. */
+    Tmux(const std::string &command, int width, int height, const std::string &locale = "") {
         static int serial;
         socket = "zubtest-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
         env["PATH"] = "/usr/local/bin:/usr/bin:/bin";
         env["TERM"] = "screen";
+        if (!locale.empty()) env["LC_ALL"] = locale;
         RunResult r = tmux({"new-session", "-d", "-x", std::to_string(width), "-y",
                             std::to_string(height), command});
         if (r.status != 0) ADD_FAILURE() << "tmux new-session failed: " << r.err;

@@ -3,6 +3,7 @@
 
 #include <curses.h>
 #include <gtest/gtest.h>
+#include <locale.h>
 
 #include <string>
 #include <vector>
@@ -222,6 +223,32 @@ TEST(ChooserLayout, VisibleTextLeavesTheLastColumnEmpty) {
     EXPECT_EQ(3, chooserTextColumn(1));
     EXPECT_TRUE(chooserMarkerFits(76, 80));
     EXPECT_FALSE(chooserMarkerFits(77, 80));
+}
+
+// In a UTF-8 locale shift, room and the scroll limit are screen columns.
+TEST(ChooserLayout, Utf8PathsCountScreenColumns) {
+    std::string saved = setlocale(LC_CTYPE, nullptr);
+    if (!setlocale(LC_CTYPE, "en_US.UTF-8")) GTEST_SKIP() << "no en_US.UTF-8 locale";
+    std::string wide;
+    for (int i = 0; i < 50; i++) wide += "\xe6\x97\xa5";  // 100 columns, 150 bytes
+    struct {
+        int shift, column, columns, visible;
+    } cases[] = {
+        {0, 2, 80, 76},   // 77 columns of room hold 38 wide characters
+        {0, 3, 80, 76},   // 76 hold 38 too
+        {1, 2, 80, 77},   // a blank for the half scrolled out, then 38
+        {60, 2, 80, 40},  // after Ctrl-E the tail fits
+        {100, 3, 80, 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.visible, chooserVisibleLength(wide.c_str(), c.shift, c.column, c.columns))
+            << "shift " << c.shift << " column " << c.column;
+    nameset *list = namesetNew();
+    addToNamesetArray(textNew(wide.c_str()), list);
+    addToNamesetArray(textNew("/bad\x80"), list);
+    EXPECT_EQ(100, maxLength(list));
+    freeNameset(list, 1);
+    setlocale(LC_CTYPE, saved.c_str());
 }
 
 TEST(ChooserLayout, Labels) {
@@ -518,16 +545,6 @@ TEST_F(ChooserFilter, OpeningForgetsTypedDigits) {
     key(ZUB_KEY_RETURN);
     EXPECT_EQ(CHOOSER_FINISH, key(ZUB_KEY_RETURN));
     EXPECT_EQ(-1, chooserResult(&d));
-}
-
-TEST(ChooserFilterLayout, TheEndOfALongFilterStaysInSight) {
-    struct {
-        int len, column, columns, start;
-    } cases[] = {
-        {10, 8, 80, 0}, {71, 8, 80, 0}, {72, 8, 80, 1}, {200, 8, 80, 129}, {5, 90, 80, 4},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(c.start, chooserTailStart(c.len, c.column, c.columns)) << "len " << c.len;
 }
 
 // The ring of ChooserStack (slots 2, 3, 0, 1 from the top), narrowed to /s1 and /s3.

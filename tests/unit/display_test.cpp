@@ -371,4 +371,60 @@ TEST_F(Pad, StackMarksTheCurrentSlot) {
     freeZubStack(stack, 1);
 }
 
+// The same pads on a screen opened in a UTF-8 locale: names are drawn as they read, control
+// and invalid bytes as escapes, and the columns of a row are screen cells.
+struct PadUtf8 : Pad {
+    std::string saved;
+    bool have = false;
+    void SetUp() override {
+        saved = setlocale(LC_CTYPE, nullptr);
+        have = setlocale(LC_CTYPE, "en_US.UTF-8") != nullptr;
+        if (!have) GTEST_SKIP() << "no en_US.UTF-8 locale";
+        Pad::SetUp();
+    }
+    void TearDown() override {
+        Pad::TearDown();
+        setlocale(LC_CTYPE, saved.c_str());
+    }
+    std::string wideRow(int r) {
+        wchar_t wide[128];
+        mvwinnwstr(pad, r, 0, wide, 80);
+        char text[512];
+        size_t n = wcstombs(text, wide, sizeof text);
+        std::string s(text, n == (size_t)-1 ? 0 : n);
+        return s.substr(0, s.find_last_not_of(' ') + 1);
+    }
+};
+
+TEST_F(PadUtf8, NamesAsTheyReadCutAtWholeCharacters) {
+    const std::string cjk = "\xe6\x97\xa5";  // two columns
+    std::string wide;
+    for (int i = 0; i < 40; i++) wide += cjk;  // 80 columns
+    nameset *list = setOf({"/M\xc3\xbcsik", "/tab\there", "/bad\x80x", wide.c_str()});
+    print_list(pad, 22, 0, list, NULL, 0, 0, 3, 0, 0);
+    EXPECT_EQ("a /M\xc3\xbcsik", wideRow(0));
+    EXPECT_EQ("b /tab\\011here", wideRow(1));
+    EXPECT_EQ("c /bad\\200x", wideRow(2));
+    // Columns 2 .. 78 hold 77 columns: 38 wide characters, the last column pair left out.
+    std::string cut;
+    for (int i = 0; i < 38; i++) cut += cjk;
+    EXPECT_EQ("d " + cut, wideRow(3));
+    // Scrolled by one column the first wide character leaves a blank in its place.
+    print_list(pad, 22, 0, list, NULL, 0, 3, 3, 0, 1);
+    EXPECT_EQ("a  " + cut, wideRow(0));
+    freeNameset(list, 1);
+}
+
+TEST_F(PadUtf8, TheStackMarkerFollowsTheShownColumns) {
+    ZubStack *stack = ZubStackNew(2);
+    std::string name;
+    for (int i = 0; i < 36; i++) name += "\xc3\xa9";  // 36 columns, 72 bytes
+    for (const char *p : {"/s0", name.c_str()}) addToZubStackDir(textNew(p), stack);
+    ZubStackSetLastadded(1, stack);
+    ZubStackSetCurrent(1, stack);
+    print_list(pad, 22, 0, NULL, stack, 0, 0, 1, 0, 0);
+    EXPECT_EQ("b " + name + " *", wideRow(1));
+    freeZubStack(stack, 1);
+}
+
 }  // namespace

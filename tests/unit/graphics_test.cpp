@@ -2,6 +2,7 @@
 #include "graphics.h"
 
 #include <gtest/gtest.h>
+#include <locale.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -153,6 +154,56 @@ TEST(TreeDraw, ColourBoxWithoutColoursIsPlain) {
     EXPECT_EQ(getattrs(cwin.scrollWin) & A_COLOR, 0u);
     EXPECT_TRUE(getattrs(cwin.scrollWin) & A_BOLD);
     EXPECT_EQ(getbkgd(cwin.scrollWin) & A_COLOR, 0u);
+}
+
+/* A row read back as the text of its wide characters (a wide one fills two cells but is read
+ * once), trailing blanks removed. */
+std::string wideRow(WINDOW *win, int r) {
+    wchar_t wide[512];
+    mvwinnwstr(win, r, 0, wide, getmaxx(win));
+    char text[2048];
+    size_t n = wcstombs(text, wide, sizeof text);
+    std::string s(text, n == (size_t)-1 ? 0 : n);
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+// In a UTF-8 locale the lines are drawn as the names read, columns count the screen's cells,
+// and a sideways offset never shows half a character.
+TEST(TreeDraw, Utf8NamesOnTheScreen) {
+    std::string saved = setlocale(LC_CTYPE, nullptr);
+    if (!setlocale(LC_CTYPE, "en_US.UTF-8")) GTEST_SKIP() << "no en_US.UTF-8 locale";
+    {
+        const std::string cjk = "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e";  // 6 columns
+        Tree t({"/" + cjk + "/x", "/" + cjk + "/y", "/M\xc3\xbcsik", "/bad\x80/a\033b"});
+        Screen scr(20);
+        cwin.cursor = t.at("/" + cjk + "/y");
+        dataRefresh(0, 1);
+        int top = cwin.top;
+        std::vector<std::string> rows;
+        for (int r = 0; r < 5; r++) rows.push_back(wideRow(cwin.scrollWin, r - top));
+        EXPECT_EQ(rows, (std::vector<std::string>{
+                            " / -+- M\xc3\xbcsik",
+                            "    |- bad\\200 --- a\\033b",
+                            "    `- " + cjk + " -+- x",
+                            "               `-<y>",  // y under x: the name counts 6 columns
+                            "",
+                        }));
+        EXPECT_EQ(wideRow(cwin.inputWin, 1), "/" + cjk + "/y");
+        // Scrolled sideways into a wide character or an escape: blanks for the cut part.
+        wclear(cwin.scrollWin);
+        updateLine(cwin.scrollWin, t.root, 2, 0, nullptr, 8);
+        EXPECT_EQ(wideRow(cwin.scrollWin, 0), " \xe6\x9c\xac\xe8\xaa\x9e -+- x");
+        updateLine(cwin.scrollWin, t.root, 1, 1, nullptr, 12);
+        EXPECT_EQ(wideRow(cwin.scrollWin, 1), "   --- a\\033b");
+        // The search field shows what was typed, escapes included.
+        cwin.searchMode = 1;
+        strcpy(cwin.search, "/M\xc3\xbc\xc3");
+        dataRefresh(0, 0);
+        EXPECT_EQ(wideRow(cwin.inputWin, 2), "Search: /M\xc3\xbc\\303");
+        cwin.searchMode = 0;
+    }
+    setlocale(LC_CTYPE, saved.c_str());
 }
 
 }  // namespace

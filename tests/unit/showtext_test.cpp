@@ -169,4 +169,64 @@ TEST(ShowText, EscapeIntoASmallBufferStopsAtAWholeUnit) {
     EXPECT_EQ(showtext_escape(out, 0, "abc", 3), 3u);
 }
 
+struct WindowCase {
+    const char *text;
+    int skip, columns;
+    size_t start, bytes;
+    int pad, used;
+};
+
+// A view scrolled sideways: what is left out at either edge is whole characters or escapes,
+// and what follows a wide character cut on the left keeps its column behind blanks.
+TEST(ShowText, WindowScrolledSideways) {
+    CtypeLocale utf8("en_US.UTF-8");
+    if (!utf8.ok()) GTEST_SKIP() << "no en_US.UTF-8 locale";
+    const char *cjk = "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e";  // 6 columns, 3 bytes each
+    const WindowCase cases[] = {
+        // Unscrolled, the window is the cut
+        {cjk, 0, 5, 0, 6, 0, 4},
+        {"abc", 0, 9, 0, 3, 0, 3},
+        // A wide character cut by the left edge becomes a blank
+        {cjk, 1, 9, 3, 6, 1, 5},
+        {cjk, 2, 9, 3, 6, 0, 4},
+        {cjk, 3, 2, 6, 0, 1, 1},
+        // An escape cut by the left edge becomes blanks; one cut by the right is left out
+        {"a\x80"
+         "bc",
+         2, 9, 2, 2, 3, 5},
+        {"a\x80"
+         "bc",
+         0, 3, 0, 1, 0, 1},
+        // Combining marks go with the character scrolled out
+        {"e\xcc\x81xy", 1, 9, 3, 2, 0, 2},
+        // Scrolled past the end, or no room
+        {"abc", 3, 9, 3, 0, 0, 0},
+        {"abc", 7, 9, 3, 0, 0, 0},
+        {"abc", 0, 0, 0, 0, 0, 0},
+        {"abc", 1, -2, 1, 0, 0, 0},
+        {cjk, 1, 0, 3, 0, 0, 0},
+    };
+    for (const WindowCase &c : cases) {
+        size_t start = 99;
+        int pad = -1, used = -1;
+        EXPECT_EQ(showtext_window(c.text, strlen(c.text), c.skip, c.columns, &start, &pad, &used),
+                  c.bytes)
+            << c.text << " skip " << c.skip << " in " << c.columns;
+        EXPECT_EQ(start, c.start) << c.text << " skip " << c.skip;
+        EXPECT_EQ(pad, c.pad) << c.text << " skip " << c.skip;
+        EXPECT_EQ(used, c.used) << c.text << " skip " << c.skip;
+    }
+}
+
+TEST(ShowText, WindowInTheCLocaleIsBytes) {
+    CtypeLocale c("C");
+    ASSERT_TRUE(c.ok());
+    size_t start;
+    int pad, used;
+    EXPECT_EQ(showtext_window("\xe6\x97\xa5xy", 5, 1, 3, &start, &pad, &used), 3u);
+    EXPECT_EQ(start, 1u);
+    EXPECT_EQ(pad, 0);
+    EXPECT_EQ(used, 3);
+}
+
 }  // namespace

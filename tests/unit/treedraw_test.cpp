@@ -1,6 +1,7 @@
 #include "treedraw.h"
 
 #include <gtest/gtest.h>
+#include <locale.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -16,6 +17,13 @@ std::string dumpOf(dirnode *root) {
     dumpTree(root);
     fflush(stdout);
     return testing::internal::GetCapturedStdout();
+}
+
+/* Replaces every from in text by to. */
+std::string swapped(std::string text, const std::string &from, const std::string &to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
 }
 
 std::string lineOf(dirnode *root, int line, dirnode *cursor) {
@@ -98,6 +106,61 @@ TEST(TreeDraw, DumpEqualsLineByLineText) {
         linesOfLeaves(t.root, expect);
         EXPECT_EQ(dumpOf(t.root), expect) << round;
     }
+}
+
+// Children line up under a parent by its screen columns, not its bytes: a tree with a parent
+// of some width dumps exactly as the tree with an ASCII name of that width in its place.
+TEST(TreeDraw, ChildrenAlignByTheParentsDisplayWidth) {
+    struct {
+        const char *locale, *name, *ascii;
+    } cases[] = {
+        {"en_US.UTF-8", "\xe6\x97\xa5", "ab"},                              // one wide character
+        {"en_US.UTF-8", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", "abcdef"},  // three of them
+        {"en_US.UTF-8", "M\xc3\xbcsik", "Mxsik"},                           // an accented letter
+        {"en_US.UTF-8", "e\xcc\x81t\xc3\xa9", "ete"},                       // with a combining mark
+        {"en_US.UTF-8", "a\x80", "abcde"},                                  // an escaped byte: \200
+        {"C", "\xe6\x97\xa5", "abc"},                                       // byte-wise in C
+    };
+    std::string saved = setlocale(LC_CTYPE, nullptr);
+    for (const auto &c : cases) {
+        if (!setlocale(LC_CTYPE, c.locale)) {
+            ADD_FAILURE() << "no locale " << c.locale;
+            continue;
+        }
+        std::string name = c.name, ascii = c.ascii;
+        auto paths = [](const std::string &n) {
+            return std::vector<std::string>{"/p/" + n + "/x", "/p/" + n + "/y/deep",
+                                            "/p/" + n + "/z", "/q"};
+        };
+        Tree wide(paths(name)), plain(paths(ascii));
+        EXPECT_EQ(swapped(dumpOf(wide.root), name, ascii), dumpOf(plain.root)) << c.ascii;
+        // The browser's lines, with the cursor on the parent or below it, agree as well.
+        for (int line = 0; line < 4; line++)
+            for (const char *at : {"", "/y", "/y/deep"}) {
+                dirnode *w = wide.at("/p/" + name + at), *a = plain.at("/p/" + ascii + at);
+                EXPECT_EQ(swapped(lineOf(wide.root, line, w), name, ascii),
+                          lineOf(plain.root, line, a))
+                    << c.ascii << " line " << line << " cursor " << at;
+            }
+    }
+    setlocale(LC_CTYPE, saved.c_str());
+}
+
+// Blanks under a name take its columns, which escapes make four times its bytes: such names
+// must reach the length limit safely, in the dump and line by line alike.
+TEST(TreeDraw, EscapedNamesNearTheLengthLimit) {
+    std::string saved = setlocale(LC_CTYPE, nullptr);
+    if (!setlocale(LC_CTYPE, "en_US.UTF-8")) GTEST_SKIP() << "no en_US.UTF-8 locale";
+    for (size_t len : {100, 300, 500, 510, 600}) {
+        std::string name(len, '\x80');
+        Tree t({"/" + name + "/a/b", "/" + name + "/c", "/" + name + "/d/" + name});
+        std::string expect;
+        linesOfLeaves(t.root, expect);
+        EXPECT_EQ(dumpOf(t.root), expect) << len;
+        for (const std::string &line : {lineOf(t.root, 1, nullptr), lineOf(t.root, 2, nullptr)})
+            EXPECT_LT(line.size(), 2048u) << len;
+    }
+    setlocale(LC_CTYPE, saved.c_str());
 }
 
 }  // namespace
