@@ -8,5 +8,8 @@
  * a separator added by the cut. Only the work buffer for sizes above DD_MAXPATH can fail
  * (reported; path then unchanged). */
 void zub_fixpath(char *path, int size);
+/* As zub_fixpath, but only '/' separates: for paths read from the disk, whose names may hold
+ * a backslash like any other byte. */
+void zub_fixpath_names(char *path, int size);
 
 #endif

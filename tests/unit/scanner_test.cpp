@@ -85,8 +85,9 @@ TEST_F(Scan, DepthFirstEachDirectoryBeforeItsSubtree) {
     write_file(root + "/b/notes", "x");
 
     ScanResult r = scan(root, t / "treedata.zub");
-    EXPECT_EQ(r.output.out, announce(root));
-    EXPECT_EQ(r.output.err, "");
+    // Standard error: standard output may be what a completion or a pipe reads.
+    EXPECT_EQ(r.output.err, announce(root));
+    EXPECT_EQ(r.output.out, "");
     std::vector<std::string> got = treefs::lines(t / "treedata.zub");
 
     std::vector<std::string> want;
@@ -115,7 +116,7 @@ TEST_F(Scan, RelativeFileStartsWithEmptyLine) {
     std::string root = t / "proj";
     make_dirs(root + "/src/lib");
     ScanResult r = scan(root + "/", root + "/rtdata.zub", 1);
-    EXPECT_EQ(r.output.out, announce(root));
+    EXPECT_EQ(r.output.err, announce(root));
     EXPECT_EQ(zubtest::read_file(root + "/rtdata.zub"), "\nsrc\nsrc/lib\n");
 }
 
@@ -180,7 +181,7 @@ TEST_F(Scan, LinksToDirectoriesAreNotFollowed) {
     ASSERT_EQ(symlink((t / "outside").c_str(), (root + "/out").c_str()), 0);
     ASSERT_EQ(symlink("a", (root + "/rel").c_str()), 0);
     ScanResult r = scan(root, t / "tree");
-    EXPECT_EQ(r.output.err, "");
+    EXPECT_EQ(r.output.err, announce(root));
     EXPECT_EQ(sorted(treefs::lines(t / "tree")), sorted({root, root + "/a"}));
 }
 
@@ -218,9 +219,9 @@ TEST_F(Scan, OverlongPathReportedAndWalkGoesOn) {
     make_dirs(deep + "/below");
     make_dirs(root + "/zz");
     ScanResult r = scan(root, t / "tree");
-    EXPECT_EQ(r.output.out, announce(root) +
-                                "Zub: error: finddirs(): can't determine path in directory " +
-                                name + "\nZub: path probably too long.\n");
+    EXPECT_EQ(r.output.err, announce(root));
+    EXPECT_EQ(r.output.out, "Zub: error: finddirs(): can't determine path in directory " + name +
+                                "\nZub: path probably too long.\n");
     std::vector<std::string> got = treefs::lines(t / "tree");
     for (const auto &line : got) EXPECT_LT(line.size(), (size_t)DD_MAXPATH);
     EXPECT_NE(std::find(got.begin(), got.end(), root + "/zz"), got.end());
@@ -275,7 +276,7 @@ TEST_F(Scan, TemporaryDirectoryFallbackInOrder) {
         // Append asked for, yet the fallback file is started afresh.
         ScanResult r = scan(root, t / "nodir/treedata.zub", 0, 1);
         EXPECT_EQ(r.treefile, used) << c.used;
-        EXPECT_EQ(r.output.err, "");
+        EXPECT_EQ(r.output.err, announce(root));
         EXPECT_EQ(zubtest::read_file(used), root + "\n") << c.used;
         unlink(used.c_str());
     }
@@ -300,8 +301,8 @@ TEST_F(Scan, FallbackRefusesWhatOthersPlanted) {
     unsetenv("TMPDIR");
     r = scan(root, t / "nodir/tree");
     EXPECT_EQ(r.treefile, t / "nodir/tree");
-    EXPECT_EQ(r.output.out, announce(root));
-    EXPECT_EQ(r.output.err, kTreeFileDenied);
+    EXPECT_EQ(r.output.out, "");
+    EXPECT_EQ(r.output.err, announce(root) + kTreeFileDenied);
     EXPECT_EQ(zubtest::read_file(t / "victim"), "precious\n");
 
     if (geteuid() == 0) {
@@ -310,7 +311,7 @@ TEST_F(Scan, FallbackRefusesWhatOthersPlanted) {
         write_file(t / "shared/treedata.zub", "theirs\n");
         ASSERT_EQ(chown((t / "shared/treedata.zub").c_str(), 65534, 65534), 0);
         r = scan(root, t / "nodir/tree");
-        EXPECT_EQ(r.output.err, kTreeFileDenied);
+        EXPECT_EQ(r.output.err, announce(root) + kTreeFileDenied);
         EXPECT_EQ(zubtest::read_file(t / "shared/treedata.zub"), "theirs\n");
     }
 }
@@ -338,7 +339,7 @@ TEST_F(Scan, FailedWriteKeepsTheOldTreeFile) {
     for (int append : {0, 1}) {
         ScanResult r;
         treefs::withFileSizeLimit(4096, [&] { r = scan(root, t / "data/tree", 0, append); });
-        EXPECT_EQ(r.output.err, kTreeFileDenied) << append;
+        EXPECT_EQ(r.output.err, announce(root) + kTreeFileDenied) << append;
         if (!append) {
             EXPECT_EQ(zubtest::read_file(t / "data/tree"), old);
             EXPECT_EQ(sorted(treefs::entries(t / "data")), sorted({"tree", "tree.lock"}));
