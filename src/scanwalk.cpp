@@ -41,7 +41,7 @@
 namespace {
 
 /* Output is handed over in blocks of about this size. */
-const size_t kBlockSize = 64 * 1024;
+const long kBlockSize = 64 * 1024;
 /* Lines buffered ahead of the writer before threads give their work back. */
 const long kBufferedLimit = 8L * 1024 * 1024;
 /* Levels of one walk that keep their descriptor; deeper ones are reached by a path relative
@@ -82,6 +82,8 @@ struct Shared {
     bool direct = false; /* one thread: blocks go straight to the file */
     bool searchAll = false;
     uid_t euid = 0;
+    size_t blockSize = kBlockSize;
+    long limit = kBufferedLimit;
 
     std::mutex lock;
     std::condition_variable work;  /* idle threads */
@@ -196,7 +198,7 @@ void publish(Walker *w, Task *ref) {
     }
     std::string bytes;
     bytes.swap(w->block);
-    w->block.reserve(kBlockSize + DD_MAXPATH);
+    w->block.reserve(s->blockSize + DD_MAXPATH);
     s->buffered.fetch_add((long)bytes.size(), std::memory_order_relaxed);
     std::lock_guard<std::mutex> hold(s->lock);
     if (!bytes.empty()) {
@@ -312,7 +314,7 @@ bool visit(Walker *w, int fd, bool readable, const struct stat *st, bool crossin
         level.fd = -1;
     }
     w->levels.push_back(std::move(level));
-    if (w->block.size() >= kBlockSize) publish(w, nullptr);
+    if (w->block.size() >= s->blockSize) publish(w, nullptr);
     return true;
 }
 
@@ -357,7 +359,7 @@ void walkLevels(Walker *w) {
             continue;
         }
         if (!s->direct) {
-            if (s->buffered.load(std::memory_order_relaxed) > kBufferedLimit &&
+            if (s->buffered.load(std::memory_order_relaxed) > s->limit &&
                 s->currentFast.load(std::memory_order_relaxed) != w->task) {
                 giveBack(w);
                 continue;
@@ -491,11 +493,11 @@ void workerLoop(Shared *s) {
     Walker w;
     w.shared = s;
     w.dents.resize(kDentsBuffer);
-    w.block.reserve(kBlockSize + DD_MAXPATH);
+    w.block.reserve(s->blockSize + DD_MAXPATH);
     std::unique_lock<std::mutex> hold(s->lock);
     for (;;) {
         Task *t = nullptr;
-        if (!s->queue.empty() && s->buffered.load() <= kBufferedLimit) {
+        if (!s->queue.empty() && s->buffered.load() <= s->limit) {
             std::pop_heap(s->queue.begin(), s->queue.end(), TaskLater());
             t = s->queue.back();
             s->queue.pop_back();
@@ -570,11 +572,11 @@ void writerLoop(Shared *s, Task *root) {
                 if (s->job->progress) shown = lastLine(item.bytes);
                 long before = s->buffered.fetch_sub((long)item.bytes.size());
                 hold.lock();
-                if (before > kBufferedLimit && before - (long)item.bytes.size() <= kBufferedLimit)
+                if (before > s->limit && before - (long)item.bytes.size() <= s->limit)
                     s->work.notify_all();
             }
         }
-        if (s->job->progress && lateClock(&last)) {
+        if (s->job->progress && written > 0 && lateClock(&last)) {
             hold.unlock();
             s->job->progress(s->job->progressContext, written, shown.c_str());
             hold.lock();
@@ -591,6 +593,8 @@ long scanwalk_run(const scanwalk_job *job) {
     s.job = job;
     s.searchAll = scanfs_searches_all() != 0;
     s.euid = geteuid();
+    if (job->blockSize > 0) s.blockSize = (size_t)job->blockSize;
+    if (job->bufferLimit > 0) s.limit = job->bufferLimit;
     /* Decided here, once, before any thread reads it. */
     char probe[DD_MAXPATH] = "/";
     replace_volume_path_HOME(probe, DD_MAXPATH);
@@ -603,7 +607,6 @@ long scanwalk_run(const scanwalk_job *job) {
         Walker w;
         w.shared = &s;
         w.dents.resize(kDentsBuffer);
-        clock_gettime(CLOCK_MONOTONIC_COARSE, &s.lastDraw);
         runTask(&w, root);
         delete root;
         return w.lines;

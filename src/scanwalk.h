@@ -21,6 +21,10 @@ typedef struct scanwalk_job {
     int pseudo;                 /* 1: descend into pseudo file systems (proc, sysfs, ...) too */
     scanwalk_progress progress; /* may be NULL */
     void *progressContext;
+    /* Bytes per handed-over block and bytes buffered ahead of the writer before threads
+     * give work back; 0 for the usual sizes (tests make them tiny). */
+    long blockSize;
+    long bufferLimit;
 } scanwalk_job;
 
 /* Writes one line per directory below and including job->start, each directory before its
