@@ -1,147 +1,100 @@
-/* The disk scanner: walks a directory tree depth first, changing into each directory, and
- * writes one tree-file line per directory, each directory before its subdirectories. The
- * subdirectory names of the directory being visited wait in a small queue, so memory grows
- * with the depth and width of the current path, not with the size of the disk. */
+/* The disk scanner: prepares a scan (start directory, announcement, output file with its
+ * fallback) and hands the walk to scanwalk, which writes one tree-file line per directory,
+ * each directory before its subdirectories. Progress is shown only on a terminal. */
 #include "scanner.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "common.h"
 #include "direnum.h"
 #include "pathlist.h"
 #include "safefile.h"
+#include "scanwalk.h"
 #include "wfixpath.h"
 #include "zubdir.h"
 
 static const char kTreeFileName[] = "/treedata.zub";
 
-/* One walk: the output and its settings, and the physical path of the current directory,
- * grown and cut as the walk goes down and up. Building a child's path from its parent's
- * saves a getcwd per directory and gives the same text, since no link is ever entered. */
-typedef struct scanwalk {
-    int *offset;
-    FILE *out;
-    int *homeFromEnv;
-    nameset *excludes;
-    char raw[DD_MAXPATH];
-    size_t rawLength;
-} scanwalk;
-
-/* Module state of a walk: the stored form of the current directory and one enumeration
- * record. Neither has to survive a nested visit. */
-static char pathBuffer[DD_MAXPATH];
-static dd_entry scanEntry;
-
-static void visitHere(scanwalk *w);
-static void visitChild(scanwalk *w, const char *name);
-static void leaveDir(scanwalk *w);
-static int hasLineBreak(const char *text);
+static int scanThreads(void);
+static void drawProgress(void *context, long directories, const char *path);
+static void clearProgress(void);
 static FILE *openTempFallback(char *treefile);
 static int returnTo(int fd, const char *path);
 
-static int hasLineBreak(const char *text) { return strpbrk(text, "\n\r") != NULL; }
+/* Set while a progress line stands on standard error, so the next one replaces it. */
+static int progressShown;
 
-/* Back to the parent of the current directory. ".." leads there because the walk never
- * enters a link; should it fail (the directory vanished), the parent's path still does. */
-static void leaveDir(scanwalk *w) {
-    if (zub_chdir("..") == 0) return;
-    char parent[DD_MAXPATH];
-    memcpy(parent, w->raw, w->rawLength + 1);
-    char *slash = strrchr(parent, '/');
-    if (slash == parent)
-        slash[1] = '\0';
-    else if (slash)
-        *slash = '\0';
-    if (zub_chdir(parent) != 0) {
-        /* Nowhere sensible to go: the caller returns to its remembered directory. */
+/* ZUBSCANTHREADS, or one thread per processor this process may use. */
+static int scanThreads(void) {
+    const char *value = getenv("ZUBSCANTHREADS");
+    if (value && *value) {
+        char *end;
+        long n = strtol(value, &end, 10);
+        if (*end == '\0' && n >= 1) return n > 256 ? 256 : (int)n;
     }
+    return scanwalk_default_threads();
 }
 
-/* Writes the current directory, whose physical path w->raw holds, then its subtree. */
-static void visitHere(scanwalk *w) {
-    memcpy(pathBuffer, w->raw, w->rawLength + 1);
-    replace_volume_path_HOME(pathBuffer, DD_MAXPATH);
-    zub_fixpath(pathBuffer, DD_MAXPATH);
-    rmDriveLetter(pathBuffer, w->homeFromEnv);
-
-    /* A line break cannot be part of one line of a tree file: the directory and its
-     * subtree stay out. Names are tested when queued; this catches the start path. */
-    if (hasLineBreak(pathBuffer) || pathInNameset(pathBuffer, w->excludes) != -1) return;
-
-    size_t length = strlen(pathBuffer);
-    size_t cut = *w->offset > 0 ? (size_t)*w->offset : 0;
-    if (length > cut) fputs(pathBuffer + cut, w->out);
-    putc('\n', w->out);
-
-    dirqueue queue = {NULL, NULL};
-    for (int rc = dd_findfirst(default_mask, &scanEntry, 0x77); rc == 0;
-         rc = dd_findnext(&scanEntry)) {
-        if (!S_ISDIR(scanEntry.mode) || SpecialDir(scanEntry.name)) continue;
-        if (hasLineBreak(scanEntry.name)) continue;
-        q_insert(&queue, scanEntry.name);
+/* "N directories  path", cut to the terminal width, over the previous one. */
+static void drawProgress(void *context, long directories, const char *path) {
+    (void)context;
+    struct winsize ws;
+    size_t width = 80;
+    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) width = ws.ws_col;
+    char line[DD_MAXPATH + 128];
+    int n = snprintf(line, sizeof line, _("%d directories  %s"), (int)directories, path);
+    if (n < 0) return;
+    size_t length = strlen(line);
+    /* One column short of the width, so the terminal never wraps; a cut never splits a
+     * character of a multibyte encoding, whose later bytes are 10xxxxxx. */
+    size_t columns = 0, at = 0;
+    while (at < length) {
+        size_t next = at + 1;
+        while (next < length && ((unsigned char)line[next] & 0xc0) == 0x80) next++;
+        if (columns + 1 >= width) break;
+        columns++;
+        at = next;
     }
-    /* Names are at most NAME_MAX bytes; q_remove wants a path-sized buffer. */
-    char name[DD_MAXPATH];
-    while (q_remove(&queue, name)) visitChild(w, name);
+    line[at] = '\0';
+    fprintf(stderr, "\r\033[K%s", line);
+    fflush(stderr);
+    progressShown = 1;
 }
 
-static void visitChild(scanwalk *w, const char *name) {
-    if (zub_chdir_nofollow(name) != 0) return;
-    size_t parentLength = w->rawLength;
-    size_t nameLength = strlen(name);
-    /* The root's children need no extra slash. */
-    size_t sep = (parentLength == 1 && w->raw[0] == '/') ? 0 : 1;
-    if (parentLength + sep + nameLength >= DD_MAXPATH) {
-        /* getcwd would fail here: report it as such and leave the subtree out. */
-        printf(_("Zub: error: finddirs(): can't determine path in directory %s\nZub: path "
-                 "probably too long.\n"),
-               name);
-        leaveDir(w);
-        return;
-    }
-    if (sep) w->raw[parentLength] = '/';
-    memcpy(w->raw + parentLength + sep, name, nameLength + 1);
-    w->rawLength = parentLength + sep + nameLength;
-    visitHere(w);
-    leaveDir(w);
-    w->rawLength = parentLength;
-    w->raw[parentLength] = '\0';
+static void clearProgress(void) {
+    if (progressShown) fputs("\r\033[K", stderr);
+    progressShown = 0;
 }
 
 void finddirs(const char *dir, int *offset, FILE *out, int *homeFromEnv, nameset *excludes) {
     if (!dir) return;
-    /* The start may be reached through a link, and then ".." would not lead back. */
-    int back = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (zub_chdir(dir) != 0) {
-        if (back >= 0) close(back);
-        return;
-    }
-    scanwalk *w = (scanwalk *)malloc(sizeof(scanwalk));
-    if (!w || !getcwd(w->raw, sizeof w->raw)) {
-        printf(_("Zub: error: finddirs(): can't determine path in directory %s\nZub: path "
-                 "probably too long.\n"),
-               dir);
-    } else {
-        w->offset = offset;
-        w->out = out;
-        w->homeFromEnv = homeFromEnv;
-        w->excludes = excludes;
-        w->rawLength = strlen(w->raw);
-        visitHere(w);
-    }
-    free(w);
-    if (back >= 0) {
-        if (fchdir(back) != 0 && zub_chdir("..") != 0) {
-            /* The caller returns to its remembered directory. */
-        }
-        close(back);
-    } else if (zub_chdir("..") != 0) {
-        /* As above. */
+    scanwalk_job job = {};
+    job.start = dir;
+    job.offset = offset ? *offset : 0;
+    job.out = out;
+    job.homeFromEnv = homeFromEnv;
+    job.excludes = excludes;
+    job.threads = scanThreads();
+    const char *pseudo = getenv("ZUBSCANPSEUDO");
+    job.pseudo = pseudo && *pseudo && strcmp(pseudo, "0") != 0;
+    int live = isatty(STDERR_FILENO);
+    if (live) job.progress = drawProgress;
+    struct timespec begun, ended;
+    clock_gettime(CLOCK_MONOTONIC, &begun);
+    long lines = scanwalk_run(&job);
+    clock_gettime(CLOCK_MONOTONIC, &ended);
+    if (live) {
+        clearProgress();
+        double seconds =
+            (double)(ended.tv_sec - begun.tv_sec) + (double)(ended.tv_nsec - begun.tv_nsec) / 1e9;
+        fprintf(stderr, _("%d directories in %.1f s\n"), (int)lines, seconds);
     }
 }
 
@@ -212,7 +165,8 @@ int scanDisk(char *path, char *treefile, int relative, int append, int *homeFrom
         fprintf(stderr, _("Zub: error: Permission denied to open directory %s\n"), path);
         return -1;
     }
-    printf(_("Zub: Please wait. Scanning disk. Building treedata-file from %s\n"), path);
+    /* Standard error: standard output may be read by a completion or a pipe. */
+    fprintf(stderr, _("Zub: Please wait. Scanning disk. Building treedata-file from %s\n"), path);
 
     int changed = 0;
     char drive[3] = "";

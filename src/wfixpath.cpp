@@ -9,28 +9,35 @@
 
 #include "common.h"
 
-static int is_sep(char c);
+static int is_sep(char c, int backslash);
+static void fixpath(char *path, int size, int backslash);
 
-static int is_sep(char c) { return c == '/' || c == '\\'; }
+/* backslash: 1 when a backslash separates too, as in paths typed or stored by the program;
+ * 0 for paths read from the disk, where it is a name character like any other. */
+static int is_sep(char c, int backslash) { return c == '/' || (backslash && c == '\\'); }
 
 /* 1 when path already has the internal form and fits: an absolute path without
  * backslashes, empty or "." components and trailing slash, which the rewrite would copy
  * unchanged. Tree files hold such lines by the million. */
-static int alreadyNormal(const char *path, int size) {
+static int alreadyNormal(const char *path, int size, int backslash) {
     if (path[0] != '/') return 0;
     int i = 1;
     for (; path[i]; i++) {
         char c = path[i];
-        if (c == '\\') return 0;
+        if (backslash && c == '\\') return 0;
         if (c == '/' && (path[i - 1] == '/' || path[i + 1] == '\0')) return 0;
         if (c == '.' && path[i - 1] == '/' && (path[i + 1] == '/' || path[i + 1] == '\0')) return 0;
     }
     return i < size;
 }
 
-void zub_fixpath(char *path, int size) {
+void zub_fixpath(char *path, int size) { fixpath(path, size, 1); }
+
+void zub_fixpath_names(char *path, int size) { fixpath(path, size, 0); }
+
+static void fixpath(char *path, int size, int backslash) {
     if (!path || size <= 0) return;
-    if (alreadyNormal(path, size)) return;
+    if (alreadyNormal(path, size, backslash)) return;
 
     /* Program buffers are DD_MAXPATH bytes: those need no allocation. */
     char local[DD_MAXPATH];
@@ -56,14 +63,14 @@ void zub_fixpath(char *path, int size) {
         in += 2;
     }
 
-    if (is_sep(in[0])) {
+    if (is_sep(in[0], backslash)) {
         if (count < limit) out[count++] = '/';
         in++;
     } else if (in[0] == '.' && in[1] == '\0') {
         /* A lone dot (after a drive or not) is kept exactly as written. */
         if (out != local) free(out);
         return;
-    } else if (in[0] == '.' && is_sep(in[1])) {
+    } else if (in[0] == '.' && is_sep(in[1], backslash)) {
         if (count + 2 <= limit) {
             out[count++] = '.';
             out[count++] = '/';
@@ -72,11 +79,11 @@ void zub_fixpath(char *path, int size) {
     }
 
     while (*in && count < limit) {
-        if (is_sep(*in)) {
+        if (is_sep(*in, backslash)) {
             in++;
             continue;
         }
-        if (in[0] == '.' && (in[1] == '\0' || is_sep(in[1]))) {
+        if (in[0] == '.' && (in[1] == '\0' || is_sep(in[1], backslash))) {
             in++;
             continue;
         }
@@ -86,7 +93,7 @@ void zub_fixpath(char *path, int size) {
             out[count++] = '/';
         }
         /* A component longer than the room left is cut at the end of the buffer. */
-        while (*in && !is_sep(*in) && count < limit) out[count++] = *in++;
+        while (*in && !is_sep(*in, backslash) && count < limit) out[count++] = *in++;
     }
 
     if (drive && count == 2 && count < limit) out[count++] = '/';

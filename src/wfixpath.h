@@ -14,5 +14,8 @@ void zub_fixpath(char *path, int size);
  * character like any other: runs of '/' become one, a trailing '/' goes (not the root's).
  * Works on len bytes in place, NUL bytes included; returns the new length. */
 size_t zub_tidypath(char *path, size_t len);
+/* As zub_fixpath, but only '/' separates: for paths read from the disk, whose names may hold
+ * a backslash like any other byte. */
+void zub_fixpath_names(char *path, int size);
 
 #endif

@@ -127,16 +127,17 @@ TEST_F(Options, ExcludesAffectOnlyLaterScans) {
 
 TEST_F(Options, ScanThenSearchInOneRun) {
     RunResult r = h.run({"-S", root, "-od", "src"});
-    EXPECT_EQ(r.out, "Zub: Please wait. Scanning disk. Building treedata-file from " + root + "\n" +
-                         root + "/Up/SRC\n" + root + "/old/src\n" + root + "/proj/src\n");
+    // The announcement stays out of what -od prints.
+    EXPECT_EQ(r.err, "Zub: Please wait. Scanning disk. Building treedata-file from " + root + "\n");
+    EXPECT_EQ(r.out, root + "/Up/SRC\n" + root + "/old/src\n" + root + "/proj/src\n");
 }
 
 TEST_F(Options, RelativeTreeFileIsSearchedWithItsDirectory) {
     // +S writes DIR/rtdata.zub and makes it the tree file for the rest of the run: its lines
     // are relative, so they must be searched with the directory in front.
     RunResult r = h.run({"+S", root, "-od", "src"});
-    EXPECT_EQ(r.out, "Zub: Please wait. Scanning disk. Building treedata-file from " + root + "\n" +
-                         root + "/Up/SRC\n" + root + "/old/src\n" + root + "/proj/src\n");
+    EXPECT_EQ(r.err, "Zub: Please wait. Scanning disk. Building treedata-file from " + root + "\n");
+    EXPECT_EQ(r.out, root + "/Up/SRC\n" + root + "/old/src\n" + root + "/proj/src\n");
     EXPECT_EQ(read_file(root + "/rtdata.zub").substr(0, 1), "\n");
 
     RunResult n = h.run({"-n", root, "-od", "old/src"});

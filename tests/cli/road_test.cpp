@@ -208,8 +208,9 @@ TEST_F(Road, JustGoCyclesThroughTheMatches) {
 TEST_F(Road, MissingTreeFileIsBuiltFromHomeFirst) {
     make_dirs(h.home + "/work/src");
     RunResult r = h.run({"src"});
-    EXPECT_EQ(r.out, "Zub: Please wait. Scanning disk. Building treedata-file from " + h.home +
-                         "\n-> " + h.home + "/work/src\n");
+    EXPECT_EQ(r.err,
+              "Zub: Please wait. Scanning disk. Building treedata-file from " + h.home + "\n");
+    EXPECT_EQ(r.out, "-> " + h.home + "/work/src\n");
     EXPECT_EQ(read_file(h.file("treedata.zub")),
               h.home + "\n" + h.home + "/work\n" + h.home + "/work/src\n");
 }

@@ -86,8 +86,9 @@ TEST_F(Scan, DepthFirstEachDirectoryBeforeItsSubtree) {
     write_file(root + "/b/notes", "x");
 
     ScanResult r = scan(root, t / "treedata.zub");
-    EXPECT_EQ(r.output.out, announce(root));
-    EXPECT_EQ(r.output.err, "");
+    // Standard error: standard output may be what a completion or a pipe reads.
+    EXPECT_EQ(r.output.err, announce(root));
+    EXPECT_EQ(r.output.out, "");
     std::vector<std::string> got = treefs::lines(t / "treedata.zub");
 
     std::vector<std::string> want;
@@ -116,7 +117,7 @@ TEST_F(Scan, RelativeFileStartsWithEmptyLine) {
     std::string root = t / "proj";
     make_dirs(root + "/src/lib");
     ScanResult r = scan(root + "/", root + "/rtdata.zub", 1);
-    EXPECT_EQ(r.output.out, announce(root));
+    EXPECT_EQ(r.output.err, announce(root));
     EXPECT_EQ(zubtest::read_file(root + "/rtdata.zub"), "\nsrc\nsrc/lib\n");
 }
 
@@ -181,7 +182,7 @@ TEST_F(Scan, LinksToDirectoriesAreNotFollowed) {
     ASSERT_EQ(symlink((t / "outside").c_str(), (root + "/out").c_str()), 0);
     ASSERT_EQ(symlink("a", (root + "/rel").c_str()), 0);
     ScanResult r = scan(root, t / "tree");
-    EXPECT_EQ(r.output.err, "");
+    EXPECT_EQ(r.output.err, announce(root));
     EXPECT_EQ(sorted(treefs::lines(t / "tree")), sorted({root, root + "/a"}));
 }
 
@@ -219,9 +220,9 @@ TEST_F(Scan, OverlongPathReportedAndWalkGoesOn) {
     make_dirs(deep + "/below");
     make_dirs(root + "/zz");
     ScanResult r = scan(root, t / "tree");
-    EXPECT_EQ(r.output.out, announce(root) +
-                                "Zub: error: finddirs(): can't determine path in directory " +
-                                name + "\nZub: path probably too long.\n");
+    EXPECT_EQ(r.output.err, announce(root));
+    EXPECT_EQ(r.output.out, "Zub: error: finddirs(): can't determine path in directory " + name +
+                                "\nZub: path probably too long.\n");
     std::vector<std::string> got = treefs::lines(t / "tree");
     for (const auto &line : got) EXPECT_LT(line.size(), (size_t)DD_MAXPATH);
     EXPECT_NE(std::find(got.begin(), got.end(), root + "/zz"), got.end());
@@ -280,7 +281,7 @@ TEST_F(Scan, TemporaryDirectoryFallbackInOrder) {
         // Append asked for, yet the fallback file is started afresh.
         ScanResult r = scan(root, t / "nodir/treedata.zub", 0, 1);
         EXPECT_EQ(r.treefile, used) << c.used;
-        EXPECT_EQ(r.output.err, "");
+        EXPECT_EQ(r.output.err, announce(root));
         EXPECT_EQ(zubtest::read_file(used), root + "\n") << c.used;
         unlink(used.c_str());
     }
@@ -329,7 +330,7 @@ TEST_F(Scan, FallbackRefusesWhatOthersPlanted) {
         setenv("TMP", std::string(DD_MAXPATH, 'x').c_str(), 1);  // too long: skipped
         setenv("TMPDIR", (t / "mine").c_str(), 1);
         ScanResult r = scan(root, t / "nodir/tree");
-        EXPECT_EQ(r.output.err, refused);
+        EXPECT_EQ(r.output.err, announce(root) + refused);
         EXPECT_EQ(r.treefile, t / "mine/zub-" + uid + "/treedata.zub");
         EXPECT_EQ(zubtest::read_file(r.treefile), root + "\n");
         struct stat st;
@@ -341,8 +342,8 @@ TEST_F(Scan, FallbackRefusesWhatOthersPlanted) {
         unsetenv("TMPDIR");
         r = scan(root, t / "nodir/tree");
         EXPECT_EQ(r.treefile, t / "nodir/tree");
-        EXPECT_EQ(r.output.out, announce(root));
-        EXPECT_EQ(r.output.err, refused + kTreeFileDenied);
+        EXPECT_EQ(r.output.out, "");
+        EXPECT_EQ(r.output.err, announce(root) + refused + kTreeFileDenied);
         EXPECT_EQ(zubtest::read_file(t / "victim/treedata.zub"), "precious\n");
         EXPECT_EQ(zubtest::read_file(t / "precious"), "precious\n");
         zubtest::remove_tree(planted);
@@ -377,7 +378,7 @@ TEST_F(Scan, FailedWriteKeepsTheOldTreeFile) {
         std::string takenBack = append ? "Zub: error: Only part of the data reached file " +
                                              (t / "data/tree") + "; that part was taken back.\n"
                                        : "";
-        EXPECT_EQ(r.output.err, takenBack + kTreeFileDenied) << append;
+        EXPECT_EQ(r.output.err, announce(root) + takenBack + kTreeFileDenied) << append;
         EXPECT_EQ(zubtest::read_file(t / "data/tree"), old);
         EXPECT_EQ(sorted(treefs::entries(t / "data")), sorted({"tree", "tree.lock"}));
     }

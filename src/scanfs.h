@@ -1,0 +1,15 @@
+/* What the scanner asks of the platform about file systems and processors. */
+#ifndef ZUB_SCANFS_H
+#define ZUB_SCANFS_H
+
+/* 1 when the open directory fd lies on a pseudo file system (process, kernel and device
+ * views such as proc or sysfs) that holds no directories worth jumping to. */
+int scanfs_is_pseudo(int fd);
+
+/* 1 when this process may search every directory whatever its permission bits. */
+int scanfs_searches_all(void);
+
+/* Processors this process may run on (its affinity mask); at least 1. */
+int scanfs_cpu_count(void);
+
+#endif
