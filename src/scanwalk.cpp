@@ -33,8 +33,8 @@
 #include <vector>
 
 #include "common.h"
-#include "scanfs.h"
 #include "pathlist.h"
+#include "scanfs.h"
 #include "wfixpath.h"
 #include "zubdir.h"
 
