@@ -28,6 +28,7 @@ typedef struct zub_run {
     char banFile[DD_MAXPATH];
     char aliasFile[DD_MAXPATH];
     char stackFile[DD_MAXPATH];
+    char visitsFile[DD_MAXPATH];
     char scanDir[DD_MAXPATH];
     char usersHome[DD_MAXPATH];
     char dirArg[DD_MAXPATH];

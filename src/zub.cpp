@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 
 #include "Error.h"
 #include "Text.h"
@@ -26,6 +27,7 @@
 #include "treemodel.h"
 #include "treereader.h"
 #include "treesearch.h"
+#include "visits.h"
 #include "wfixpath.h"
 #include "zub_config.h"
 #include "zubdir.h"
@@ -65,6 +67,16 @@ int zub_main(int argc, char **argv) {
     zub_run run;
     memset(&run, 0, sizeof run);
     int ending = startUp(&run);
+    /* The shell integration's hook tells of a change of directory made by other means: it
+     * is counted, and nothing else is done; above all no go script is touched. */
+    const char *visited = getenv("ZUB_VISIT");
+    if (ending < 0 && visited) {
+        ending = visits_record(run.visitsFile, visited, (long long)time(NULL)) == 0
+                     ? ZUB_END_DONE
+                     : ZUB_END_UNCHANGED;
+        releaseRun(&run);
+        return exitStatus((enum zub_ending)ending);
+    }
     if (ending < 0) ending = zub_parse_args(&run, argc, argv);
     if (ending < 0)
         ending = road(&run);
@@ -133,6 +145,7 @@ static int startUp(zub_run *r) {
         joinText(r->goFile, r->homeDir, "/zubgo.cmd");
         joinText(r->banFile, r->homeDir, "/ban.zub");
         joinText(r->aliasFile, r->homeDir, "/alias.zub");
+        joinText(r->visitsFile, r->homeDir, "/visits.zub");
         if (stackEnv)
             textCopy(r->stackFile, stackEnv, sizeof r->stackFile);
         else
@@ -146,6 +159,7 @@ static int startUp(zub_run *r) {
         textCopy(r->extraFile, "/extra.zub", sizeof r->extraFile);
         textCopy(r->banFile, "/ban.zub", sizeof r->banFile);
         textCopy(r->aliasFile, "/alias.zub", sizeof r->aliasFile);
+        textCopy(r->visitsFile, "/visits.zub", sizeof r->visitsFile);
         textCopy(r->stackFile, stackEnv ? stackEnv : "/stack.zub", sizeof r->stackFile);
     }
     textCopy(r->scanDir, r->homeDir, sizeof r->scanDir);
