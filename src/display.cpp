@@ -24,6 +24,14 @@ int display_list(nameset *list, int isPerfect, int useNumbers, int stdoutFlags) 
     return display_list_stdout(list, NULL, isPerfect, stdoutFlags);
 }
 
+int stack_print(ZubStack *stack, int useNumbers, int stdoutFlags) {
+    if (stdoutFlags == 0) {
+        int choice = display_list_curses(NULL, stack, 0, useNumbers);
+        if (choice != -2) return choice;
+    }
+    return display_list_stdout(NULL, stack, 0, stdoutFlags);
+}
+
 int display_list_stdout(nameset *list, ZubStack *stack, int isPerfect, int stdoutFlags) {
     if (!list) return stack ? showStack(stack, stdoutFlags) : -1;
     sort_list(list);

@@ -10,6 +10,9 @@
 int display_list(nameset *list, int isPerfect, int useNumbers, int stdoutFlags);
 /* The plain chooser on standard output; with a NULL list it shows the stack instead. */
 int display_list_stdout(nameset *list, ZubStack *stack, int isPerfect, int stdoutFlags);
+/* The stack shown for a choice, full screen first as display_list does: the chosen slot
+ * (current set to it), or -1. */
+int stack_print(ZubStack *stack, int useNumbers, int stdoutFlags);
 /* One answer line from standard input, converted as atoi does; 0 at end of input. */
 int zub_get_int(void);
 int zub_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));

@@ -17,6 +17,7 @@
 #include "Text.h"
 #include "alias.h"
 #include "direnum.h"
+#include "display.h"
 #include "scanner.h"
 #include "stack.h"
 #include "texts.h"

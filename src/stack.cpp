@@ -11,9 +11,7 @@
 #include <sys/stat.h>
 
 #include "Text.h"
-#include "chooser_curses.h"
 #include "common.h"
-#include "display.h"
 #include "safefile.h"
 #include "textline.h"
 #include "zubdir.h"
@@ -191,14 +189,6 @@ static int changedSinceRead(const char *filename) {
     const struct stat &was = readState.st;
     return now.st_dev != was.st_dev || now.st_ino != was.st_ino || now.st_size != was.st_size ||
            now.st_mtim.tv_sec != was.st_mtim.tv_sec || now.st_mtim.tv_nsec != was.st_mtim.tv_nsec;
-}
-
-int stack_print(ZubStack *stack, int useNumbers, int stdoutFlags) {
-    if (stdoutFlags == 0) {
-        int choice = display_list_curses(NULL, stack, 0, useNumbers);
-        if (choice != -2) return choice;
-    }
-    return display_list_stdout(NULL, stack, 0, stdoutFlags);
 }
 
 /* The number of slots to step through, or 0 when the stack is empty or switched off (a

@@ -14,7 +14,5 @@ int stack_read(ZubStack *stack, const char *filename);
  * that nothing the other run stored is lost. 0, or -1 when nothing was written (reported;
  * a path with a line break or too long to be read back is refused). */
 int stack_write(ZubStack *stack, const char *filename);
-/* The chosen slot (current set to it), or -1. */
-int stack_print(ZubStack *stack, int useNumbers, int stdoutFlags);
 
 #endif

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common.h"
+#include "display.h"
 #include "harness.h"
 
 namespace {
