@@ -212,26 +212,21 @@ static int road(zub_run *r, int fromStep3) {
     } else if (r->actionTaken) {
         return abortEnding(r);
     } else if (r->graphicsFlags & GFX_BROWSE) {
-        nameset *list = namesetNew();
-        dirnode *root = browserTree = createRootNode();
-        if (r->useDefaultTree) {
-            if (r->treeFileRelative)
-                read_relative_treefile(r->treeFile, list, 0);
-            else
-                read_treefile(r->treeFile, list, 0);
-        }
-        read_treefile(r->extraFile, list, 1);
+        treeBuild *build = treeBuildNew();
+        if (r->useDefaultTree) treeBuildReadFile(build, r->treeFile, r->treeFileRelative, 0);
+        treeBuildReadFile(build, r->extraFile, 0, 1);
         for (int i = 0; i < getSizeOfNamesetArray(r->extraFiles); i++)
-            read_treefile(elementAtNamesetArray(i, r->extraFiles), list, 0);
+            treeBuildReadFile(build, elementAtNamesetArray(i, r->extraFiles), 0, 0);
         for (int i = 0; i < getSizeOfNamesetArray(r->relativeFiles); i++)
-            read_relative_treefile(elementAtNamesetArray(i, r->relativeFiles), list, 0);
-        buildTreeFromNameset(list, root);
-        setXYTree(root);
-        freeNameset(list, 1);
+            treeBuildReadFile(build, elementAtNamesetArray(i, r->relativeFiles), 1, 0);
         if (r->graphicsFlags & GFX_DUMP) {
-            dumpTree(root);
+            dumpTreeBuild(build);
+            treeBuildFree(build);
             return abortEnding(r);
         }
+        dirnode *root = browserTree = createRootNode();
+        treeBuildFinish(build, root);
+        setXYTree(root);
         char *chosen = selectANode(root, &r->homeFromEnv, r->ignoreCase, r->graphicsFlags);
         if (!chosen) return abortEnding(r);
         addToNamesetArray(textNew(chosen), r->perfectList);
