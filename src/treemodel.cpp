@@ -61,7 +61,7 @@ static size_t buildIndexUsed;
  * account. Under any other collation the paths are kept and sorted as the lists are
  * sorted, and the children come in the order the sorted paths first name them. */
 
-enum { SEEN_ROOTED = 1, SEEN_BARE = 2, ENDS_ROOTED = 4, ENDS_BARE = 8 };
+enum { SEEN_ROOTED = 1, SEEN_BARE = 2, ENDS_ROOTED = 4, ENDS_BARE = 8, MERGED = 16 };
 
 struct treeBuild {
     int collated; /* keep the paths and sort them under the locale's collation */
@@ -71,7 +71,8 @@ struct treeBuild {
     size_t count, nodesCap;
     char *names;
     size_t namesUsed, namesCap;
-    uint64_t *index; /* hash << 32 | node; 0 for a free slot */
+    uint64_t *index;  /* hash << 32 | node; 0 for a free slot */
+    uint64_t *recent; /* the same, one slot per hash, for the nodes made last */
     size_t indexSize, indexUsed;
     uint32_t *kids;
     /* the path added last, where each of its components ends and its node */
@@ -123,6 +124,24 @@ static void indexGrowTable(treeBuild *b) {
     b->indexSize = size;
 }
 
+/* Under byte order there is no table of every node: a directory met again is merged when
+ * the children are ordered, which costs less than a lookup that misses the cache on every
+ * path. A small table of the directories made last still finds the ones that come up
+ * again and again (the top of the tree in a file out of order) without making copies. */
+#define RECENT_SIZE 65536
+static int nameIs(const treeBuild *b, uint32_t id, uint32_t parent, const char *s, size_t n) {
+    const treeBuildNode *c = &b->nodes[id];
+    return c->parent == parent && c->name + n < b->namesUsed && b->names[c->name + n] == '\0' &&
+           memcmp(b->names + c->name, s, n) == 0;
+}
+
+static uint32_t findRecent(const treeBuild *b, uint32_t parent, const char *s, size_t n,
+                           uint32_t hash) {
+    uint64_t e = b->recent[hash & (RECENT_SIZE - 1)];
+    if ((uint32_t)(e >> 32) != hash || !e) return 0;
+    return nameIs(b, (uint32_t)e, parent, s, n) ? (uint32_t)e : 0;
+}
+
 static uint32_t findChild(const treeBuild *b, uint32_t parent, const char *s, size_t n,
                           uint32_t hash) {
     if (!b->indexSize) return 0;
@@ -130,10 +149,7 @@ static uint32_t findChild(const treeBuild *b, uint32_t parent, const char *s, si
     for (size_t i = hash & mask; b->index[i]; i = (i + 1) & mask) {
         uint64_t e = b->index[i];
         if ((uint32_t)(e >> 32) != hash) continue;
-        const treeBuildNode *c = &b->nodes[(uint32_t)e];
-        if (c->parent == parent && c->name + n < b->namesUsed && b->names[c->name + n] == '\0' &&
-            memcmp(b->names + c->name, s, n) == 0)
-            return (uint32_t)e;
+        if (nameIs(b, (uint32_t)e, parent, s, n)) return (uint32_t)e;
     }
     return 0;
 }
@@ -157,6 +173,10 @@ static uint32_t newNode(treeBuild *b, uint32_t parent, const char *s, size_t n, 
     }
     node->next = b->nodes[parent].first;
     b->nodes[parent].first = id;
+    if (!b->collated) {
+        b->recent[hash & (RECENT_SIZE - 1)] = (uint64_t)hash << 32 | id;
+        return id;
+    }
     if ((b->indexUsed + 1) * 2 > b->indexSize) indexGrowTable(b);
     indexPut(b->index, b->indexSize, (uint64_t)hash << 32 | id);
     b->indexUsed++;
@@ -168,6 +188,10 @@ treeBuild *treeBuildNew(void) {
     if (!b) malloc_error("treeBuild");
     b->collated = !sort_is_bytewise();
     b->prevRooted = -1;
+    if (!b->collated) {
+        b->recent = (uint64_t *)calloc(RECENT_SIZE, sizeof *b->recent);
+        if (!b->recent) malloc_error("treeBuild");
+    }
     newNode(b, 0, "/", 1, 0);
     return b;
 }
@@ -225,7 +249,10 @@ static void insertPath(treeBuild *b, const char *p, size_t len, int skipDot) {
         size_t n = e - s;
         if (!(skipDot && n == 1 && p[s] == '.' && s > 0)) {
             uint32_t hash = nameHash(node, p + s, n);
-            uint32_t child = fresh ? 0 : findChild(b, node, p + s, n, hash);
+            uint32_t child = 0;
+            if (!fresh)
+                child = b->collated ? findChild(b, node, p + s, n, hash)
+                                    : findRecent(b, node, p + s, n, hash);
             if (!child) {
                 child = newNode(b, node, p + s, n, hash);
                 fresh = 1;
@@ -479,6 +506,48 @@ static int rootedLess(const treeBuild *b, uint32_t x, uint32_t y) {
     return a < c;
 }
 
+/* Node i's children into k, each told it is i's (a merge may have moved it); their count. */
+static uint32_t gatherChildren(treeBuild *b, uint32_t i, uint32_t *k, uint8_t *lead) {
+    uint32_t n = 0;
+    for (uint32_t c = b->nodes[i].first; c; c = b->nodes[c].next) {
+        k[n++] = c;
+        b->nodes[c].parent = i;
+        if (lead) lead[c] = i == 0 ? (uint8_t)b->names[b->nodes[c].name] : lead[i];
+    }
+    return n;
+}
+
+/* Sorts n siblings by name and merges each run of equal names into its first node: the
+ * others' children join its own (and are merged in turn when it is reached), the others'
+ * flags add to its own. Returns the siblings left. */
+static uint32_t mergeRepeated(treeBuild *b, uint32_t *k, uint32_t n) {
+    const char *names = b->names;
+    treeBuildNode *nodes = b->nodes;
+    /* The oldest of a run takes the others: the children it gets are younger than it, so
+     * the walk in node order has not reached them yet. */
+    std::sort(k, k + n, [names, nodes](uint32_t x, uint32_t y) {
+        int c = strcmp(names + nodes[x].name, names + nodes[y].name);
+        return c < 0 || (c == 0 && x < y);
+    });
+    uint32_t kept = 0;
+    for (uint32_t j = 0; j < n; j++) {
+        if (kept > 0 && strcmp(names + nodes[k[kept - 1]].name, names + nodes[k[j]].name) == 0) {
+            treeBuildNode *into = &nodes[k[kept - 1]], *from = &nodes[k[j]];
+            into->flags |= from->flags;
+            from->flags |= MERGED;
+            if (from->first) {
+                uint32_t tail = from->first;
+                while (nodes[tail].next) tail = nodes[tail].next;
+                nodes[tail].next = into->first;
+                into->first = from->first;
+            }
+            continue;
+        }
+        k[kept++] = k[j];
+    }
+    return kept;
+}
+
 static void addKeptPaths(treeBuild *b) {
     if (!b->pathCount) return;
     char **sorted = (char **)malloc(b->pathCount * sizeof *sorted);
@@ -504,6 +573,8 @@ const treeBuildNode *treeBuildOrder(treeBuild *b, uint32_t *count, const char **
         free(b->index);
         b->index = NULL;
         b->indexSize = 0;
+        free(b->recent);
+        b->recent = NULL;
         free(b->prev);
         free(b->prevEnd);
         free(b->prevNode);
@@ -521,22 +592,23 @@ const treeBuildNode *treeBuildOrder(treeBuild *b, uint32_t *count, const char **
          * sibling link has been read and may hold its children's count. */
         size_t cursor = 0;
         for (size_t i = 0; i < b->count; i++) {
+            if (b->nodes[i].flags & MERGED) continue;
             uint32_t *k = b->kids + cursor;
-            uint32_t n = 0;
-            for (uint32_t c = b->nodes[i].first; c; c = b->nodes[c].next) {
-                k[n++] = c;
-                if (lead) lead[c] = i == 0 ? (uint8_t)b->names[b->nodes[c].name] : lead[i];
-            }
+            uint32_t n = gatherChildren(b, (uint32_t)i, k, lead);
             if (b->collated) {
                 std::reverse(k, k + n); /* newest first: turn to first named first */
-            } else if (n > 1 && !lead) {
-                std::sort(k, k + n, [b](uint32_t x, uint32_t y) { return rootedLess(b, x, y); });
             } else if (n > 1) {
+                n = mergeRepeated(b, k, n);
                 uint32_t parent = (uint32_t)i;
-                std::sort(k, k + n, [b, parent, lead](uint32_t x, uint32_t y) {
-                    childKey kx = keyOf(b, x, parent, lead), ky = keyOf(b, y, parent, lead);
-                    return keyLess(&kx, &ky);
-                });
+                if (!lead) {
+                    auto less = [b](uint32_t x, uint32_t y) { return rootedLess(b, x, y); };
+                    if (!std::is_sorted(k, k + n, less)) std::sort(k, k + n, less);
+                } else {
+                    std::sort(k, k + n, [b, parent, lead](uint32_t x, uint32_t y) {
+                        childKey kx = keyOf(b, x, parent, lead), ky = keyOf(b, y, parent, lead);
+                        return keyLess(&kx, &ky);
+                    });
+                }
             }
             b->nodes[i].first = (uint32_t)cursor;
             b->nodes[i].next = n;
@@ -555,6 +627,7 @@ void treeBuildFree(treeBuild *b) {
     free(b->nodes);
     free(b->names);
     free(b->index);
+    free(b->recent);
     free(b->kids);
     free(b->prev);
     free(b->prevEnd);
@@ -588,6 +661,7 @@ void treeBuildFinish(treeBuild *b, dirnode *root) {
     if (!block || !arrays) malloc_error("treeBuildFinish()");
     for (size_t j = 0; j < n; j++) arrays[j] = block + (kids[j] - 1);
     for (size_t i = 0; i < count; i++) {
+        if (nodes[i].flags & MERGED) continue;
         dirnode *d = i == 0 ? root : block + (i - 1);
         if (i > 0) {
             d->name = kept + nodes[i].name;
