@@ -47,9 +47,9 @@ static size_t buildIndexUsed;
  *
  * A tree of a whole disk has millions of directories. Built one dirnode and one name at a
  * time from a sorted copy of every path, it costs several times the tree file in memory
- * and a sort of every path. Here each path is walked once: the components it shares with
- * the path before it (tree files list a directory's subtree together) are taken from that
- * path, and only the rest is looked up, in one hash table over (parent, name).
+ * and a sort of every path. Here each path is walked once, into records of 20 bytes and
+ * one buffer of names: the components it shares with the path before it (tree files list
+ * a directory's subtree together) are taken from that path, and only the rest is new.
  *
  * The children of a node must come out in the order in which a sorted list of the paths
  * first names them. Under a byte-order collation that order follows from the tree alone:
@@ -58,8 +58,12 @@ static size_t buildIndexUsed;
  * or '/' with the other's decides where the paths would sort. Paths given without the
  * leading '/' (relative, "./x", "c:/x") sort on their own first byte; each node records
  * which kinds of path pass through it and end at it, and the comparison takes that into
- * account. Under any other collation the paths are kept and sorted as the lists are
- * sorted, and the children come in the order the sorted paths first name them. */
+ * account. A directory that comes again after other paths is made again and merged with
+ * its first copy when the children are ordered.
+ *
+ * Under any other collation the paths are kept and sorted as the lists are sorted, and
+ * added in that order, each new name looked up in a table of every node; the children
+ * come in the order the sorted paths first name them. */
 
 enum { SEEN_ROOTED = 1, SEEN_BARE = 2, ENDS_ROOTED = 4, ENDS_BARE = 8, MERGED = 16 };
 
@@ -71,7 +75,7 @@ struct treeBuild {
     size_t count, nodesCap;
     char *names;
     size_t namesUsed, namesCap;
-    uint64_t *index;  /* hash << 32 | node; 0 for a free slot */
+    uint64_t *index;  /* collated: hash << 32 | node; 0 for a free slot */
     uint64_t *recent; /* the same, one slot per hash, for the nodes made last */
     size_t indexSize, indexUsed;
     uint32_t *kids;
@@ -80,7 +84,7 @@ struct treeBuild {
     size_t prevLen, prevCap;
     size_t *prevEnd;
     uint32_t *prevNode;
-    size_t prevDepth, prevDepthCap;
+    size_t prevDepth, prevDepthCap, prevNodeCap;
     int prevRooted, prevSkip;
     /* collated: every path, NUL-terminated, and the offset of each */
     char *paths;
@@ -219,9 +223,8 @@ static void insertPath(treeBuild *b, const char *p, size_t len, int skipDot) {
     uint8_t seen = rooted ? SEEN_ROOTED : SEEN_BARE;
     b->prev = (char *)growArray(b->prev, &b->prevCap, len + 1, 1);
     b->prevEnd = (size_t *)growArray(b->prevEnd, &b->prevDepthCap, len / 2 + 2, sizeof(size_t));
-    size_t depthCap = b->prevDepthCap;
-    b->prevNode = (uint32_t *)realloc(b->prevNode, depthCap * sizeof(uint32_t));
-    if (!b->prevNode) malloc_error("treeBuild");
+    b->prevNode =
+        (uint32_t *)growArray(b->prevNode, &b->prevNodeCap, b->prevDepthCap, sizeof(uint32_t));
     size_t depth = 0, s = 0;
     uint32_t node = 0;
     if (b->prevRooted == rooted && b->prevSkip == skipDot) {
@@ -581,6 +584,7 @@ const treeBuildNode *treeBuildOrder(treeBuild *b, uint32_t *count, const char **
         b->prev = NULL;
         b->prevEnd = NULL;
         b->prevNode = NULL;
+        b->prevCap = b->prevDepthCap = b->prevNodeCap = 0;
         b->kids = (uint32_t *)malloc((b->count > 1 ? b->count - 1 : 1) * sizeof *b->kids);
         if (!b->kids) malloc_error("treeBuildOrder()");
         uint8_t *lead = NULL;
