@@ -1,7 +1,10 @@
 #!/bin/sh
-# Time and peak memory of `zub -gd` against `tree -a --noreport --fromfile` on generated tree
-# files of 100,000 and 1,000,000 lines. Installs hyperfine and tree when missing.
-# Usage: bench/dump.sh [build-dir]
+# Time and peak memory of `zub -gd` against `LC_ALL=C sort` of the same file (the floor the
+# dump is held to) and `tree -a --noreport --fromfile`, on generated tree files of 100,000
+# and 1,000,000 lines (SIZES="1000000 10000000" for others). With REF set to another zub
+# binary, checks that both write the same dump, byte for byte. Installs hyperfine and tree
+# when missing.
+# Usage: [SIZES=...] [REF=old/zub] bench/dump.sh [build-dir]
 set -eu
 BUILD=${1:-build}
 ZUB=$(cd "$BUILD" && pwd)/src/zub
@@ -15,14 +18,27 @@ WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 for n in ${SIZES:-100000 1000000}; do
     mkdir -p "$WORK/$n"
-    python3 "$HERE/gen_treefile.py" "$WORK/$n/treedata.zub" -n "$n"
-    echo "== $n lines"
+    FILE=$WORK/$n/treedata.zub
+    python3 "$HERE/gen_treefile.py" "$FILE" -n "$n"
+    echo "== $n lines, $(wc -c <"$FILE") bytes"
+    if [ -n "${REF:-}" ]; then
+        env HOME="$WORK/$n" LC_ALL=C "$ZUB" -gd >"$WORK/new.out"
+        env HOME="$WORK/$n" LC_ALL=C "$REF" -gd >"$WORK/ref.out"
+        if cmp -s "$WORK/new.out" "$WORK/ref.out"; then
+            echo "dump identical to $REF"
+        else
+            echo "DUMP DIFFERS from $REF"
+        fi
+        rm -f "$WORK/new.out" "$WORK/ref.out"
+    fi
     hyperfine -N -w 2 -r 10 \
         "env HOME=$WORK/$n LC_ALL=C $ZUB -gd" \
-        "tree -a --noreport --fromfile $WORK/$n/treedata.zub"
+        "env LC_ALL=C sort $FILE" \
+        "tree -a --noreport --fromfile $FILE"
     for cmd in "env HOME=$WORK/$n LC_ALL=C $ZUB -gd" \
-               "tree -a --noreport --fromfile $WORK/$n/treedata.zub"; do
-        printf '%s: ' "${cmd##* }"
+               "env LC_ALL=C sort $FILE" \
+               "tree -a --noreport --fromfile $FILE"; do
+        printf '%s: ' "$cmd"
         # shellcheck disable=SC2086 # cmd is a command line, split on purpose
         bench_peak $cmd
     done

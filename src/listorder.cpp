@@ -23,7 +23,7 @@ void ssort(nameset *list, int left, int right) {
 
 /* Under a collation that is plain byte order, strings that collate equal are identical, so
  * every correct sort gives the quicksort's order. */
-static int bytewiseCollation(void) {
+int sort_is_bytewise(void) {
     const char *name = setlocale(LC_COLLATE, NULL);
     if (!name) return 0;
     return strcmp(name, "C") == 0 || strcmp(name, "POSIX") == 0 ||
@@ -63,7 +63,7 @@ static void byteSort(char **a, int n, int depth) {
 void sort_list(nameset *list) {
     if (!list) return;
     int n = getSizeOfNamesetArray(list);
-    if (n > 1 && bytewiseCollation()) {
+    if (n > 1 && sort_is_bytewise()) {
         byteSort(list->array, n, 0);
         return;
     }

@@ -9,5 +9,7 @@ void ssort(nameset *list, int left, int right);
 /* Ascending by strcoll, in place. */
 void sort_list(nameset *list);
 void swap(nameset *list, int i, int j);
+/* 1 when the collation of the locale is plain byte order (strcmp's). */
+int sort_is_bytewise(void);
 
 #endif

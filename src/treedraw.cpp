@@ -119,49 +119,155 @@ static void dumpLeaves(dirnode *node) {
  * part of a line left of a node (bars and blanks of its ancestors) is the same for every
  * line below it, so it is kept once in pass[] instead of being rebuilt per line from the
  * ancestors. Lines that could reach the length limit, and folded subtrees, are left to
- * getTreeLine, whose text they must match. */
+ * the line-at-a-time writer (getTreeLine), whose text they must match. */
 typedef struct dumpState {
     char line[LINE_SIZE];
     char pass[LINE_SIZE];
 } dumpState;
 
-static void dumpChain(dumpState *st, dirnode *node, size_t len, size_t passLen, size_t longest) {
-    const char *name = node->name ? node->name : "";
+/* The walk serves both trees: dirnodes, and a tree build (treeBuildOrder) that the dump of
+ * a whole tree file writes without making dirnodes. Each view gives a node's name, its
+ * children, whether it is folded, and the line-at-a-time writer for a subtree's leaves
+ * (line0: the subtree's first leaf is on the dump's first line). */
+struct DirnodeView {
+    typedef dirnode *Node;
+    const char *name(Node n) const { return n->name ? n->name : ""; }
+    int count(Node n) const { return n->size; }
+    Node child(Node n, int i) const { return n->subdirs[i]; }
+    bool folded(Node n) const { return n->fold && n->size > 0; }
+    void leaves(Node n, int) const { dumpLeaves(n); }
+};
+
+struct BuildView {
+    typedef uint32_t Node;
+    const treeBuildNode *nodes;
+    const char *names;
+    const uint32_t *kids;
+    const char *name(Node n) const { return names + nodes[n].name; }
+    int count(Node n) const { return (int)nodes[n].next; }
+    Node child(Node n, int i) const { return kids[nodes[n].first + i]; }
+    bool folded(Node) const { return false; }
+    void leaves(Node n, int line0) const;
+    void leafLine(Node leaf, int line0) const;
+};
+
+void BuildView::leaves(Node n, int line0) const {
+    if (count(n) == 0) {
+        leafLine(n, line0);
+        return;
+    }
+    for (int i = 0; i < count(n); i++) leaves(child(n, i), line0 && i == 0);
+}
+
+/* getTreeLine's text for a leaf of an unfolded tree without cursor, built the same way
+ * from the leaf up to the root: the children of a node lie on lines of their own, the
+ * first one on its parent's line. */
+void BuildView::leafLine(Node leaf, int line0) const {
+    for (int i = 0; i < 2; i++)
+        if (!lineBuffers[i]) lineBuffers[i] = textNewSize(LINE_SIZE);
+    char *work = lineBuffers[1];
+    size_t end = LINE_SIZE - 1;
+    size_t pos = end;
+    work[end] = '\0';
+    Node current = leaf, from = 0;
+    int fromOnLine = 1; /* the child the walk came up from is on the leaf's line */
+    for (;;) {
+        const char *nm = name(current);
+        size_t n = strlen(nm);
+        if (n + (end - pos) + 8 > LINE_SIZE) {
+            puts(_("Zub: error: line too long in function getTreeLine()"));
+            return;
+        }
+        int size = count(current);
+        size_t len;
+        char *seg = work + pos;
+        if (size == 0) {
+            len = n + 2;
+            seg -= len;
+            putCell(seg, nm, n, 0);
+        } else {
+            int w = str_columns(nm);
+            int fromFirst = child(current, 0) == from;
+            int fromLast = child(current, size - 1) == from;
+            const char *piece;
+            if (size == 1 || fromFirst) {
+                if (fromOnLine) {
+                    len = n + 5;
+                    seg -= len;
+                    putCell(seg, nm, n, 0);
+                    memcpy(seg + n + 2, size == 1 ? "---" : "-+-", 3);
+                    goto placed;
+                }
+                piece = size == 1 ? "     " : "  |  ";
+            } else if (fromLast) {
+                piece = fromOnLine ? "  `-" : "     ";
+            } else {
+                piece = fromOnLine ? "  |-" : "  |  ";
+            }
+            len = (size_t)w + strlen(piece);
+            seg -= len;
+            memset(seg, ' ', (size_t)w);
+            memcpy(seg + w, piece, strlen(piece));
+            fromOnLine = fromOnLine && (size == 1 || fromFirst);
+        }
+    placed:
+        pos -= len;
+        if (current == 0) break;
+        from = current;
+        current = nodes[current].parent;
+    }
+    if (!line0) putchar(' ');
+    fwrite(work + pos, 1, end - pos, stdout);
+    putchar('\n');
+}
+
+template <typename View>
+static void dumpChain(const View &v, dumpState *st, typename View::Node node, size_t len,
+                      size_t passLen, size_t longest, int line0) {
+    const char *name = v.name(node);
     size_t n = strlen(name);
     int w = str_columns(name);
+    int size = v.count(node);
     size_t wider = (size_t)w > n ? (size_t)w : n;
     if (wider > longest) longest = wider;
-    if (node->fold && node->size > 0) {
-        dumpLeaves(node);
+    if (v.folded(node)) {
+        v.leaves(node, line0);
         return;
     }
     /* cell, connector, and the ancestors' part for the lines below: all must fit */
     if (len + n + 5 + longest + 8 > LINE_SIZE || passLen + w + 5 + longest + 8 > LINE_SIZE) {
-        dumpLeaves(node);
+        v.leaves(node, line0);
         return;
     }
     st->line[len++] = ' ';
     memcpy(st->line + len, name, n);
     len += n;
     st->line[len++] = ' ';
-    if (node->size <= 0) {
+    if (size <= 0) {
         st->line[len++] = '\n';
         fwrite(st->line, 1, len, stdout);
         return;
     }
-    memcpy(st->line + len, node->size == 1 ? "---" : "-+-", 3);
+    memcpy(st->line + len, size == 1 ? "---" : "-+-", 3);
     len += 3;
     memset(st->pass + passLen, ' ', w);
-    for (int i = 0; i < node->size; i++) {
-        int last = i == node->size - 1;
+    for (int i = 0; i < size; i++) {
+        int last = i == size - 1;
         memcpy(st->pass + passLen + w, last ? "     " : "  |  ", 5);
         if (i > 0) {
             memcpy(st->line, st->pass, passLen + w);
             memcpy(st->line + passLen + w, last ? "  `-" : "  |-", 4);
             len = passLen + w + 4;
         }
-        dumpChain(st, node->subdirs[i], len, passLen + w + 5, longest);
+        dumpChain(v, st, v.child(node, i), len, passLen + w + 5, longest, line0 && i == 0);
     }
+}
+
+static dumpState *dumpStateOnce(void) {
+    static dumpState *st;
+    if (!st) st = (dumpState *)textNewSize(sizeof *st);
+    st->pass[0] = ' ';
+    return st;
 }
 
 void dumpTree(dirnode *node) {
@@ -170,9 +276,14 @@ void dumpTree(dirnode *node) {
         dumpLeaves(node);
         return;
     }
-    static dumpState *st;
-    if (!st) st = (dumpState *)textNewSize(sizeof *st);
-    st->pass[0] = ' ';
     /* the top line has no leading blank; the others begin with one */
-    dumpChain(st, node, 0, 1, 0);
+    dumpChain(DirnodeView(), dumpStateOnce(), node, 0, 1, 0, 1);
+}
+
+void dumpTreeBuild(treeBuild *b) {
+    if (!b) return;
+    BuildView v;
+    uint32_t count;
+    v.nodes = treeBuildOrder(b, &count, &v.names, &v.kids);
+    dumpChain(v, dumpStateOnce(), 0, 0, 1, 0, 1);
 }

@@ -3,6 +3,7 @@
 #define ZUB_TREEDRAW_H
 
 #include "dirnode.h"
+#include "treemodel.h"
 
 /* Marker bytes standing for the blanks around the cursor's name in a tree line. */
 #define TREE_MARK_OPEN '\6'
@@ -12,5 +13,7 @@
  * buffer, overwritten by the next call. Over-long lines give an error text instead. */
 char *getTreeLine(dirnode *node, int childY, int *line, dirnode *cursor, int childFold);
 void dumpTree(dirnode *node);
+/* The dump of a whole tree gathered in b, as dumpTree writes it once b's tree is built. */
+void dumpTreeBuild(treeBuild *b);
 
 #endif

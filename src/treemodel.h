@@ -4,8 +4,40 @@
 #ifndef ZUB_TREEMODEL_H
 #define ZUB_TREEMODEL_H
 
+#include <stddef.h>
+#include <stdint.h>
+
 #include "dirnode.h"
 #include "nameset.h"
+
+/* A tree of directories gathered straight from tree files or path lists, before any
+ * dirnode exists: one small record per directory and every name in one buffer. The dump
+ * writes it as it is; the browser turns it into dirnodes with treeBuildFinish. */
+typedef struct treeBuildNode {
+    uint32_t name;   /* offset of the NUL-terminated name in names */
+    uint32_t parent; /* node 0 is the root and has none */
+    /* While gathering: the newest child and the next older sibling (0 for none). Once
+     * ordered: the children are kids[first] to kids[first + next - 1]. */
+    uint32_t first;
+    uint32_t next;
+    uint8_t flags;
+} treeBuildNode;
+
+typedef struct treeBuild treeBuild;
+
+treeBuild *treeBuildNew(void);
+/* Adds every directory of a tree file, read as read_treefile (relative 0) or
+ * read_relative_treefile (1) reads it, with the same reports; a file that cannot be read
+ * is reported unless quiet, and skipped. */
+void treeBuildReadFile(treeBuild *b, const char *fileName, int relative, int quiet);
+/* Puts every node's children in the order buildTreeFromNameset gives them; nothing can be
+ * added after. Returns the nodes (node 0 the root, named "/"), their count, the names
+ * and the children. Owned by b. */
+const treeBuildNode *treeBuildOrder(treeBuild *b, uint32_t *count, const char **names,
+                                    const uint32_t **kids);
+/* Builds the tree below root, which must have no children yet, and releases b. */
+void treeBuildFinish(treeBuild *b, dirnode *root);
+void treeBuildFree(treeBuild *b);
 
 dirnode *createRootNode(void);
 /* Sorts list and adds every path below root; the list's strings are released as they are

@@ -43,7 +43,6 @@ static int startUp(zub_run *r);
 static enum zub_ending road(zub_run *r);
 static TreeSource *treeSources(const zub_run *r, int *count);
 static void searchSources(zub_run *r, const TreeSource *sources, int count);
-static void readSources(const TreeSource *sources, int count, nameset *list);
 static enum zub_ending browse(zub_run *r);
 static enum zub_ending chooseFrom(zub_run *r, nameset *list, int isPerfect);
 static enum zub_ending changeEnding(zub_run *r);
@@ -274,32 +273,24 @@ static void searchSources(zub_run *r, const TreeSource *sources, int count) {
     }
 }
 
-/* Each tree file read whole into list, for the browser. */
-static void readSources(const TreeSource *sources, int count, nameset *list) {
-    for (int i = 0; i < count; i++) {
-        if (sources[i].relative)
-            read_relative_treefile(sources[i].file, list, sources[i].optional);
-        else
-            read_treefile(sources[i].file, list, sources[i].optional);
-    }
-}
-
 /* The browser over every tree file without a fragment. ZUB_END_CHANGED when a directory was
  * chosen (it is then the one perfect match); otherwise the ending of the run. */
 static enum zub_ending browse(zub_run *r) {
-    nameset *list = namesetNew();
-    dirnode *root = newBrowserTree(r);
+    treeBuild *build = treeBuildNew();
     int count;
     TreeSource *sources = treeSources(r, &count);
-    readSources(sources, count, list);
+    for (int i = 0; i < count; i++)
+        treeBuildReadFile(build, sources[i].file, sources[i].relative, sources[i].optional);
     free(sources);
-    buildTreeFromNameset(list, root);
-    setXYTree(root);
-    freeNameset(list, 1);
     if (r->graphicsFlags & GFX_DUMP) {
-        dumpTree(root);
+        /* The dump is written from the compact tree itself: no browser nodes are made. */
+        dumpTreeBuild(build);
+        treeBuildFree(build);
         return ZUB_END_DONE;
     }
+    dirnode *root = newBrowserTree(r);
+    treeBuildFinish(build, root);
+    setXYTree(root);
     char *chosen = selectANode(root, &r->homeFromEnv, r->ignoreCase, r->graphicsFlags);
     if (!chosen) return ZUB_END_UNCHANGED;
     addToNamesetArray(textNew(chosen), r->perfectList);

@@ -1,9 +1,13 @@
 /* dirnode: a node of the browser's directory tree. The name and the children array are
- * owned; parent, up and down are plain references that freeing and copying never follow. */
+ * owned; parent, up and down are plain references that freeing and copying never follow.
+ * A tree built in one piece keeps its nodes, arrays and names in a few shared blocks
+ * (held by the tree's top node) instead of millions of small allocations; the operations
+ * here tell such memory by its address and leave it to the block. */
 #include "dirnode.h"
 
 #include <stdint.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "Text.h"
 #include "recordarray.h"
@@ -14,6 +18,9 @@ typedef RecordArray<dirnode, dirnode *, &dirnode::subdirs, dirnodeNames> Array;
 
 static dirnode *deepCopy(dirnode *node) { return copyDirnode(node, 1); }
 static void freeChild(dirnode *child) { freeDirnode(child, 1); }
+static int inSharedStorage(const void *p);
+static void releaseSharedStorage(dirnode *owner);
+static void ownArray(dirnode *node);
 static void printReference(const char *inner, const char *label, dirnode *reference, FILE *stream,
                            int showNull);
 
@@ -108,32 +115,59 @@ int isEmptyDirnode(dirnode *node) { return Array::isEmpty(node); }
 
 dirnode *elementAtDirnode(int index, dirnode *node) { return Array::elementAt(index, node); }
 
-void setSizeOfDirnode(dirnode *node, int n) { Array::setSize(node, n); }
+void setSizeOfDirnode(dirnode *node, int n) {
+    ownArray(node);
+    Array::setSize(node, n);
+}
 
 void putElementAtDirnode(dirnode *child, int position, dirnode *node) {
+    ownArray(node);
     Array::put(child, position, node);
 }
 
-void addToDirnode(dirnode *child, dirnode *node) { Array::add(child, node); }
+void addToDirnode(dirnode *child, dirnode *node) {
+    ownArray(node);
+    Array::add(child, node);
+}
 
-void extendDirnode(dirnode *source, dirnode *destination) { Array::extend(source, destination); }
+void extendDirnode(dirnode *source, dirnode *destination) {
+    ownArray(destination);
+    Array::extend(source, destination);
+}
 
 void deepExtendDirnode(dirnode *source, dirnode *destination) {
+    ownArray(destination);
     Array::extend(source, destination, deepCopy);
 }
 
 /* With cleanup 1 the child is freed, its own children too when deep is 1. */
 void removeElementAtDirnode(int index, dirnode *node, int cleanup, int deep) {
+    ownArray(node);
     Array::remove(index, node, cleanup, [deep](dirnode *child) { freeDirnode(child, deep); });
 }
 
 void insertElementAtDirnode(dirnode *child, int position, dirnode *node) {
+    ownArray(node);
     Array::insert(child, position, node);
 }
 
 void freeDirnode(dirnode *node, int cleanup) {
-    if (node != NULL && cleanup == 1) free(node->name);
-    Array::release(node, cleanup, freeChild);
+    if (node == NULL) return;
+    if (!inSharedStorage(NULL)) {
+        if (cleanup == 1) free(node->name);
+        Array::release(node, cleanup, freeChild);
+        return;
+    }
+    int ownSubdirs = !inSharedStorage(node->subdirs);
+    int ownRecord = !inSharedStorage(node);
+    if (cleanup == 1) {
+        if (!inSharedStorage(node->name)) free(node->name);
+        for (int i = 0; i < node->size; i++) freeDirnode(node->subdirs[i], 1);
+    }
+    if (ownSubdirs) free(node->subdirs);
+    /* the blocks go last: the array just freed may be one of them */
+    if (cleanup == 1) releaseSharedStorage(node);
+    if (ownRecord) free(node);
 }
 
 /* The copies' parent, up and down point where the source's did, as for any reference. */
@@ -170,4 +204,57 @@ void printDirnode(const char *indent, dirnode *node, FILE *stream, int showNull)
             printDirnode(inner, child, stream, show);
             fprintf(stream, "%s\\end dirnode[%d]\n", inner, i);
         });
+}
+
+/* The shared blocks of every tree built in one piece; there are a few at most. */
+typedef struct SharedBlock {
+    dirnode *owner;
+    char *start;
+    size_t bytes;
+} SharedBlock;
+static SharedBlock *sharedBlocks;
+static int sharedCount;
+
+void dirnodeShareStorage(dirnode *owner, void *block, size_t bytes) {
+    if (owner == NULL || block == NULL) return;
+    SharedBlock *grown =
+        (SharedBlock *)realloc(sharedBlocks, (size_t)(sharedCount + 1) * sizeof *sharedBlocks);
+    if (grown == NULL) malloc_error("dirnodeShareStorage()");
+    sharedBlocks = grown;
+    sharedBlocks[sharedCount++] = SharedBlock{owner, (char *)block, bytes};
+}
+
+/* With NULL: whether any shared block exists at all. */
+static int inSharedStorage(const void *p) {
+    if (p == NULL) return sharedCount > 0;
+    const char *c = (const char *)p;
+    for (int i = 0; i < sharedCount; i++)
+        if (c >= sharedBlocks[i].start && c < sharedBlocks[i].start + sharedBlocks[i].bytes)
+            return 1;
+    return 0;
+}
+
+static void releaseSharedStorage(dirnode *owner) {
+    int kept = 0;
+    for (int i = 0; i < sharedCount; i++) {
+        if (sharedBlocks[i].owner == owner)
+            free(sharedBlocks[i].start);
+        else
+            sharedBlocks[kept++] = sharedBlocks[i];
+    }
+    sharedCount = kept;
+    if (sharedCount == 0) {
+        free(sharedBlocks);
+        sharedBlocks = NULL;
+    }
+}
+
+/* A shared children array is exactly sized and cannot be resized: moves it to an array of
+ * the node's own, with the capacity the array operations expect. */
+static void ownArray(dirnode *node) {
+    if (node == NULL || node->subdirs == NULL || !inSharedStorage(node->subdirs)) return;
+    dirnode **own = (dirnode **)malloc(recordArrayCapacity(node->size) * sizeof *own);
+    if (own == NULL) malloc_error("setSizeOfDirnode(d, size)");
+    memcpy(own, node->subdirs, (size_t)node->size * sizeof *own);
+    node->subdirs = own;
 }

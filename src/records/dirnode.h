@@ -1,5 +1,6 @@
 /* dirnode: a node of the browser's directory tree. References (parent, up, down) are
- * never owned; the children array and the name are. */
+ * never owned; the children array and the name are, unless they lie in storage shared by
+ * a whole tree (dirnodeShareStorage). */
 #ifndef ZUB_DIRNODE_H
 #define ZUB_DIRNODE_H
 
@@ -7,6 +8,7 @@
 
 typedef int vrem_bool;
 
+/* The fields are ordered to leave no padding: a whole disk's tree holds millions. */
 typedef struct dirnode {
     char *name;
     int x;
@@ -15,9 +17,9 @@ typedef struct dirnode {
     /* Allocated and resized only by the operations below, which may keep spare slots. */
     struct dirnode **subdirs; /* NULL when size is 0 */
     int size;
+    vrem_bool fold;
     struct dirnode *up;
     struct dirnode *down;
-    vrem_bool fold;
 } dirnode;
 
 dirnode *dirnodeNew(dirnode *parent, dirnode *up, dirnode *down);
@@ -57,5 +59,12 @@ void insertElementAtDirnode(dirnode *child, int position, dirnode *node);
 void freeDirnode(dirnode *node, int cleanup);
 dirnode *copyDirnode(dirnode *node, int deep);
 void printDirnode(const char *indent, dirnode *node, FILE *stream, int showNull);
+
+/* Hands owner a malloc'd block that holds nodes, children arrays or names of owner's tree,
+ * made in one piece instead of one allocation each. Freeing a node, array or name inside
+ * such a block frees nothing by itself; the block is freed when owner is freed with
+ * cleanup 1 (after its children). A children array inside a block is copied out before it
+ * is changed, so the array operations work on every node. */
+void dirnodeShareStorage(dirnode *owner, void *block, size_t bytes);
 
 #endif

@@ -4,11 +4,14 @@
 #include <locale.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <random>
 
+#include "listorder.h"
 #include "treefixture.h"
 #include "treefold.h"
+#include "wfixpath.h"
 
 namespace {
 
@@ -161,6 +164,112 @@ TEST(TreeDraw, EscapedNamesNearTheLengthLimit) {
             EXPECT_LT(line.size(), 2048u) << len;
     }
     setlocale(LC_CTYPE, saved.c_str());
+}
+
+/* A tree file holding text, removed again when the test ends. */
+struct TreeFile {
+    char name[64];
+    explicit TreeFile(const std::string &text) {
+        snprintf(name, sizeof name, "%s/zubtreeXXXXXX",
+                 getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp");
+        int fd = mkstemp(name);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(write(fd, text.data(), text.size()), (ssize_t)text.size());
+        close(fd);
+    }
+    ~TreeFile() { unlink(name); }
+};
+
+std::string dumpOfFile(const char *name) {
+    treeBuild *b = treeBuildNew();
+    treeBuildReadFile(b, name, 0, 1);
+    testing::internal::CaptureStdout();
+    dumpTreeBuild(b);
+    fflush(stdout);
+    treeBuildFree(b);
+    return testing::internal::GetCapturedStdout();
+}
+
+/* What the tree was before it was built in one piece: every line normalised, the list
+ * sorted, one path at a time. */
+std::string dumpTheLongWay(const std::vector<std::string> &lines) {
+    nameset *list = namesetNew();
+    for (const auto &l : lines) {
+        char buf[1024];
+        snprintf(buf, sizeof buf, "%s", l.c_str());
+        zub_fixpath(buf, sizeof buf);
+        addToNamesetArray(textNew(buf), list);
+    }
+    sort_list(list);
+    dirnode *root = createRootNode();
+    for (int i = 0; i < list->size; i++) addPath(list->array[i], root);
+    setXYTree(root);
+    std::string out = dumpOf(root);
+    freeDirnode(root, 1);
+    freeNameset(list, 1);
+    return out;
+}
+
+TEST(TreeDraw, DumpOfTreeFileKeepsListOrder) {
+    /* out of order, repeated, doubled and trailing slashes, "." components, a CR, an empty
+     * line, paths without the leading slash, and names that sort around '/' */
+    TreeFile f(
+        "/a/x\n/b\n/a-b/c\n/a/y/\n//a//x/q\n/a/./z\r\n/a b\n\n/a/x\nrel/one\n./dot/x\n"
+        "c:\\win\\sys\n/b/.\n/.hid\n/a.b\n/a-b\n/zz");
+    const char *expect =
+        " / -+- . --- dot --- x \n"
+        "    |- .hid \n"
+        "    |- a b \n"
+        "    |- a-b --- c \n"
+        "    |- a.b \n"
+        "    |- a -+- x --- q \n"
+        "    |     |- y \n"
+        "    |     `- z \n"
+        "    |- b \n"
+        "    |- zz \n"
+        "    |- c: --- win --- sys \n"
+        "    `- rel --- one \n";
+    EXPECT_EQ(dumpOfFile(f.name), expect);
+    dirnode *root = createRootNode();
+    buildTreeFromFile(f.name, root);
+    setXYTree(root);
+    EXPECT_EQ(dumpOf(root), expect);
+    freeDirnode(root, 1);
+}
+
+TEST(TreeDraw, DumpOfTreeFileEqualsListBuiltTree) {
+    const char *names[] = {"a", "a-", "a.b", "a b", "ab", "-", ".", "..", "b", "B"};
+    std::mt19937 rng(11);
+    for (int round = 0; round < 6; round++) {
+        std::vector<std::string> lines;
+        std::string text;
+        for (int i = 0; i < 300; i++) {
+            std::string p = round % 3 == 2 && rng() % 5 == 0 ? "" : "/";
+            int depth = 1 + rng() % 5;
+            /* long names now and then, so that some dump lines pass the length limit,
+             * but no tree-file line does */
+            for (int d = 0; d < depth && p.size() < 600; d++) {
+                p += rng() % 9 == 0 ? std::string(200 + rng() % 200, 'l') : names[rng() % 10];
+                p += rng() % 7 == 0 ? "//" : "/";
+            }
+            if (rng() % 2) p.pop_back();
+            if (rng() % 15 == 0) { /* deep enough for the dump's length limit */
+                p.clear();
+                for (int d = 300 + rng() % 200; d > 0; d--) p += rng() % 2 ? "/a" : "/-";
+            }
+            lines.push_back(p);
+            if (rng() % 4 == 0) lines.push_back(lines[rng() % lines.size()]);
+        }
+        for (const auto &l : lines) text += l + "\n";
+        TreeFile f(text);
+        std::string expect = dumpTheLongWay(lines);
+        EXPECT_EQ(dumpOfFile(f.name), expect) << round;
+        dirnode *root = createRootNode();
+        buildTreeFromFile(f.name, root);
+        setXYTree(root);
+        EXPECT_EQ(dumpOf(root), expect) << round;
+        freeDirnode(root, 1);
+    }
 }
 
 }  // namespace

@@ -91,6 +91,25 @@ TEST(TreeModel, AddPathOutOfOrderFindsEarlierChild) {
     freeDirnode(root, 1);
 }
 
+/* A built tree keeps its nodes and arrays in blocks of its own; the array operations and
+ * freeing must still work on every node of it. */
+TEST(TreeModel, BuiltTreeTakesArrayChanges) {
+    Tree t({"/a/x", "/a/y", "/b/z", "/c"});
+    dirnode *a = t.at("/a");
+    dirnode *extra = dirnodeNew(a, a->subdirs[1], NULL);
+    dirnodeSetName(textNew("w"), extra);
+    addToDirnode(extra, a);
+    ASSERT_EQ(a->size, 3);
+    EXPECT_STREQ(a->subdirs[2]->name, "w");
+    EXPECT_STREQ(a->subdirs[0]->name, "x");
+    removeElementAtDirnode(1, t.root, 1, 1);
+    ASSERT_EQ(t.root->size, 2);
+    EXPECT_STREQ(t.root->subdirs[1]->name, "c");
+    dirnode *copy = copyDirnode(a, 1);
+    EXPECT_STREQ(copy->subdirs[2]->name, "w");
+    freeDirnode(copy, 1);
+}
+
 TEST(TreeModel, LookupsAndFolds) {
     Tree t({"/a/x", "/a/y", "/b"});
     EXPECT_EQ(inDirnode("a", t.root), 0);
