@@ -7,6 +7,8 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <system_error>
+#include <thread>
 
 /* The pivot choice and the swap order fix where strings that collate equal end up; the
  * order must stay exactly this so that the numbers users learn stay the same. */
@@ -60,6 +62,43 @@ static void byteSort(char **a, int n, int depth) {
     }
 }
 
+/* Under a real collation strcoll is nearly all a sort costs. Below this many entries one
+ * thread sorts as fast as several. */
+static const int kParallelRange = 1024;
+
+/* More threads than this help little: the first partition is one thread's work anyway. */
+static int spareThreads(int n) {
+    if (n < 2 * kParallelRange) return 0;
+    unsigned cores = std::thread::hardware_concurrency();
+    return cores > 16 ? 15 : cores > 1 ? (int)cores - 1 : 0;
+}
+
+/* ssort's quicksort step for step, with the two parts of a large range sorted at the same
+ * time when threads are to spare: every range is partitioned by the same comparisons in the
+ * same order, so the result is ssort's to the last tie. */
+static void collationSort(char **a, int left, int right, int spare) {
+    while (left < right) {
+        std::swap(a[left], a[(left + right) / 2]);
+        int last = left;
+        for (int i = left + 1; i <= right; i++)
+            if (strcoll(a[i], a[left]) < 0) std::swap(a[++last], a[i]);
+        std::swap(a[left], a[last]);
+        if (spare > 0 && last - left > kParallelRange && right - last > kParallelRange) {
+            int theirs = (spare - 1) / 2;
+            try {
+                std::thread other(collationSort, a, left, last - 1, theirs);
+                collationSort(a, last + 1, right, spare - 1 - theirs);
+                other.join();
+                return;
+            } catch (const std::system_error &) {
+                spare = 0; /* no thread to be had: the rest on this one */
+            }
+        }
+        collationSort(a, left, last - 1, spare);
+        left = last + 1;
+    }
+}
+
 void sort_list(nameset *list) {
     if (!list) return;
     int n = getSizeOfNamesetArray(list);
@@ -67,7 +106,7 @@ void sort_list(nameset *list) {
         byteSort(list->array, n, 0);
         return;
     }
-    ssort(list, 0, n - 1);
+    collationSort(list->array, 0, n - 1, spareThreads(n));
 }
 
 void swap(nameset *list, int i, int j) {

@@ -11,6 +11,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,37 @@ TEST(Sort, ByteOrderLocalesGiveTheQuicksortOrder) {
     sort_list(fast);
     ssort(quick, 0, getSizeOfNamesetArray(quick) - 1);
     EXPECT_EQ(contents(fast), contents(quick));
+    freeNameset(fast, 1);
+    freeNameset(quick, 1);
+    setlocale(LC_COLLATE, saved.c_str());
+}
+
+TEST(Sort, ALargeListUnderACollationGetsTheQuicksortOrderToTheLastTie) {
+    // Long lists are sorted by several threads; each entry must still end where ssort puts
+    // it, also among strings that collate equal (case, accents, bytes the locale ignores).
+    const char *before = setlocale(LC_COLLATE, NULL);
+    std::string saved = before ? before : "C";
+    if (!setlocale(LC_COLLATE, "en_US.UTF-8")) GTEST_SKIP() << "locale en_US.UTF-8 not installed";
+    const std::vector<std::string> pieces = {
+        "/", "a", "A", "b", "-", " ", ".", "\xc3\xa9", "e", "E", "\xff", "\xe6\x97\xa5", "1", "_"};
+    std::vector<std::string> paths;
+    unsigned seed = 11;
+    for (int i = 0; i < 40000; i++) {
+        std::string p;
+        for (int len = 1 + (seed = seed * 1103515245 + 12345) / 65536 % 8; len > 0; len--)
+            p += pieces[(seed = seed * 1103515245 + 12345) / 65536 % pieces.size()];
+        paths.push_back(p);
+    }
+    nameset *fast = setOf(paths), *quick = setOf(paths);
+    std::map<const char *, size_t> fastAt, quickAt;  // each entry's place in the input
+    for (size_t i = 0; i < paths.size(); i++) {
+        fastAt[fast->array[i]] = i;
+        quickAt[quick->array[i]] = i;
+    }
+    sort_list(fast);
+    ssort(quick, 0, getSizeOfNamesetArray(quick) - 1);
+    for (int i = 0; i < getSizeOfNamesetArray(fast); i++)
+        ASSERT_EQ(fastAt[fast->array[i]], quickAt[quick->array[i]]) << "at " << i;
     freeNameset(fast, 1);
     freeNameset(quick, 1);
     setlocale(LC_COLLATE, saved.c_str());
