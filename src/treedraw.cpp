@@ -7,6 +7,7 @@
 
 #include "Text.h"
 #include "common.h"
+#include "showname.h"
 #include "textwidth.h"
 
 #define LINE_SIZE 2048
@@ -107,9 +108,14 @@ char *getTreeLine(dirnode *node, int childY, int *line, dirnode *cursor, int chi
     return result;
 }
 
+/* Every dump line goes out here, escaped when standard output is a terminal (asked once
+ * per dump). */
+static int dumpToTerminal;
+
 static void dumpLeaves(dirnode *node) {
     if (node->size <= 0) {
-        puts(getTreeLine(node, node->y, &node->y, NULL, 0));
+        const char *line = getTreeLine(node, node->y, &node->y, NULL, 0);
+        showname_line(stdout, line, strlen(line), dumpToTerminal);
         return;
     }
     for (int i = 0; i < node->size; i++) dumpLeaves(node->subdirs[i]);
@@ -145,8 +151,7 @@ static void dumpChain(dumpState *st, dirnode *node, size_t len, size_t passLen, 
     len += n;
     st->line[len++] = ' ';
     if (node->size <= 0) {
-        st->line[len++] = '\n';
-        fwrite(st->line, 1, len, stdout);
+        showname_line(stdout, st->line, len, dumpToTerminal);
         return;
     }
     memcpy(st->line + len, node->size == 1 ? "---" : "-+-", 3);
@@ -166,6 +171,7 @@ static void dumpChain(dumpState *st, dirnode *node, size_t len, size_t passLen, 
 
 void dumpTree(dirnode *node) {
     if (!node) return;
+    dumpToTerminal = showname_terminal(stdout);
     if (node->parent) {
         dumpLeaves(node);
         return;
