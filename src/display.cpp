@@ -12,6 +12,7 @@
 #include "chooser_curses.h"
 #include "common.h"
 #include "listorder.h"
+#include "showname.h"
 
 static int showStack(ZubStack *stack, int stdoutFlags);
 static int askChoice(const char *prompt);
@@ -37,10 +38,12 @@ int display_list_stdout(nameset *list, ZubStack *stack, int isPerfect, int stdou
     sort_list(list);
     int count = getSizeOfNamesetArray(list);
     if (stdoutFlags & OUT_DUMP) {
-        for (int i = 0; i < count; i++) zub_printf("%s\n", elementAtNamesetArray(i, list));
+        for (int i = 0; i < count; i++)
+            zub_printf("%s\n", showname(stdout, elementAtNamesetArray(i, list)));
         return -1;
     }
-    for (int i = 0; i < count; i++) printf("%d  %s\n", i + 1, elementAtNamesetArray(i, list));
+    for (int i = 0; i < count; i++)
+        printf("%d  %s\n", i + 1, showname(stdout, elementAtNamesetArray(i, list)));
     fputs(isPerfect ? _("\nPerfect ") : _("\nWild "), stdout);
     printf(_("match for %d directories.\n"), count);
     return askChoice(_("Please choose one (<Enter> to abort): "));
@@ -56,7 +59,7 @@ static int showStack(ZubStack *stack, int stdoutFlags) {
         int slot = (first + i) % size;
         const char *path = elementAtZubStackDir(slot, stack);
         if (!(stdoutFlags & OUT_DUMP)) printf("%2d ", i + 1);
-        printf("%s", path ? path : "");
+        printf("%s", showname(stdout, path));
         if (slot == ZubStackGetCurrent(stack)) fputs(" *", stdout);
         putchar('\n');
     }

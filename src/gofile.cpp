@@ -9,6 +9,7 @@
 #include "common.h"
 #include "gopath.h"
 #include "safefile.h"
+#include "showname.h"
 #include "zubdir.h"
 
 static int unsafeQuoted(const char *quoted);
@@ -52,9 +53,10 @@ static void makeGoDir(const char *goFile) {
              (size_t)(slash - goFile) + 1 < sizeof dir ? (size_t)(slash - goFile) + 1 : sizeof dir);
     if (zub_isdir(dir) == 0) return;
     if (zub_mkdir(dir, 0777) == 0)
-        fprintf(stderr, _("Zub: creating directory %s\n"), dir);
+        fprintf(stderr, _("Zub: creating directory %s\n"), showname(stderr, dir));
     else
-        fprintf(stderr, _("Zub: error: Permission denied to create directory %s\n"), dir);
+        fprintf(stderr, _("Zub: error: Permission denied to create directory %s\n"),
+                showname(stderr, dir));
 }
 
 int writeGoFile(const char *goFile, int *changedDrive, const char *driveSpec,
@@ -63,7 +65,8 @@ int writeGoFile(const char *goFile, int *changedDrive, const char *driveSpec,
     makeGoDir(goFile);
     FILE *f = zub_fopen_write(goFile);
     if (!f) {
-        fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), goFile);
+        fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"),
+                showname(stderr, goFile));
         return -1;
     }
     int held = 1;
@@ -79,7 +82,8 @@ int writeGoFile(const char *goFile, int *changedDrive, const char *driveSpec,
             fprintf(f, "cd %s\n", quotedPath);
     }
     if (fclose(f) != 0) {
-        fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), goFile);
+        fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"),
+                showname(stderr, goFile));
         return -1;
     }
     gopath_write(goFile);
@@ -97,7 +101,8 @@ int empty_zubgo(const char *goFile, int useGoScript) {
     if (!useGoScript) return 0;
     FILE *f = zub_fopen_write(goFile);
     if (!f) {
-        fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), goFile);
+        fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"),
+                showname(stderr, goFile));
         return -1;
     }
     fputs("\n", f);

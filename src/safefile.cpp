@@ -20,6 +20,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "showname.h"
+
 /* What lies at a name about to be written. */
 enum { TARGET_NEW, TARGET_FILE };
 
@@ -126,20 +128,20 @@ static int resolveTarget(const char *name, char *target, size_t size, int *share
                 fprintf(stderr,
                         _("Zub: error: %s in a shared directory belongs to another user; not "
                           "written.\n"),
-                        target);
+                        showname(stderr, target));
                 return errno = EPERM, -1;
             }
             if (*shared && st.st_nlink > 1) {
                 fprintf(stderr,
                         _("Zub: error: %s in a shared directory has more than one name; not "
                           "written.\n"),
-                        target);
+                        showname(stderr, target));
                 return errno = EPERM, -1;
             }
             return TARGET_FILE;
         }
         if (!S_ISLNK(st.st_mode)) {
-            fprintf(stderr, _("Zub: error: %s is not a regular file.\n"), target);
+            fprintf(stderr, _("Zub: error: %s is not a regular file.\n"), showname(stderr, target));
             return errno = EINVAL, -1;
         }
         if (*shared && st.st_uid != geteuid() && st.st_uid != dirOwner) {
@@ -342,7 +344,8 @@ int zub_open_read(const char *name, int quiet) {
     }
     if (!S_ISREG(st.st_mode)) {
         close(fd);
-        if (!quiet) fprintf(stderr, _("Zub: error: %s is not a regular file.\n"), name);
+        if (!quiet)
+            fprintf(stderr, _("Zub: error: %s is not a regular file.\n"), showname(stderr, name));
         errno = EINVAL;
         return -1;
     }
@@ -367,13 +370,13 @@ static int checkOpenedForWrite(int fd, const char *name, int shared) {
     struct stat st;
     if (fstat(fd, &st) != 0) return -1;
     if (!S_ISREG(st.st_mode)) {
-        fprintf(stderr, _("Zub: error: %s is not a regular file.\n"), name);
+        fprintf(stderr, _("Zub: error: %s is not a regular file.\n"), showname(stderr, name));
         return errno = EINVAL, -1;
     }
     if (shared && (st.st_uid != geteuid() || st.st_nlink > 1)) {
         fprintf(stderr,
                 _("Zub: error: %s in a shared directory belongs to another user; not written.\n"),
-                name);
+                showname(stderr, name));
         return errno = EPERM, -1;
     }
     return 0;
@@ -391,7 +394,7 @@ static int openForWrite(const char *name, int flags, int *shared) {
     if (fd < 0) {
         if (errno == ELOOP || errno == ENXIO) {
             /* A link or a FIFO appeared since the look. */
-            fprintf(stderr, _("Zub: error: %s is not a regular file.\n"), target);
+            fprintf(stderr, _("Zub: error: %s is not a regular file.\n"), showname(stderr, target));
         }
         return -1;
     }
@@ -437,7 +440,7 @@ int zub_append_close(zub_appendfile *af, const char *name) {
             fprintf(stderr,
                     _("Zub: error: Only part of the data reached file %s; that part was taken "
                       "back.\n"),
-                    name);
+                    showname(stderr, name));
     }
     if (fclose(af->fp) != 0) failed = 1;
     af->fp = NULL;
@@ -469,7 +472,8 @@ FILE *zub_open_private_temp(const char *tmpdir, const char *base, char *name, si
     if (dfd < 0 || fstat(dfd, &st) != 0 || st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
         /* Someone else's, a link, or open to others: whatever is in it is not private. */
         fprintf(stderr,
-                _("Zub: error: %s is not a private directory of your own; it is not used.\n"), dir);
+                _("Zub: error: %s is not a private directory of your own; it is not used.\n"),
+                showname(stderr, dir));
         if (dfd >= 0) close(dfd);
         return NULL;
     }
@@ -494,7 +498,7 @@ FILE *zub_open_private_temp(const char *tmpdir, const char *base, char *name, si
 int zub_refuse_line_break(const char *path, const char *file) {
     if (!strchr(path, '\n')) return 0;
     fprintf(stderr, _("Zub: error: A path holding a line break cannot be stored in file %s.\n"),
-            file);
+            showname(stderr, file));
     return 1;
 }
 

@@ -17,6 +17,7 @@
 #include "pathlist.h"
 #include "safefile.h"
 #include "scanwalk.h"
+#include "showname.h"
 #include "wfixpath.h"
 #include "zubdir.h"
 
@@ -49,7 +50,8 @@ static void drawProgress(void *context, long directories, const char *path) {
     size_t width = 80;
     if (ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) width = ws.ws_col;
     char line[DD_MAXPATH + 128];
-    int n = snprintf(line, sizeof line, _("%d directories  %s"), (int)directories, path);
+    int n = snprintf(line, sizeof line, _("%d directories  %s"), (int)directories,
+                     showname(stderr, path));
     if (n < 0) return;
     size_t length = strlen(line);
     /* One column short of the width, so the terminal never wraps; a cut never splits a

@@ -17,6 +17,8 @@ typedef struct Unit {
 enum { ESCAPE_COLUMNS = 4 };
 
 static Unit next_unit(const unsigned char *p, size_t left, int multibyte);
+static Unit next_stdio_unit(const unsigned char *p, size_t left, int multibyte);
+static size_t escape_units(char *out, size_t room, const char *text, size_t len, int stdio);
 
 static Unit next_unit(const unsigned char *p, size_t left, int multibyte) {
     Unit u = {1, 1, 0};
@@ -85,14 +87,36 @@ size_t showtext_cut(const char *text, size_t len, int columns, int *used) {
     return i;
 }
 
+/* Curses shows a control byte of a single-byte locale in a visible form of its own; a
+ * terminal written to by stdio acts on it, and an 8-bit terminal also on the C1 bytes (0x9b
+ * is CSI there), so those are escaped too. */
+static Unit next_stdio_unit(const unsigned char *p, size_t left, int multibyte) {
+    if (multibyte) return next_unit(p, left, multibyte);
+    Unit u = {1, 1, 0};
+    if (*p < 0x20 || (*p >= 0x7f && *p < 0xa0)) {
+        u.columns = ESCAPE_COLUMNS;
+        u.escaped = 1;
+    }
+    return u;
+}
+
 size_t showtext_escape(char *out, size_t room, const char *text, size_t len) {
+    return escape_units(out, room, text, len, 0);
+}
+
+size_t showtext_stdio(char *out, size_t room, const char *text, size_t len) {
+    return escape_units(out, room, text, len, 1);
+}
+
+static size_t escape_units(char *out, size_t room, const char *text, size_t len, int stdio) {
     static const char digits[] = "01234567";
     size_t total = 0, written = 0;
     int fits = room > 0; /* once one unit did not fit, none after it is written */
     int multibyte = MB_CUR_MAX > 1;
     const unsigned char *p = (const unsigned char *)text;
     for (size_t i = 0; text && i < len;) {
-        Unit u = next_unit(p + i, len - i, multibyte);
+        Unit u = stdio ? next_stdio_unit(p + i, len - i, multibyte)
+                       : next_unit(p + i, len - i, multibyte);
         size_t shown = u.escaped ? ESCAPE_COLUMNS * u.bytes : u.bytes;
         if (fits && written + shown < room) {
             char *o = out + written;

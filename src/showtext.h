@@ -10,7 +10,8 @@
  *     byte 0x80 as \200, U+0085 as \302\205. Each such byte takes four columns. A
  *     backslash in the name itself is shown as it is.
  * In a single-byte locale (C, POSIX) every byte takes one column and is shown unchanged,
- * so layout there stays byte for byte.
+ * so layout there stays byte for byte; curses shows control bytes in a form of its own.
+ * Output through stdio has no such guard: showtext_stdio escapes them there.
  *
  * The name's bytes are never changed: the visible form is for the screen only. */
 #ifndef ZUB_SHOWTEXT_H
@@ -30,6 +31,10 @@ size_t showtext_cut(const char *text, size_t len, int columns, int *used);
  * characters and escapes as fit in room bytes. Returns the length of the whole visible
  * form, so a result of room or more means it was cut short. */
 size_t showtext_escape(char *out, size_t room, const char *text, size_t len);
+/* The same visible form for a terminal written to without curses: in a single-byte locale
+ * the control bytes (C0, DEL and C1, 0x80 to 0x9f) are escaped there as well, the other
+ * bytes are shown unchanged; in a multibyte locale it is showtext_escape. */
+size_t showtext_stdio(char *out, size_t room, const char *text, size_t len);
 /* What a view scrolled sideways by skip columns shows of the visible form of the len bytes
  * at text in columns columns: the returned count of bytes from *start, after *pad blanks.
  * A character or escape cut by the left edge is left out and its columns inside the view

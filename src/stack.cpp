@@ -13,6 +13,7 @@
 #include "Text.h"
 #include "common.h"
 #include "safefile.h"
+#include "showname.h"
 #include "textline.h"
 #include "zubdir.h"
 
@@ -138,16 +139,19 @@ static int replaceFile(ZubStack *stack, const char *filename) {
     zub_newfile nf;
     FILE *file = zub_newfile_open(&nf, filename);
     if (!file) {
-        fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), filename);
+        fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"),
+                showname(stderr, filename));
         return -1;
     }
     if (writeStack(file, stack) != 0) {
         zub_newfile_abort(&nf);
-        fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), filename);
+        fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"),
+                showname(stderr, filename));
         return -1;
     }
     if (zub_newfile_commit(&nf) != 0) {
-        fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), filename);
+        fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"),
+                showname(stderr, filename));
         return -1;
     }
     return 0;
@@ -164,7 +168,7 @@ static int storable(ZubStack *stack, const char *filename) {
         if (strlen(path) > DD_MAXPATH - 1) {
             fprintf(stderr,
                     _("Zub: error: A path longer than %d bytes cannot be stored in file %s.\n"),
-                    DD_MAXPATH - 1, filename);
+                    DD_MAXPATH - 1, showname(stderr, filename));
             return 0;
         }
     }
@@ -248,9 +252,10 @@ static void makeStackDir(const char *filename) {
     dir[slash - filename] = '\0';
     if (zub_isdir(dir) != 0) {
         if (zub_mkdir(dir, 0777) == 0)
-            fprintf(stderr, _("Zub: creating directory %s\n"), dir);
+            fprintf(stderr, _("Zub: creating directory %s\n"), showname(stderr, dir));
         else
-            fprintf(stderr, _("Zub: error: Permission denied to create directory %s\n"), dir);
+            fprintf(stderr, _("Zub: error: Permission denied to create directory %s\n"),
+                    showname(stderr, dir));
     }
     free(dir);
 }

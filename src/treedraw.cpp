@@ -7,6 +7,7 @@
 
 #include "Text.h"
 #include "common.h"
+#include "showname.h"
 #include "textwidth.h"
 
 #define LINE_SIZE 2048
@@ -107,9 +108,14 @@ char *getTreeLine(dirnode *node, int childY, int *line, dirnode *cursor, int chi
     return result;
 }
 
+/* Every dump line goes out here, escaped when standard output is a terminal (asked once
+ * per dump). */
+static int dumpToTerminal;
+
 static void dumpLeaves(dirnode *node) {
     if (node->size <= 0) {
-        puts(getTreeLine(node, node->y, &node->y, NULL, 0));
+        const char *line = getTreeLine(node, node->y, &node->y, NULL, 0);
+        showname_line(stdout, line, strlen(line), dumpToTerminal);
         return;
     }
     for (int i = 0; i < node->size; i++) dumpLeaves(node->subdirs[i]);
@@ -217,8 +223,7 @@ void BuildView::leafLine(Node leaf, int line0) const {
         current = nodes[current].parent;
     }
     if (!line0) putchar(' ');
-    fwrite(work + pos, 1, end - pos, stdout);
-    putchar('\n');
+    showname_line(stdout, work + pos, end - pos, dumpToTerminal);
 }
 
 template <typename View>
@@ -244,8 +249,7 @@ static void dumpChain(const View &v, dumpState *st, typename View::Node node, si
     len += n;
     st->line[len++] = ' ';
     if (size <= 0) {
-        st->line[len++] = '\n';
-        fwrite(st->line, 1, len, stdout);
+        showname_line(stdout, st->line, len, dumpToTerminal);
         return;
     }
     memcpy(st->line + len, size == 1 ? "---" : "-+-", 3);
@@ -272,6 +276,7 @@ static dumpState *dumpStateOnce(void) {
 
 void dumpTree(dirnode *node) {
     if (!node) return;
+    dumpToTerminal = showname_terminal(stdout);
     if (node->parent) {
         dumpLeaves(node);
         return;
@@ -282,6 +287,7 @@ void dumpTree(dirnode *node) {
 
 void dumpTreeBuild(treeBuild *b) {
     if (!b) return;
+    dumpToTerminal = showname_terminal(stdout);
     BuildView v;
     uint32_t count;
     v.nodes = treeBuildOrder(b, &count, &v.names, &v.kids);

@@ -21,6 +21,7 @@
 #include "runstate.h"
 #include "safefile.h"
 #include "scanner.h"
+#include "showname.h"
 #include "stack.h"
 #include "treedraw.h"
 #include "treeedit.h"
@@ -133,7 +134,8 @@ static int startUp(zub_run *r) {
             return ZUB_END_TOOLONG;
         }
         if (getenv("ZUBHOME") && zub_not_directory(home)) {
-            fprintf(stderr, _("Zub: error: ZUBHOME names %s, which is not a directory.\n"), home);
+            fprintf(stderr, _("Zub: error: ZUBHOME names %s, which is not a directory.\n"),
+                    showname(stderr, home));
             return ZUB_END_TOOLONG;
         }
         r->homeFromEnv = 1;
@@ -329,14 +331,14 @@ static enum zub_ending chooseFrom(zub_run *r, nameset *list, int isPerfect) {
 
 static enum zub_ending changeEnding(zub_run *r) {
     if (r->stdoutFlags & OUT_DUMP) {
-        zub_printf("%s\n", r->bestMatch);
+        zub_printf("%s\n", showname(stdout, r->bestMatch));
         return abortEnding(r, ZUB_END_DONE);
     }
     char copy[DD_MAXPATH];
     textCopy(copy, r->bestMatch, sizeof copy);
     changeDisk(copy, &r->changedDrive, r->driveSpec, &r->homeFromEnv);
     if (zub_chdir(r->bestMatch) != 0) {
-        printf(_("Zub: Cannot change to %s\n"), r->bestMatch);
+        printf(_("Zub: Cannot change to %s\n"), showname(stdout, r->bestMatch));
         /* Without a go script the tree file is left as it is. */
         if (empty_zubgo(r->goFile, r->useGoScript) == 0 && !r->keepPaths)
             cleanTreeFile(r->treeFile, copy);
@@ -349,7 +351,7 @@ static enum zub_ending changeEnding(zub_run *r) {
 
 /* The "-> " line shows the directory as chosen, before it is replaced by the one entered. */
 static void printArrow(zub_run *r) {
-    if (!r->quiet && !r->justGo) zub_printf("-> %s\n", r->bestMatch);
+    if (!r->quiet && !r->justGo) zub_printf("-> %s\n", showname(stdout, r->bestMatch));
 }
 
 /* The common tail of the change and direct endings, given the directory entered: the
@@ -364,7 +366,7 @@ static enum zub_ending finishChange(zub_run *r, char *copy) {
         stack_write(r->stack, r->stackFile);
     }
     quoteString(r->bestMatch);
-    if (r->justGo) zub_printf("%s\n", r->bestMatch);
+    if (r->justGo) zub_printf("%s\n", showname(stdout, r->bestMatch));
     if (writeGoFile(r->goFile, &r->changedDrive, r->driveSpec, r->bestMatch, r->useGoScript) != 0)
         return ZUB_END_UNCHANGED;
     return ZUB_END_CHANGED;
@@ -372,7 +374,7 @@ static enum zub_ending finishChange(zub_run *r, char *copy) {
 
 static enum zub_ending directEnding(zub_run *r) {
     if (r->stdoutFlags & OUT_DUMP) {
-        zub_printf("%s\n", r->dirArg);
+        zub_printf("%s\n", showname(stdout, r->dirArg));
         return abortEnding(r, ZUB_END_DONE);
     }
     textCopy(r->bestMatch, r->dirArg, sizeof r->bestMatch);
@@ -390,7 +392,7 @@ static enum zub_ending stackEnding(zub_run *r) {
     changeDisk(r->bestMatch, &r->changedDrive, r->driveSpec, &r->homeFromEnv);
     gopath_note(r->bestMatch);
     quoteString(r->bestMatch);
-    if (r->justGo) zub_printf("%s\n", r->bestMatch);
+    if (r->justGo) zub_printf("%s\n", showname(stdout, r->bestMatch));
     int written =
         writeGoFile(r->goFile, &r->changedDrive, r->driveSpec, r->bestMatch, r->useGoScript);
     stack_write(r->stack, r->stackFile);

@@ -1,6 +1,7 @@
-// Terminals that the full-screen views cannot use: zub runs on a pseudo-terminal whose type
-// is dumb, unknown or unset. The chooser falls back to the numbered list on the terminal with
-// only its own warning on standard error; the browser says that it needs a terminal.
+// zub on a pseudo-terminal. Terminals that the full-screen views cannot use (type dumb,
+// unknown or unset): the chooser falls back to the numbered list on the terminal with only its
+// own warning on standard error; the browser says that it needs a terminal. Names holding
+// control bytes: shown escaped on the terminal, byte for byte through a pipe.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <locale.h>
@@ -26,10 +27,11 @@ struct TtyResult {
 };
 
 /* Runs zub with standard input and output on a fresh pseudo-terminal of 80 x 24 (no echo, no
- * output processing, so the bytes arrive as written) and standard error on a pipe. Once the
- * terminal shows waitFor, answer is typed. Gives up after ten seconds. */
+ * output processing, so the bytes arrive as written) and standard error on a pipe, or on the
+ * terminal too with errOnTty. Once the terminal shows waitFor, answer is typed. Gives up after
+ * ten seconds. */
 TtyResult runOnTty(const ZubHome &h, const std::vector<std::string> &args,
-                   const std::string &waitFor, const std::string &answer) {
+                   const std::string &waitFor, const std::string &answer, bool errOnTty = false) {
     TtyResult r;
     int master = posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
@@ -54,7 +56,7 @@ TtyResult runOnTty(const ZubHome &h, const std::vector<std::string> &args,
         ioctl(slave, TIOCSWINSZ, &size);
         dup2(slave, 0);
         dup2(slave, 1);
-        dup2(errpipe[1], 2);
+        dup2(errOnTty ? slave : errpipe[1], 2);
         for (int fd : {slave, master, errpipe[0], errpipe[1]}) close(fd);
         if (chdir(h.home.c_str()) != 0) _exit(126);
         std::vector<std::string> envs;
@@ -176,6 +178,103 @@ TEST_F(UnusableTerminal, BrowserMessageInGerman) {
     term("dumb");
     TtyResult r = runOnTty(h, {"-g"}, "", "");
     EXPECT_EQ(r.err, "Zub: Fehler: Die Baumansicht braucht ein vollbildf\xc3\xa4higes Terminal.\n");
+}
+
+/* The text with every "@PATH@" (the directory holding control bytes), "@NAME@" (its last
+ * component) and "@DOS@" (the path with backslashes, as -j quotes it) filled in. */
+std::string fill(std::string text, const std::string &path, const std::string &name) {
+    std::string dos = path;
+    for (char &c : dos)
+        if (c == '/') c = '\\';
+    for (const auto &kv :
+         {std::make_pair(std::string("@PATH@"), path), std::make_pair(std::string("@NAME@"), name),
+          std::make_pair(std::string("@DOS@"), dos)}) {
+        for (size_t at; (at = text.find(kv.first)) != std::string::npos;)
+            text.replace(at, kv.first.size(), kv.second);
+    }
+    return text;
+}
+
+/* The first byte that a terminal would act on or that is not plain ASCII, or npos. */
+size_t firstRawByte(const std::string &screen) {
+    for (size_t i = 0; i < screen.size(); i++) {
+        unsigned char c = (unsigned char)screen[i];
+        if ((c < 0x20 && c != '\n') || c >= 0x7f) return i;
+    }
+    return std::string::npos;
+}
+
+struct NameCase {
+    const char *label;
+    std::vector<std::string> args;
+    std::string answer; /* typed at the prompt */
+    std::string want;   /* a line of the output */
+    bool onStderr;
+};
+
+// A directory whose name would retitle the terminal, ring, and (on an 8-bit terminal) clear
+// it: on the terminal every place that prints a name shows it escaped and no such byte
+// arrives; through a pipe the same places print its bytes.
+TEST(TerminalNames, ControlBytesAreEscapedOnTheTerminalOnly) {
+    const std::string evil = "x\033]0;owned\007\001\177\233";
+    const std::string evilShown = "x\\033]0;owned\\007\\001\\177\\233";
+    const std::vector<NameCase> cases = {
+        {"-od matches", {"-od", "src"}, "", "@PATH@/src\n", false},
+        {"-gd dump", {"-gd"}, "", "`- @NAME@ -+- gone \n", false},
+        {"numbered list", {"-o", "src"}, "2\n", "\n2  @PATH@/src\n", false},
+        {"arrow after the list", {"-o", "src"}, "2\n", kPrompt + "-> @PATH@/src\n", false},
+        {"stack listing", {"-o", "="}, "2\n", "\n 2 @PATH@/src\n", false},
+        {"-od stack", {"-od", "="}, "", "\n@PATH@/src\n", false},
+        {"direct arrow", {"@PATH@/src"}, "", "-> @PATH@/src\n", false},
+        {"-od direct", {"-od", "@PATH@/src"}, "", "@PATH@/src\n", false},
+        {"-j line", {"-j", "@PATH@/src"}, "", "\"@DOS@\\src\"\n", false},
+        {"cannot change", {"gone"}, "", "Zub: Cannot change to @PATH@/gone\n", false},
+        {"message on stderr",
+         {"-G", "@PATH@", "@PATH@/src"},
+         "",
+         "Zub: error: Write access to file @PATH@/zubgo.cmd denied.\n",
+         true},
+    };
+    struct Locale {
+        const char *name, *extra, *extraShown;
+    };
+    // Only a UTF-8 locale makes a byte invalid: 0xff is shown as it is in C.
+    for (const Locale &loc : {Locale{"C", "", ""}, Locale{"en_US.UTF-8", "\xff", "\\377"}}) {
+        if (!setlocale(LC_ALL, loc.name)) continue;
+        setlocale(LC_ALL, "C");
+        for (const NameCase &c : cases) {
+            std::string label = std::string(c.label) + " in " + loc.name;
+            ZubHome h;
+            h.env["LC_ALL"] = loc.name;
+            std::string name = evil + loc.extra, shown = evilShown + loc.extraShown;
+            std::string bad = h.home + "/" + name, good = h.home + "/one/src";
+            make_dirs(bad + "/src");
+            make_dirs(good);
+            /* Both runs begin from these files: a change or a failed one rewrites them. */
+            auto files = [&] {
+                write_file(h.file("treedata.zub"), good + "\n" + bad + "/src\n" + bad + "/gone\n");
+                write_file(h.file("stack.zub"), "1 0\n" + good + "\n" + bad + "/src\n");
+            };
+            // A go script there cannot be written: a directory stands at its name.
+            make_dirs(bad + "/zubgo.cmd");
+            std::vector<std::string> args;
+            for (const std::string &a : c.args) args.push_back(fill(a, bad, name));
+
+            files();
+            TtyResult t =
+                runOnTty(h, args, c.answer.empty() ? "" : "choose one", c.answer, c.onStderr);
+            EXPECT_EQ(firstRawByte(t.screen), std::string::npos) << label << ":\n" << t.screen;
+            EXPECT_NE(t.screen.find(fill(c.want, h.home + "/" + shown, shown)), std::string::npos)
+                << label << ":\n"
+                << t.screen;
+
+            files();
+            RunResult p = h.run(args, c.answer);
+            const std::string &piped = c.onStderr ? p.err : p.out;
+            EXPECT_NE(piped.find(fill(c.want, bad, name)), std::string::npos) << label << ":\n"
+                                                                              << piped;
+        }
+    }
 }
 
 }  // namespace

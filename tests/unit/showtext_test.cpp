@@ -30,6 +30,13 @@ std::string escaped(const std::string &text) {
     return out;
 }
 
+std::string stdioForm(const std::string &text) {
+    char out[256];
+    size_t n = showtext_stdio(out, sizeof out, text.data(), text.size());
+    EXPECT_LT(n, sizeof out);
+    return out;
+}
+
 struct ShowCase {
     const char *text;
     int utf8Columns;
@@ -87,6 +94,41 @@ TEST(ShowText, CLocaleIsOneColumnPerByteUnchanged) {
     EXPECT_EQ(showtext_cut("\xe6\x97\xa5\xe6\x9c\xac", 6, 4, &used), 4u);
     EXPECT_EQ(used, 4);
     EXPECT_EQ(showtext_columns(nullptr), 0);
+}
+
+// Written without curses, no control byte may reach the terminal in any locale; in a
+// multibyte locale that form is the one the screens show.
+TEST(ShowText, StdioFormEscapesControlBytesInEveryLocale) {
+    {
+        CtypeLocale utf8("en_US.UTF-8");
+        if (utf8.ok()) {
+            for (const ShowCase &c : kShowCases)
+                EXPECT_EQ(stdioForm(c.text), c.utf8Shown) << c.text;
+        }
+    }
+    CtypeLocale c("C");
+    ASSERT_TRUE(c.ok());
+    const struct {
+        std::string text, shown;
+    } cases[] = {
+        // C0, DEL and NUL inside a length
+        {"a\033]0;owned\007", "a\\033]0;owned\\007"},
+        {"a\033[2J\r\n", "a\\033[2J\\015\\012"},
+        {"\x7f", "\\177"},
+        {std::string("a\0b", 3), "a\\000b"},
+        // C1 bytes, which an 8-bit terminal obeys (0x9b is CSI), alone or inside UTF-8
+        {"x\x9b"
+         "2J",
+         "x\\2332J"},
+        {"\x80\x9f", "\\200\\237"},
+        {"\xc2\x85", "\xc2\\205"},
+        // The other bytes as they are: printable ASCII, a backslash, Latin-1, UTF-8 letters
+        {"M\xc3\xbcsik a\\b", "M\xc3\xbcsik a\\b"},
+        {"\xa0\xe9\xff", "\xa0\xe9\xff"},
+    };
+    for (const auto &sc : cases) EXPECT_EQ(stdioForm(sc.text), sc.shown) << sc.text;
+    /* The screens' form in the C locale stays byte for byte. */
+    EXPECT_EQ(escaped("a\033b"), "a\033b");
 }
 
 TEST(ShowText, NulInsideALengthIsAControlByte) {
