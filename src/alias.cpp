@@ -16,6 +16,7 @@
 #include "common.h"
 #include "dupindex.h"
 #include "safefile.h"
+#include "showname.h"
 #include "textline.h"
 #include "wfixpath.h"
 #include "zubdir.h"
@@ -129,9 +130,11 @@ int writeAlias(const char *word, const char *aliasfile, int *homeFromEnv) {
     int failed = zub_append(aliasfile, line, (size_t)len) != 0;
     free(line);
     if (failed) {
-        fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), aliasfile);
+        fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"),
+                showname(stderr, aliasfile));
         return -1;
     }
-    printf(_("Zub: %s added to aliasfile %s\n"), dir, aliasfile);
+    printf(_("Zub: %s added to aliasfile %s\n"), showname(stdout, dir),
+           showname(stdout, aliasfile));
     return 0;
 }

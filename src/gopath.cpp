@@ -12,6 +12,7 @@
 
 #include "common.h"
 #include "safefile.h"
+#include "showname.h"
 
 static int sideName(char *out, size_t size, const char *goFile);
 static int writeAll(int fd, const char *data, size_t length);
@@ -68,7 +69,8 @@ void gopath_write(const char *goFile) {
         }
         if (close(fd) != 0) ok = 0;
     }
-    if (!ok) fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), name);
+    if (!ok)
+        fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), showname(stderr, name));
 }
 
 void gopath_clear(const char *goFile) {

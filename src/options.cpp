@@ -19,6 +19,7 @@
 #include "direnum.h"
 #include "display.h"
 #include "scanner.h"
+#include "showname.h"
 #include "stack.h"
 #include "texts.h"
 #include "treeedit.h"
@@ -393,7 +394,8 @@ static int goScriptDir(zub_run *r, const char *value, int) {
     textCopy(buf, value, DD_MAXPATH);
     zub_fixpath(buf, DD_MAXPATH);
     if (joinText(r->goFile, buf, "/zubgo.cmd") != 0)
-        fprintf(stderr, _("Zub: error: Value of option -G is too long: %s\n"), value);
+        fprintf(stderr, _("Zub: error: Value of option -G is too long: %s\n"),
+                showname(stderr, value));
     return GO_ON;
 }
 
@@ -440,7 +442,8 @@ static void relativeTreeFile(zub_run *r, const char *value) {
     changeDisk(buf, &r->changedDrive, r->driveSpec, &r->homeFromEnv);
     if (zub_isdir(buf) == 0) {
         if (joinText(buf, buf, "/rtdata.zub") != 0) {
-            fprintf(stderr, _("Zub: error: Path of relative treefile is too long: %s\n"), buf);
+            fprintf(stderr, _("Zub: error: Path of relative treefile is too long: %s\n"),
+                    showname(stderr, buf));
             return;
         }
         zub_fixpath(buf, DD_MAXPATH);

@@ -35,6 +35,7 @@
 #include "common.h"
 #include "pathlist.h"
 #include "scanfs.h"
+#include "showname.h"
 #include "wfixpath.h"
 #include "zubdir.h"
 
@@ -172,7 +173,7 @@ void writeBytes(Shared *s, const std::string &bytes) {
         std::string text(name, (size_t)(close - name));
         printf(_("Zub: error: finddirs(): can't determine path in directory %s\nZub: path "
                  "probably too long.\n"),
-               text.c_str());
+               showname(stdout, text.c_str()));
         p = close + 1;
     }
 }
@@ -456,7 +457,7 @@ void runTask(Walker *w, Task *task) {
             if (!ok) {
                 printf(_("Zub: error: finddirs(): can't determine path in directory %s\nZub: "
                          "path probably too long.\n"),
-                       dir);
+                       showname(stdout, dir));
             }
             if (back < 0 || fchdir(back) != 0) {
                 if (zub_chdir("..") != 0) {

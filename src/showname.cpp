@@ -2,6 +2,7 @@
  * goes through a growing buffer, so a long line is written with one call, not per byte. */
 #include "showname.h"
 
+#include <errno.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -31,7 +32,13 @@ static const char *visible(Shown *buf, const char *text, size_t len, size_t *sho
     return buf->text;
 }
 
-int showname_terminal(FILE *f) { return f && isatty(fileno(f)); }
+/* errno is kept: callers print a name between a failed call and their test of its errno. */
+int showname_terminal(FILE *f) {
+    int saved = errno;
+    int terminal = f && isatty(fileno(f));
+    errno = saved;
+    return terminal;
+}
 
 const char *showname(FILE *f, const char *name) {
     static Shown bufs[2];
@@ -41,7 +48,10 @@ const char *showname(FILE *f, const char *name) {
     Shown *buf = &bufs[next];
     next = !next;
     size_t len;
-    return visible(buf, name, strlen(name), &len);
+    int saved = errno;
+    const char *shown = visible(buf, name, strlen(name), &len);
+    errno = saved;
+    return shown;
 }
 
 void showname_line(FILE *f, const char *text, size_t len, int terminal) {

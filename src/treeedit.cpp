@@ -20,6 +20,7 @@
 #include "direnum.h"
 #include "match.h"
 #include "safefile.h"
+#include "showname.h"
 #include "wfixpath.h"
 #include "zubdir.h"
 
@@ -78,11 +79,13 @@ int addCurPathToFile(const char *treefile, int *homeFromEnv, int parents) {
     int failed = zub_append(treefile, lines, used) != 0;
     zub_unlock(lock);
     if (failed) {
-        fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), treefile);
+        fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"),
+                showname(stderr, treefile));
     } else {
         for (char *end; (end = strchr(shown, '\n')) != NULL; shown = end + 1) {
             *end = '\0';
-            printf(_("Zub: %s added to file %s\n"), shown, treefile);
+            printf(_("Zub: %s added to file %s\n"), showname(stdout, shown),
+                   showname(stdout, treefile));
         }
     }
     free(lines);
@@ -97,7 +100,8 @@ int makeDir(char *path, const char *treefile, int *homeFromEnv) {
     /* Its line could not be stored: better not made at all. */
     if (zub_refuse_line_break(path, treefile)) return -1;
     if (zub_mkdir(path, 0777) != 0) {
-        fprintf(stderr, _("Zub: error: Permission denied to create directory %s\n"), path);
+        fprintf(stderr, _("Zub: error: Permission denied to create directory %s\n"),
+                showname(stderr, path));
         return -1;
     }
     int back = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -117,7 +121,7 @@ int makeDir(char *path, const char *treefile, int *homeFromEnv) {
  * standard input can never make the question loop. */
 static int askRecursiveRemove(const char *path) {
     for (;;) {
-        printf(_("Zub: Recursively remove %s  Are you sure? y/n :"), path);
+        printf(_("Zub: Recursively remove %s  Are you sure? y/n :"), showname(stdout, path));
         fflush(stdout);
         int answer = getchar();
         if (answer == EOF) return 0;
@@ -137,7 +141,7 @@ int deleteDir(char *path, const char *treefile, int recursive, int *homeFromEnv)
     char drive[3] = "";
     changeDisk(path, &changed, drive, homeFromEnv);
     if (zub_isdir(path) != 0) {
-        fprintf(stderr, _("Zub: %s is not a directory.\n"), path);
+        fprintf(stderr, _("Zub: %s is not a directory.\n"), showname(stderr, path));
         return -1;
     }
 
@@ -172,15 +176,17 @@ int deleteDir(char *path, const char *treefile, int recursive, int *homeFromEnv)
             /* The start is gone; path is absolute from here on anyway. */
         }
         if (zub_rmdir(path) != 0) {
-            fprintf(stderr, _("Zub: error: Permission denied to remove directory %s\n"), path);
+            fprintf(stderr, _("Zub: error: Permission denied to remove directory %s\n"),
+                    showname(stderr, path));
             rc = -1;
         }
         if (cleanTreeFile(treefile, path) != 0) rc = -1;
     } else if (zub_rmdir(path) == 0) {
-        printf(_("Zub: Removed directory %s\n"), path);
+        printf(_("Zub: Removed directory %s\n"), showname(stdout, path));
         if (cleanTreeFile(treefile, path) != 0) rc = -1;
     } else {
-        fprintf(stderr, _("Zub: error: Permission denied to remove directory %s\n"), path);
+        fprintf(stderr, _("Zub: error: Permission denied to remove directory %s\n"),
+                showname(stderr, path));
         rc = -1;
     }
     close(back);
@@ -213,7 +219,8 @@ static void emptyDirAt(int dfd) {
             *tail = node;
             tail = &node->next;
         } else if (unlinkat(dfd, name, 0) != 0) {
-            fprintf(stderr, _("Zub: error: Permission denied to remove file %s\n"), name);
+            fprintf(stderr, _("Zub: error: Permission denied to remove file %s\n"),
+                    showname(stderr, name));
         }
     }
     closedir(d);
@@ -229,7 +236,7 @@ static void emptyDirAt(int dfd) {
         if (child >= 0) close(child);
         if (unlinkat(dfd, node->name, AT_REMOVEDIR) != 0)
             fprintf(stderr, _("Zub: error: Permission denied to remove directory %s\n"),
-                    node->name);
+                    showname(stderr, node->name));
         free(node->name);
         free(node);
     }
@@ -385,12 +392,15 @@ int cleanTreeFile(const char *treefile, const char *dir) {
     /* A file that exists but cannot be read must not be replaced by an empty one. A
      * missing file is created empty. */
     int in = zub_open_read(treefile, 0);
-    if (in < 0) fprintf(stderr, _("Zub: error: Permission denied to open file %s\n"), treefile);
+    if (in < 0)
+        fprintf(stderr, _("Zub: error: Permission denied to open file %s\n"),
+                showname(stderr, treefile));
     if (in >= 0 || errno == ENOENT) {
         zub_newfile nf;
         FILE *out = zub_newfile_open(&nf, treefile);
         if (!out) {
-            fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), treefile);
+            fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"),
+                    showname(stderr, treefile));
         } else {
             /* The blocks go to write() as they are. */
             setvbuf(out, NULL, _IONBF, 0);
@@ -402,7 +412,8 @@ int cleanTreeFile(const char *treefile, const char *dir) {
                 failed = zub_newfile_commit(&nf) != 0;
             }
             if (failed)
-                fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), treefile);
+                fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"),
+                        showname(stderr, treefile));
             else
                 rc = 0;
         }
@@ -453,7 +464,7 @@ static void writeSet(const char *file, nameset *set) {
     zub_newfile nf;
     FILE *fp = zub_newfile_open(&nf, file);
     if (!fp) {
-        fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), file);
+        fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), showname(stderr, file));
         return;
     }
     for (int i = 0; i < size; i++) {
@@ -467,5 +478,6 @@ static void writeSet(const char *file, nameset *set) {
     } else {
         failed = zub_newfile_commit(&nf) != 0;
     }
-    if (failed) fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), file);
+    if (failed)
+        fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), showname(stderr, file));
 }

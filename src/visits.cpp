@@ -19,6 +19,7 @@
 #include "Text.h"
 #include "common.h"
 #include "safefile.h"
+#include "showname.h"
 
 static int parseLine(const char *line, size_t len, zub_visit *out);
 static void pushVisit(zub_visits *v, char *path, double count, long long last);
@@ -156,7 +157,8 @@ int visits_record(const char *file, const char *path, long long now) {
             fprintf(fp, "%.6g\t%lld\t%s\n", v.items[i].count, v.items[i].last, v.items[i].path);
         rc = zub_newfile_commit(&nf);
     }
-    if (rc != 0) fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), file);
+    if (rc != 0)
+        fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), showname(stderr, file));
     visits_free(&v);
     zub_unlock(lock);
     return rc;

@@ -197,11 +197,14 @@ static int startUp(zub_run *r) {
 static enum zub_ending road(zub_run *r) {
     if (r->verbose) {
         for (int i = 0; i < getSizeOfNamesetArray(r->banList); i++)
-            printf(_("Zub: banning {%s}\n"), elementAtNamesetArray(i, r->banList));
+            printf(_("Zub: banning {%s}\n"),
+                   showname(stdout, elementAtNamesetArray(i, r->banList)));
         for (int i = 0; i < getSizeOfNamesetArray(r->excludeList); i++)
-            printf(_("Zub: excluding {%s}\n"), elementAtNamesetArray(i, r->excludeList));
+            printf(_("Zub: excluding {%s}\n"),
+                   showname(stdout, elementAtNamesetArray(i, r->excludeList)));
         for (int i = 0; i < getSizeOfNamesetArray(r->filterList); i++)
-            printf(_("Zub: filtering {%s}\n"), elementAtNamesetArray(i, r->filterList));
+            printf(_("Zub: filtering {%s}\n"),
+                   showname(stdout, elementAtNamesetArray(i, r->filterList)));
     }
     if (!r->stackLoaded) stack_read(r->stack, r->stackFile);
 
