@@ -26,7 +26,7 @@ int display_list(nameset *list, int isPerfect, int useNumbers, int stdoutFlags) 
 
 int display_list_stdout(nameset *list, ZubStack *stack, int isPerfect, int stdoutFlags) {
     if (!list) return stack ? showStack(stack, stdoutFlags) : -1;
-    sort_list(list);
+    order_for_choosing(list, 0);
     int count = getSizeOfNamesetArray(list);
     if (stdoutFlags & OUT_DUMP) {
         for (int i = 0; i < count; i++) zub_printf("%s\n", elementAtNamesetArray(i, list));
