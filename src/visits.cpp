@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -201,7 +202,8 @@ double visits_score_of(const zub_visits *v, const char *path, long long now) {
 int visits_rank(nameset *list, const zub_visits *v, long long now) {
     int n = getSizeOfNamesetArray(list);
     if (n < 1 || v->size == 0) return 0;
-    std::unordered_map<std::string, double> scores;
+    /* Views into v's paths: the lookups of a long list allocate nothing. */
+    std::unordered_map<std::string_view, double> scores;
     scores.reserve(v->size);
     for (size_t i = 0; i < v->size; i++)
         scores.emplace(v->items[i].path, visits_score(v->items[i].count, v->items[i].last, now));
