@@ -59,7 +59,7 @@ int display_list_curses(nameset *list, ZubStack *stack, int isPerfect, int useNu
     chooserScreen scr = {&state, NULL, NULL};
     chooser_state *d = &state;
     if (list) {
-        sort_list(list);
+        order_for_choosing(list, 1);
     } else {
         int size = getSizeOfZubStackDir(stack);
         if (!stack || size <= 0 || size > ZubStackGetMaxsize(stack)) return -1;

@@ -35,7 +35,7 @@ int stack_print(ZubStack *stack, int useNumbers, int stdoutFlags) {
 
 int display_list_stdout(nameset *list, ZubStack *stack, int isPerfect, int stdoutFlags) {
     if (!list) return stack ? showStack(stack, stdoutFlags) : -1;
-    sort_list(list);
+    order_for_choosing(list, 0);
     int count = getSizeOfNamesetArray(list);
     if (stdoutFlags & OUT_DUMP) {
         for (int i = 0; i < count; i++)

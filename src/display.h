@@ -5,8 +5,9 @@
 #include "ZubStack.h"
 #include "nameset.h"
 
-/* The chosen position counted from 1 in the sorted list; anything outside 1 .. count means
- * no choice. stdoutFlags 0 tries the full screen first and falls back to the plain list. */
+/* The chosen position counted from 1 in the list, which the chooser leaves in the order it
+ * showed (order_for_choosing); anything outside 1 .. count means no choice. stdoutFlags 0 tries the
+ * full screen first and falls back to the plain list. */
 int display_list(nameset *list, int isPerfect, int useNumbers, int stdoutFlags);
 /* The plain chooser on standard output; with a NULL list it shows the stack instead. */
 int display_list_stdout(nameset *list, ZubStack *stack, int isPerfect, int stdoutFlags);

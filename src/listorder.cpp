@@ -1,5 +1,6 @@
 /* Ordering of candidate lists. The order is part of what users see: the numbers of the plain
- * chooser and the letters of the full-screen one follow it. */
+ * chooser and the letters of the full-screen one follow it. An opt-in ranking may reorder
+ * the sorted list for the choosers; the tree is always built from the sorted order. */
 #include "listorder.h"
 
 #include <locale.h>
@@ -107,6 +108,21 @@ void sort_list(nameset *list) {
         return;
     }
     collationSort(list->array, 0, n - 1, spareThreads(n));
+}
+
+/* Set by the driver, which knows what the ranking is based on; the choosers only order. */
+static list_ranker ranker;
+static void *rankerContext;
+
+void set_list_ranker(list_ranker r, void *context) {
+    ranker = r;
+    rankerContext = context;
+}
+
+void order_for_choosing(nameset *list, int bestLast) {
+    if (!list) return;
+    sort_list(list);
+    if (ranker) ranker(list, bestLast, rankerContext);
 }
 
 void swap(nameset *list, int i, int j) {

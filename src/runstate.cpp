@@ -16,6 +16,8 @@ void releaseRun(zub_run *r) {
     freeDirnode(r->browserTree, 1);
     freeDupIndex(r->perfectIndex);
     freeDupIndex(r->wildIndex);
+    visits_free(&r->visits);
+    r->visitsLoaded = 0;
     r->perfectList = r->wildList = r->extraFiles = r->banList = NULL;
     r->relativeFiles = r->excludeList = r->filterList = NULL;
     r->stack = NULL;

@@ -9,6 +9,7 @@
 #include "dirnode.h"
 #include "dupindex.h"
 #include "nameset.h"
+#include "visits.h"
 
 /* How a run ends; zub_main turns it into the exit status, in one place. */
 enum zub_ending {
@@ -72,6 +73,11 @@ typedef struct zub_run {
     int stackChosen;
     /* 1 after +S made treeFile a relative tree file: it is then searched as one. */
     int treeFileRelative;
+    /* 1 with ZUBORDER=frecent: the choosers rank by visits, and visited directories are
+     * searched too. visits is read once, when the road first needs it. */
+    int rankByUse;
+    int visitsLoaded;
+    zub_visits visits;
 } zub_run;
 
 /* Frees every list, index and tree of the run (each may be NULL) and leaves NULL behind. */

@@ -300,13 +300,9 @@ void scanfile(const char *fragment, const char *treefile, int icase, nameset *pe
     freeDupIndex(search.wildIndex);
 }
 
-void searchTreeFile(const TreeSearch *search, const char *treefile, int relative) {
-    TreeReader r;
-    if (treefile == NULL || treeReaderOpen(&r, treefile) != 0) {
-        fprintf(stderr, _("Zub: error: Permission denied to open file %s\n"),
-                treefile ? treefile : "");
-        return;
-    }
+/* The state of one search of treefile (NULL: paths given one by one); free with
+ * freeSearchState. */
+static SearchState *newSearchState(const TreeSearch *search, const char *treefile, int relative) {
     const char *fragment = search->fragment;
     int icase = search->icase;
     if (fragment == NULL) fragment = "";
@@ -338,10 +334,28 @@ void searchTreeFile(const TreeSearch *search, const char *treefile, int relative
                       st->litLen + 1 == strlen(st->wildPat); /* the prefix is all of it */
     st->pathImplied = st->literalName && slash == NULL && st->pathPat[0] == '*';
     st->prefixLen = 0;
-    if (relative) {
+    if (relative && treefile) {
         const char *slash = strrchr(treefile, '/');
         st->prefixLen = slash ? (size_t)(slash - treefile) + 1 : 0;
     }
+    return st;
+}
+
+static void freeSearchState(SearchState *st) {
+    free(st->pathPat);
+    free(st->perfectPat);
+    free(st->wildPat);
+    free(st);
+}
+
+void searchTreeFile(const TreeSearch *search, const char *treefile, int relative) {
+    TreeReader r;
+    if (treefile == NULL || treeReaderOpen(&r, treefile) != 0) {
+        fprintf(stderr, _("Zub: error: Permission denied to open file %s\n"),
+                treefile ? treefile : "");
+        return;
+    }
+    SearchState *st = newSearchState(search, treefile, relative);
 
     /* The first two literal characters locate candidates; they must not be line or
      * component ends themselves. */
@@ -358,8 +372,18 @@ void searchTreeFile(const TreeSearch *search, const char *treefile, int relative
         searchLine(st, line, len);
     }
     treeReaderClose(&r);
-    free(st->pathPat);
-    free(st->perfectPat);
-    free(st->wildPat);
-    free(st);
+    freeSearchState(st);
+}
+
+void searchPaths(const TreeSearch *search, const char *const *paths, size_t count) {
+    SearchState *st = newSearchState(search, NULL, 0);
+    char line[DD_MAXPATH];
+    for (size_t i = 0; i < count; i++) {
+        size_t len = strlen(paths[i]);
+        /* A tree-file line that long is split by the reader; no path of it is offered. */
+        if (len == 0 || len >= TREE_LINE_MAX) continue;
+        memcpy(line, paths[i], len + 1);
+        searchLine(st, line, len);
+    }
+    freeSearchState(st);
 }

@@ -2,6 +2,8 @@
 #ifndef ZUB_TREESEARCH_H
 #define ZUB_TREESEARCH_H
 
+#include <stddef.h>
+
 #include "dupindex.h"
 #include "nameset.h"
 
@@ -20,6 +22,9 @@ typedef struct TreeSearch {
  * prefixes each line with the tree file's directory. Reports an unopenable file and
  * leaves the lists unchanged; over-long lines are reported and split, never fatal. */
 void searchTreeFile(const TreeSearch *search, const char *treefile, int relative);
+/* Searches paths as if they were the lines of a tree file (not relative): the same
+ * matching and tests into the same lists. Paths too long for a tree-file line are skipped. */
+void searchPaths(const TreeSearch *search, const char *const *paths, size_t count);
 /* The same for one file on its own, with indexes that last for this call. */
 void scanfile(const char *fragment, const char *treefile, int icase, nameset *perfect,
               nameset *wild, nameset *bans, nameset *filters, int relative, int wildonly);

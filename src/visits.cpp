@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -23,6 +24,7 @@
 
 static int parseLine(const char *line, size_t len, zub_visit *out);
 static void pushVisit(zub_visits *v, char *path, double count, long long last);
+static int writeVisits(const char *file, const zub_visits *v);
 
 static void pushVisit(zub_visits *v, char *path, double count, long long last) {
     if (v->size == v->capacity) {
@@ -149,16 +151,44 @@ int visits_record(const char *file, const char *path, long long now) {
     visits_load(file, &v);
     visits_add(&v, path, now);
     visits_age(&v, VISITS_TOTAL_BOUND);
+    int rc = writeVisits(file, &v);
+    visits_free(&v);
+    zub_unlock(lock);
+    return rc;
+}
+
+/* Replaces file by the entries of v, atomically; 0, or -1 reported. The caller holds the
+ * lock. */
+static int writeVisits(const char *file, const zub_visits *v) {
     zub_newfile nf;
     FILE *fp = zub_newfile_open(&nf, file);
     int rc = -1;
     if (fp) {
-        for (size_t i = 0; i < v.size; i++)
-            fprintf(fp, "%.6g\t%lld\t%s\n", v.items[i].count, v.items[i].last, v.items[i].path);
+        for (size_t i = 0; i < v->size; i++)
+            fprintf(fp, "%.6g\t%lld\t%s\n", v->items[i].count, v->items[i].last, v->items[i].path);
         rc = zub_newfile_commit(&nf);
     }
     if (rc != 0)
         fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), showname(stderr, file));
+    return rc;
+}
+
+int visits_forget(const char *file, const char *path) {
+    int lock = zub_lock(file);
+    zub_visits v = {NULL, 0, 0};
+    visits_load(file, &v);
+    size_t kept = 0;
+    for (size_t i = 0; i < v.size; i++) {
+        if (strcmp(v.items[i].path, path) == 0)
+            free(v.items[i].path);
+        else
+            v.items[kept++] = v.items[i];
+    }
+    int rc = 0;
+    if (kept < v.size) {
+        v.size = kept;
+        rc = writeVisits(file, &v);
+    }
     visits_free(&v);
     zub_unlock(lock);
     return rc;
@@ -171,10 +201,11 @@ double visits_score_of(const zub_visits *v, const char *path, long long now) {
     return 0;
 }
 
-void visits_rank(nameset *list, const zub_visits *v, long long now) {
+int visits_rank(nameset *list, const zub_visits *v, long long now) {
     int n = getSizeOfNamesetArray(list);
-    if (n < 2 || v->size == 0) return;
-    std::unordered_map<std::string, double> scores;
+    if (n < 1 || v->size == 0) return 0;
+    /* Views into v's paths: the lookups of a long list allocate nothing. */
+    std::unordered_map<std::string_view, double> scores;
     scores.reserve(v->size);
     for (size_t i = 0; i < v->size; i++)
         scores.emplace(v->items[i].path, visits_score(v->items[i].count, v->items[i].last, now));
@@ -187,5 +218,17 @@ void visits_rank(nameset *list, const zub_visits *v, long long now) {
     }
     std::stable_sort(ranked.begin(), ranked.end(),
                      [](const auto &a, const auto &b) { return a.first > b.first; });
-    for (int i = 0; i < n; i++) putElementAtNamesetArray(ranked[i].second, i, list);
+    int visited = 0;
+    for (int i = 0; i < n; i++) {
+        putElementAtNamesetArray(ranked[i].second, i, list);
+        if (ranked[i].first > 0) visited++;
+    }
+    return visited;
+}
+
+void visits_rank_last(nameset *list, const zub_visits *v, long long now) {
+    int visited = visits_rank(list, v, now);
+    char **a = list->array;
+    std::reverse(a, a + visited);
+    std::rotate(a, a + visited, a + getSizeOfNamesetArray(list));
 }

@@ -45,9 +45,18 @@ void visits_add(zub_visits *v, const char *path, long long now);
  * recorded, -1 when not (with a message for an unwritable file). */
 int visits_record(const char *file, const char *path, long long now);
 
+/* Forgets path in file (a directory that could not be entered), under the lock and by an
+ * atomic rewrite; the file is left untouched when it has no such entry. 0 when the file
+ * holds no entry of path afterwards, -1 when it could not be rewritten (reported). */
+int visits_forget(const char *file, const char *path);
+
 /* Orders list in place for choosing: the visited entries first, by falling score (ties in
- * their order in list), then the others in the order they had. */
-void visits_rank(nameset *list, const zub_visits *v, long long now);
+ * their order in list), then the others in the order they had. Returns the number of
+ * visited entries. */
+int visits_rank(nameset *list, const zub_visits *v, long long now);
+/* The same order read from the end: the others first in the order they had, then the
+ * visited ones with the best last. */
+void visits_rank_last(nameset *list, const zub_visits *v, long long now);
 /* The score of path in v at now; 0 when it has no entry. */
 double visits_score_of(const zub_visits *v, const char *path, long long now);
 

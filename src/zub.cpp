@@ -55,6 +55,11 @@ static void printArrow(zub_run *r);
 static dirnode *newBrowserTree(zub_run *r);
 static int exitStatus(enum zub_ending ending);
 static int fileReadable(const char *name);
+static const zub_visits *runVisits(zub_run *r);
+static void searchVisits(zub_run *r);
+static void rankByVisits(nameset *list, int bestLast, void *context);
+static void recordVisit(zub_run *r, const char *dir);
+static void forgetVisit(zub_run *r, const char *dir);
 
 static int fileReadable(const char *name) {
     FILE *f = zub_fopen_read(name, 0);
@@ -78,9 +83,10 @@ int zub_main(int argc, char **argv) {
         return exitStatus((enum zub_ending)ending);
     }
     if (ending < 0) ending = zub_parse_args(&run, argc, argv);
-    if (ending < 0)
+    if (ending < 0) {
         ending = road(&run);
-    else if (ending != ZUB_END_TOOLONG)
+        set_list_ranker(NULL, NULL);
+    } else if (ending != ZUB_END_TOOLONG)
         ending = abortEnding(&run, (enum zub_ending)ending);
     /* A directory reached or a listing made does not hide an edit that failed on the way. */
     if (run.actionFailed && (ending == ZUB_END_CHANGED || ending == ZUB_END_DONE))
@@ -123,6 +129,8 @@ static int startUp(zub_run *r) {
     r->useGoScript = 1;
     r->ignoreCase = 1;
     r->useDefaultTree = 1;
+    const char *order = getenv("ZUBORDER");
+    r->rankByUse = order && strcmp(order, "frecent") == 0;
 
     const char *home = getenv("ZUBHOME");
     if (!home) home = getenv("HOME");
@@ -226,6 +234,7 @@ static enum zub_ending road(zub_run *r) {
         searchSources(r, sources, count);
         free(sources);
         scanaliasfile(r->dirArg, r->aliasFile, r->perfectList, r->wildList, r->wildOnly);
+        if (r->rankByUse) searchVisits(r);
         freeNameset(r->filterList, 1);
         r->filterList = NULL;
     } else if (r->actionTaken) {
@@ -235,6 +244,7 @@ static enum zub_ending road(zub_run *r) {
         if (ending != ZUB_END_CHANGED) return abortEnding(r, ending);
     }
 
+    if (r->rankByUse) set_list_ranker(rankByVisits, r);
     if (getSizeOfNamesetArray(r->perfectList) > 0) return chooseFrom(r, r->perfectList, 1);
     if (getSizeOfNamesetArray(r->wildList) > 0) return chooseFrom(r, r->wildList, 0);
     if (!r->directCd && zub_isdir(r->dirArg) == 0) {
@@ -276,6 +286,54 @@ static void searchSources(zub_run *r, const TreeSource *sources, int count) {
         if (sources[i].optional && !fileReadable(sources[i].file)) continue;
         searchTreeFile(&search, sources[i].file, sources[i].relative);
     }
+}
+
+/* The visits file, read at the first call of the run. */
+static const zub_visits *runVisits(zub_run *r) {
+    if (!r->visitsLoaded) {
+        visits_load(r->visitsFile, &r->visits);
+        r->visitsLoaded = 1;
+    }
+    return &r->visits;
+}
+
+/* Visited directories as matches of their own, after those of the tree files and the
+ * aliases, so that one made since the last scan is found. One that a tree file or an alias
+ * gave already is left out by the duplicate test; one that is gone is offered like a stale
+ * tree-file line, and forgotten when it cannot be entered. */
+static void searchVisits(zub_run *r) {
+    const zub_visits *v = runVisits(r);
+    if (v->size == 0) return;
+    const char **paths = (const char **)malloc(v->size * sizeof *paths);
+    if (!paths) malloc_error("searchVisits()");
+    for (size_t i = 0; i < v->size; i++) paths[i] = v->items[i].path;
+    TreeSearch search = {r->dirArg,  r->ignoreCase, r->wildOnly,     r->perfectList, r->wildList,
+                         r->banList, r->filterList, r->perfectIndex, r->wildIndex};
+    searchPaths(&search, paths, v->size);
+    free(paths);
+}
+
+/* The choosers' ranking with ZUBORDER=frecent: by the score of each entry's visits now. */
+static void rankByVisits(nameset *list, int bestLast, void *context) {
+    const zub_visits *v = runVisits((zub_run *)context);
+    long long now = (long long)time(NULL);
+    if (bestLast)
+        visits_rank_last(list, v, now);
+    else
+        visits_rank(list, v, now);
+}
+
+/* A directory entered counts when ranking is on, or when the visits file exists already
+ * (ranking was used before, or the shell hook keeps the file): nobody who never asked for
+ * ranking gets a new file or pays for the locked rewrite at each change. */
+static void recordVisit(zub_run *r, const char *dir) {
+    if (!r->rankByUse && !zub_not_directory(r->visitsFile)) return;
+    visits_record(r->visitsFile, dir, (long long)time(NULL));
+}
+
+/* A directory that cannot be entered leaves the visits file, as it leaves the tree file. */
+static void forgetVisit(zub_run *r, const char *dir) {
+    if (zub_not_directory(r->visitsFile)) visits_forget(r->visitsFile, dir);
 }
 
 /* The browser over every tree file without a fragment. ZUB_END_CHANGED when a directory was
@@ -343,8 +401,10 @@ static enum zub_ending changeEnding(zub_run *r) {
     if (zub_chdir(r->bestMatch) != 0) {
         printf(_("Zub: Cannot change to %s\n"), showname(stdout, r->bestMatch));
         /* Without a go script the tree file is left as it is. */
-        if (empty_zubgo(r->goFile, r->useGoScript) == 0 && !r->keepPaths)
+        if (empty_zubgo(r->goFile, r->useGoScript) == 0 && !r->keepPaths) {
             cleanTreeFile(r->treeFile, copy);
+            forgetVisit(r, r->bestMatch);
+        }
         return ZUB_END_UNCHANGED;
     }
     if (!zub_getcwd(copy, DD_MAXPATH)) copy[0] = '\0';
@@ -372,6 +432,7 @@ static enum zub_ending finishChange(zub_run *r, char *copy) {
     if (r->justGo) zub_printf("%s\n", showname(stdout, r->bestMatch));
     if (writeGoFile(r->goFile, &r->changedDrive, r->driveSpec, r->bestMatch, r->useGoScript) != 0)
         return ZUB_END_UNCHANGED;
+    if (strchr(copy, '/')) recordVisit(r, copy);
     return ZUB_END_CHANGED;
 }
 
@@ -399,7 +460,9 @@ static enum zub_ending stackEnding(zub_run *r) {
     int written =
         writeGoFile(r->goFile, &r->changedDrive, r->driveSpec, r->bestMatch, r->useGoScript);
     stack_write(r->stack, r->stackFile);
-    return written == 0 ? ZUB_END_CHANGED : ZUB_END_UNCHANGED;
+    if (written != 0) return ZUB_END_UNCHANGED;
+    recordVisit(r, r->stackResult);
+    return ZUB_END_CHANGED;
 }
 
 /* Every ending without a change of directory: the empty go script, so that the shell stays

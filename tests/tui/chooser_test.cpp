@@ -1,7 +1,9 @@
 /* The full-screen chooser run for real: zub with a fragment that matches many directories,
  * inside tmux, in a temporary home whose tree file lists directories made for the test. */
 #include <gtest/gtest.h>
+#include <time.h>
 
+#include <functional>
 #include <memory>
 
 #include "harness.h"
@@ -16,9 +18,11 @@ struct Chooser {
     zubtest::ZubHome home;
     std::unique_ptr<zubtest::Tmux> tmux;
 
-    /* 30 directories proj01/src .. proj30/src, all perfect matches of "src". */
+    /* 30 directories proj01/src .. proj30/src, all perfect matches of "src". prepare may
+     * change the home before zub starts. */
     explicit Chooser(int width = 80, int height = 24, const std::string &options = "",
-                     const std::string &term = "screen") {
+                     const std::string &term = "screen",
+                     const std::function<void(Chooser &)> &prepare = nullptr) {
         std::string list;
         for (int i = 1; i <= 30; i++) {
             std::string dir = path(i);
@@ -26,6 +30,7 @@ struct Chooser {
             list += dir + "\n";
         }
         zubtest::write_file(home.file("treedata.zub"), list);
+        if (prepare) prepare(*this);
         std::string command = "cd '" + home.home + "' && env -i";
         for (auto &kv : home.env) command += " '" + kv.first + "=" + kv.second + "'";
         command += " TERM=" + term + " '" ZUB_BINARY "' " + options + " src; echo " + done +
@@ -325,6 +330,30 @@ TEST(ChooserFilter, TheStackNarrowedPicksTheRightSlot) {
     ASSERT_TRUE(tmux.waitFor(std::string(done) + "0"));
     EXPECT_EQ(goScript(slot[3]), home.go());
     EXPECT_EQ("1 3\n", zubtest::read_file(home.file("stack.zub")).substr(0, 4));
+}
+
+TEST(Chooser, RankedByUseTheBestIsNearestThePrompt) {
+    Chooser c(80, 24, "", "screen", [](Chooser &self) {
+        std::string now = std::to_string((long long)time(nullptr));
+        zubtest::write_file(
+            self.home.file("visits.zub"),
+            "1\t" + now + "\t" + self.path(20) + "\n3\t" + now + "\t" + self.path(5) + "\n");
+        self.home.env["ZUBORDER"] = "frecent";
+    });
+    ASSERT_TRUE(c.tmux->waitFor(prompt));
+    // The others in their order above the visited ones, the best on the last row.
+    EXPECT_EQ("a " + c.path(11), c.tmux->row(0));
+    EXPECT_EQ("s " + c.path(30), c.tmux->row(18));
+    EXPECT_EQ("t " + c.path(20), c.tmux->row(19));
+    EXPECT_EQ("u " + c.path(5), c.tmux->row(20));
+    c.tmux->keys("u");
+    ASSERT_TRUE(c.ended());
+    EXPECT_EQ(c.goTo(5), c.home.go());
+    // The choice counts as the fourth visit.
+    std::string visits = zubtest::read_file(c.home.file("visits.zub"));
+    size_t second = visits.find('\n') + 1;
+    EXPECT_EQ(visits.substr(second, 2), "4\t");
+    EXPECT_EQ(visits.substr(visits.size() - c.path(5).size() - 2), "\t" + c.path(5) + "\n");
 }
 
 }  // namespace

@@ -544,4 +544,70 @@ TEST(Scanfile, SameResultsAsThePlainAlgorithmInUtf8) {
 
 /* ---- bans, filters, duplicates ---- */
 
+// Paths given in memory (the visited directories) go through the same matching and tests as
+// the lines of a tree file.
+SearchResult runPathSearch(const Strings &paths, const Search &s, Strings perfectBefore = {}) {
+    nameset *perfect = setOf(perfectBefore), *wild = namesetNew();
+    nameset *bans = setOf(s.bans), *filters = setOf(s.filters);
+    std::vector<const char *> items;
+    for (const auto &p : paths) items.push_back(p.c_str());
+    DupIndex *perfectIndex = dupIndexNew(), *wildIndex = dupIndexNew();
+    TreeSearch search = {s.fragment.c_str(), s.icase,  s.wildonly, perfect, wild, bans, filters,
+                         perfectIndex,       wildIndex};
+    testing::internal::CaptureStderr();
+    searchPaths(&search, items.data(), items.size());
+    SearchResult r{contents(perfect), contents(wild), testing::internal::GetCapturedStderr()};
+    freeDupIndex(perfectIndex);
+    freeDupIndex(wildIndex);
+    for (nameset *set : {perfect, wild, bans, filters}) freeNameset(set, 1);
+    return r;
+}
+
+TEST(SearchPaths, SameResultsAsTheTreeFileSearch) {
+    std::mt19937 rng(17);
+    const char *parts[] = {"src", "Src", "SRC", "src2", "s.c", "lib", "a", "b", "My Dir"};
+    const Search searches[] = {
+        {"src"},
+        {"src", 0},
+        {"src", 1, 1},
+        {"a/src"},
+        {"s?c*"},
+        {"[s]rc*"},
+        {"src", 1, 0, {"/a"}},
+        {"/"},
+        {"src", 1, 0, {}, {"*b*"}},
+        {"my dir/"},
+        {"lib/s?c*"},
+    };
+    Strings paths;
+    std::string content;
+    for (int i = 0; i < 2000; i++) {
+        std::string path;
+        int depth = 1 + rng() % 4;
+        for (int d = 0; d < depth; d++) path += "/" + std::string(parts[rng() % 9]);
+        if (rng() % 10 == 0) path += "/";
+        paths.push_back(path);
+        content += path + "\n";
+    }
+    zubtest::TempDir dir;
+    zubtest::write_file(dir / "t.zub", content);
+    for (const auto &s : searches) {
+        SearchResult fromFile = runSearch(dir / "t.zub", s), given = runPathSearch(paths, s);
+        EXPECT_EQ(given.perfect, fromFile.perfect) << "fragment " << s.fragment;
+        EXPECT_EQ(given.wild, fromFile.wild) << "fragment " << s.fragment;
+        EXPECT_EQ(given.err, "");
+    }
+}
+
+TEST(SearchPaths, AfterEarlierMatchesAndWithoutOverlongPaths) {
+    // Earlier perfect matches keep out the wild ones and the same path in other letters.
+    SearchResult r = runPathSearch({"/x/src2", "/OLD/SRC", "/new/src"}, {"src"}, {"/old/src"});
+    EXPECT_EQ(r.perfect, (Strings{"/old/src", "/new/src"}));
+    EXPECT_EQ(r.wild, Strings{});
+    // A path no tree-file line could hold is not offered, and not cut to one that could.
+    r = runPathSearch({"/" + std::string(1100, 'a') + "/src", "/b/src"}, {"src"});
+    EXPECT_EQ(r.perfect, Strings{"/b/src"});
+    EXPECT_EQ(r.err, "");
+}
+
 }  // namespace

@@ -64,6 +64,42 @@ TEST(VisitsRank, PutsVisitedEntriesFirstByScoreAndKeepsTheRestInOrder) {
     visits_free(&v);
 }
 
+TEST(VisitsRank, BestLastReadsTheSameOrderFromTheEnd) {
+    zub_visits v = {NULL, 0, 0};
+    visits_add(&v, "/b", kNow - 30 * 86400);                 // 0.25
+    for (int i = 0; i < 3; i++) visits_add(&v, "/d", kNow);  // 12
+    visits_add(&v, "/c", kNow - 3 * 86400);                  // 0.5
+    visits_add(&v, "/f", kNow - 3 * 86400);                  // 0.5, a tie with /c
+    const struct {
+        std::vector<std::string> list, last;
+    } cases[] = {
+        {{"/a", "/b", "/c", "/d", "/e", "/f"}, {"/a", "/e", "/b", "/f", "/c", "/d"}},
+        {{"/a", "/e"}, {"/a", "/e"}},  // nothing visited: as it was
+        {{"/d"}, {"/d"}},
+        {{}, {}},
+    };
+    for (const auto &c : cases) {
+        nameset *list = setOf(c.list);
+        visits_rank_last(list, &v, kNow);
+        EXPECT_EQ(contents(list), c.last);
+        freeNameset(list, 1);
+    }
+    visits_free(&v);
+}
+
+TEST(VisitsFile, ForgetsOneEntryAndLeavesAFileWithoutItAlone) {
+    TempDir dir;
+    const std::string file = dir / "visits.zub";
+    write_file(file, "2\t1700000000\t/kept\ngarbage\n1\t1700000000\t/gone\n");
+    ASSERT_EQ(visits_forget(file.c_str(), "/gone"), 0);
+    EXPECT_EQ(read_file(file), "2\t1700000000\t/kept\n");
+    write_file(file, "2\t1700000000\t/kept\ngarbage\n");
+    ASSERT_EQ(visits_forget(file.c_str(), "/gone"), 0);
+    EXPECT_EQ(read_file(file), "2\t1700000000\t/kept\ngarbage\n");  // not rewritten
+    EXPECT_EQ(visits_forget((dir / "missing.zub").c_str(), "/gone"), 0);
+    EXPECT_FALSE(zubtest::file_exists(dir / "missing.zub"));
+}
+
 TEST(VisitsFile, RoundTripsEveryByteAndSkipsGarbage) {
     TempDir dir;
     const std::string file = dir / "visits.zub";

@@ -1,0 +1,229 @@
+// Ranking by use (ZUBORDER=frecent): which runs count visits in visits.zub, how the counts
+// order the matches the choosers get, and the visited directories found without a rescan.
+// Without the variable every byte stays as it was.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <sstream>
+
+#include "harness.h"
+
+using namespace zubtest;
+
+namespace {
+
+std::string noMatch(const std::string &arg) {
+    return "Zub: No directory found matching " + arg +
+           "\nZub: Perhaps you need to rescan the disk or path is banned.\n";
+}
+
+class Ranking : public ::testing::Test {
+   protected:
+    ZubHome h;
+    std::string root;
+
+    void SetUp() override {
+        root = h.dir.path + "/disk";
+        for (const char *d : {"a/src", "b/src", "c/src", "fresh/src", "fresh/newone"})
+            make_dirs(root + "/" + d);
+        // fresh/ was made after the last scan.
+        write_file(h.file("treedata.zub"),
+                   root + "/a/src\n" + root + "/b/src\n" + root + "/c/src\n");
+    }
+    RunResult ranked(const std::vector<std::string> &args, const std::string &input = "",
+                     const std::string &cwd = "") {
+        h.env["ZUBORDER"] = "frecent";
+        RunResult r = h.run(args, input, cwd);
+        h.env.erase("ZUBORDER");
+        return r;
+    }
+    // The counts of visits.zub by path; the times are checked to be numbers.
+    std::map<std::string, std::string> counts() const {
+        std::map<std::string, std::string> out;
+        std::istringstream in(read_file(h.file("visits.zub")));
+        std::string line;
+        while (std::getline(in, line)) {
+            size_t tab1 = line.find('\t'), tab2 = line.find('\t', tab1 + 1);
+            EXPECT_NE(tab2, std::string::npos) << line;
+            if (tab2 == std::string::npos) continue;
+            EXPECT_GT(std::stoll(line.substr(tab1 + 1, tab2 - tab1 - 1)), 0) << line;
+            out[line.substr(tab2 + 1)] = line.substr(0, tab1);
+        }
+        return out;
+    }
+    std::string lines(const std::vector<std::string> &rel) const {
+        std::string out;
+        for (const auto &r : rel) out += root + "/" + r + "\n";
+        return out;
+    }
+    std::string numbered(const std::vector<std::string> &rel) const {
+        std::string out;
+        for (size_t i = 0; i < rel.size(); i++)
+            out += std::to_string(i + 1) + "  " + root + "/" + rel[i] + "\n";
+        return out + "\nPerfect match for " + std::to_string(rel.size()) +
+               " directories.\nPlease choose one (<Enter> to abort): ";
+    }
+};
+
+TEST_F(Ranking, ThreeVisitsPutADirectoryFirstOnlyWhenAskedFor) {
+    const std::vector<std::vector<std::string>> listings = {{"-od", "src"}, {"-o", "src"}};
+    std::vector<RunResult> before;
+    for (const auto &args : listings) before.push_back(h.run(args, "\n"));
+    EXPECT_EQ(before[0].out, lines({"a/src", "b/src", "c/src"}));
+    EXPECT_EQ(before[1].out, numbered({"a/src", "b/src", "c/src"}));
+
+    for (int i = 0; i < 3; i++) {
+        RunResult r = ranked({"c/src"});
+        ASSERT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, "-> " + root + "/c/src\n");
+    }
+    EXPECT_EQ(counts(), (std::map<std::string, std::string>{{root + "/c/src", "3"}}));
+    // One visit of b/src: ranked after c/src, before the unvisited a/src.
+    ASSERT_EQ(ranked({"b/src"}).status, 0);
+
+    EXPECT_EQ(ranked({"-od", "src"}).out, lines({"c/src", "b/src", "a/src"}));
+    RunResult chosen = ranked({"-o", "src"}, "1\n");
+    EXPECT_EQ(chosen.status, 0);
+    EXPECT_EQ(chosen.out, numbered({"c/src", "b/src", "a/src"}) + "-> " + root + "/c/src\n");
+    EXPECT_EQ(counts()[root + "/c/src"], "4");
+
+    // Unset, or any other value: the listings of before, byte for byte.
+    for (const char *value : {"", "FRECENT", "frecent "}) {
+        for (size_t i = 0; i < listings.size(); i++) {
+            if (*value) h.env["ZUBORDER"] = value;
+            RunResult r = h.run(listings[i], "\n");
+            h.env.erase("ZUBORDER");
+            EXPECT_EQ(r.out, before[i].out) << "ZUBORDER=" << value;
+            EXPECT_EQ(r.err, before[i].err) << "ZUBORDER=" << value;
+            EXPECT_EQ(r.status, before[i].status) << "ZUBORDER=" << value;
+        }
+    }
+}
+
+TEST_F(Ranking, JustGoStillTakesTheNextAfterTheCurrentDirectory) {
+    for (int i = 0; i < 3; i++) ASSERT_EQ(ranked({"c/src"}).status, 0);
+    RunResult r = ranked({"-j", "src"}, "", root + "/a/src");
+    EXPECT_EQ(r.status, 0);
+    std::string quoted = "\"" + root + "/b/src\"\n";
+    for (char &c : quoted)
+        if (c == '/') c = '\\';
+    EXPECT_EQ(r.out, quoted);
+}
+
+TEST_F(Ranking, VisitsAreCountedWhenRankingIsOnOrTheFileExists) {
+    // Never asked for: no file appears, not even a lock beside it.
+    ASSERT_EQ(h.run({"c/src"}).status, 0);
+    EXPECT_FALSE(file_exists(h.file("visits.zub")));
+    EXPECT_FALSE(file_exists(h.file("visits.zub.lock")));
+    // A listing is no visit.
+    ASSERT_EQ(ranked({"-od", "c/src"}).status, 0);
+    EXPECT_FALSE(file_exists(h.file("visits.zub")));
+
+    ASSERT_EQ(ranked({"c/src"}).status, 0);
+    // Once the file is there, a run without ranking keeps it up to date.
+    ASSERT_EQ(h.run({"c/src"}).status, 0);
+    ASSERT_EQ(h.run({"-c", root + "/a/src"}).status, 0);
+    EXPECT_EQ(counts(),
+              (std::map<std::string, std::string>{{root + "/c/src", "2"}, {root + "/a/src", "1"}}));
+}
+
+TEST_F(Ranking, VisitedDirectoriesOutsideTheTreeFileAreFound) {
+    // The shell hook's report of a plain cd.
+    h.env["ZUB_VISIT"] = root + "/fresh/src";
+    ASSERT_EQ(h.run({}).status, 0);
+    h.env["ZUB_VISIT"] = root + "/fresh/newone";
+    ASSERT_EQ(h.run({}).status, 0);
+    h.env.erase("ZUB_VISIT");
+
+    RunResult without = h.run({"newone"});
+    EXPECT_EQ(without.status, 1);
+    EXPECT_EQ(without.err, noMatch("newone"));
+    EXPECT_EQ(h.run({"-od", "src"}).out, lines({"a/src", "b/src", "c/src"}));
+
+    const struct {
+        const char *what;
+        std::map<std::string, std::string> env;
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {"perfect, visited first",
+         {},
+         {"-od", "src"},
+         lines({"fresh/src", "a/src", "b/src", "c/src"})},
+        {"the only match", {}, {"-od", "newone"}, lines({"fresh/newone"})},
+        {"path part", {}, {"-od", "fresh/src"}, lines({"fresh/src"})},
+        {"wild", {}, {"-od", "newo"}, lines({"fresh/newone"})},
+        {"wildcard", {}, {"-od", "n?wone"}, lines({"fresh/newone"})},
+        {"case ignored", {}, {"-od", "NEWONE"}, lines({"fresh/newone"})},
+        {"case regarded", {}, {"+i", "-od", "NEWONE"}, ""},
+        {"banned", {{"ZUBBAN", root + "/fresh"}}, {"-od", "newone"}, ""},
+        {"filtered out", {{"ZUBFILTER", "nothing"}}, {"-od", "newone"}, ""},
+        {"filtered in", {{"ZUBFILTER", "fresh"}}, {"-od", "src"}, lines({"fresh/src"})},
+    };
+    for (const auto &c : cases) {
+        for (const auto &kv : c.env) h.env[kv.first] = kv.second;
+        RunResult r = ranked(c.args);
+        for (const auto &kv : c.env) h.env.erase(kv.first);
+        EXPECT_EQ(r.out, c.out) << c.what;
+        EXPECT_EQ(r.status, c.out.empty() ? 1 : 0) << c.what;
+        EXPECT_EQ(r.err, "") << c.what;
+    }
+
+    // A visited directory the tree file holds too is listed once.
+    write_file(h.file("treedata.zub"), lines({"a/src", "fresh/src"}));
+    EXPECT_EQ(ranked({"-od", "src"}).out, lines({"fresh/src", "a/src"}));
+}
+
+TEST_F(Ranking, AVisitedDirectoryThatIsGoneIsForgottenWhenChosen) {
+    make_dirs(root + "/gone");
+    h.env["ZUB_VISIT"] = root + "/gone";
+    ASSERT_EQ(h.run({}).status, 0);
+    h.env.erase("ZUB_VISIT");
+    ASSERT_EQ(ranked({"b/src"}).status, 0);
+    rmdir((root + "/gone").c_str());
+
+    // Kept with -k, as the tree file's line would be.
+    RunResult keep = ranked({"-k", "gone"});
+    EXPECT_EQ(keep.out, "Zub: Cannot change to " + root + "/gone\n");
+    EXPECT_EQ(counts().count(root + "/gone"), 1u);
+
+    RunResult r = ranked({"gone"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Zub: Cannot change to " + root + "/gone\n");
+    EXPECT_EQ(h.go(), "\n");
+    EXPECT_EQ(counts(), (std::map<std::string, std::string>{{root + "/b/src", "1"}}));
+    EXPECT_EQ(ranked({"-od", "gone"}).status, 1);
+}
+
+TEST_F(Ranking, TheVisitsFileSurvivesGarbageAndParallelRuns) {
+    write_file(h.file("visits.zub"), std::string("garbage\n\n2\tlater\t") + root +
+                                         "/a/src\nx\t1\t/y\n\x01\x02\n5\t1700000000\trelative\n" +
+                                         "2\t1700000000\t" + root + "/b/src\n");
+    EXPECT_EQ(ranked({"-od", "src"}).out, lines({"b/src", "a/src", "c/src"}));
+    ASSERT_EQ(ranked({"c/src"}).status, 0);
+    EXPECT_EQ(counts(),
+              (std::map<std::string, std::string>{{root + "/b/src", "2"}, {root + "/c/src", "1"}}));
+
+    std::vector<pid_t> children;
+    for (int i = 0; i < 6; i++) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            int failed = 0;
+            for (int j = 0; j < 5; j++) failed |= ranked({j % 2 ? "c/src" : "a/src"}).status;
+            _exit(failed);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = -1;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(counts(),
+              (std::map<std::string, std::string>{
+                  {root + "/a/src", "18"}, {root + "/b/src", "2"}, {root + "/c/src", "13"}}));
+    EXPECT_EQ(ranked({"-od", "src"}).out, lines({"a/src", "c/src", "b/src"}));
+}
+
+}  // namespace
