@@ -2,8 +2,14 @@
 #ifndef ZUB_TREESEARCH_H
 #define ZUB_TREESEARCH_H
 
+#include <stddef.h>
+
 #include "dupindex.h"
 #include "nameset.h"
+
+/* A file of at least twice this many bytes is searched in ranges of at least this size, one
+ * thread each. Tests lower it to reach the ranges with small files. */
+extern size_t treeSearchRangeMin;
 
 /* One search over several tree files into the same lists. */
 typedef struct TreeSearch {
