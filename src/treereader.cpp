@@ -200,7 +200,8 @@ static void readLines(const char *filename, nameset *set, int quiet, int relativ
         const char *path = treeFullPath(full, filename, prefixLen, line, len, relative);
         if (path == NULL) continue;
         textCopy(buffer, path, sizeof buffer);
-        zub_fixpath(buffer, DD_MAXPATH);
+        /* A name read from a file keeps its backslashes: only '/' separates here. */
+        zub_fixpath_names(buffer, DD_MAXPATH);
         if (set != NULL) addToNamesetArray(textNew(buffer), set);
     }
     treeReaderClose(&r);

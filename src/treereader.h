@@ -48,7 +48,8 @@ char *treeReaderNext(TreeReader *r, size_t *len);
 const char *treeFullPath(char *buffer, const char *prefix, size_t prefixLen, const char *line,
                          size_t len, int relative);
 
-/* Appends one owned, normalised copy per non-empty line. An unopenable file is reported
+/* Appends one owned, normalised copy per non-empty line (only
+ * '/' separates: a backslash stays a name character). An unopenable file is reported
  * unless quiet, and adds nothing. */
 void read_treefile(const char *filename, nameset *set, int quiet);
 /* The same for a relative tree file: each line prefixed with the file's directory (a line

@@ -234,7 +234,8 @@ TEST(ReadTreefile, LineRules) {
         int tooLong;
     } cases[] = {
         {"plain", "/a\n/b/c\n", {"/a", "/b/c"}, 0},
-        {"normalised", "C:\\Users\\me\\\n/a//b/./c/\n", {"c:/Users/me", "/a/b/c"}, 0},
+        {"normalised", "C:/Users/me/\n/a//b/./c/\n", {"c:/Users/me", "/a/b/c"}, 0},
+        {"backslash is a name character", "/a\\b//src\\\n", {"/a\\b/src\\"}, 0},
         {"empty lines", "\n\n/a\n\n\n/b\n\n", {"/a", "/b"}, 0},
         {"no final newline", "/a\n/b", {"/a", "/b"}, 0},
         {"cr anywhere", "/a\r\n/b\rc\r\n\r\n\r", {"/a", "/bc"}, 0},
@@ -320,7 +321,7 @@ TEST(ReadTreefile, LongFilesReadAsOneByteAtATime) {
         for (auto &line : expected) {
             std::vector<char> buf(line.begin(), line.end());
             buf.resize(1024);
-            zub_fixpath(buf.data(), 1024);
+            zub_fixpath_names(buf.data(), 1024);
             line = buf.data();
         }
         zubtest::write_file(dir / "t.zub", content);
