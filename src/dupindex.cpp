@@ -39,6 +39,7 @@ static uint64_t foldWord(uint64_t w);
 static uint32_t foldHash(const char *text);
 static uint32_t foldWordsHash(const char *text);
 static int foldEqual(const char *a, const char *b);
+static int dupTest(const char *path, int hashed, uint32_t hash, nameset *list, DupIndex *index);
 static void dupIndexFollow(DupIndex *index, nameset *list);
 static int dupEntrySame(nameset *list, int at, const char *entry, const char *text);
 static void dupKeepText(char **copy, size_t *room, const char *text);
@@ -120,6 +121,10 @@ static void dupIndexFollow(DupIndex *index, nameset *list) {
         index->count = 0;
     }
     int size = getSizeOfNamesetArray(list);
+    /* Nothing new: the common case of a search whose candidates were duplicates. */
+    if (index->count == size && size > 0 && dupEntrySame(list, 0, index->first, index->firstText) &&
+        dupEntrySame(list, size - 1, index->last, index->lastText))
+        return;
     if (index->count > size ||
         (index->count > 0 && !dupEntrySame(list, 0, index->first, index->firstText)) ||
         (index->count > 0 && !dupEntrySame(list, index->count - 1, index->last, index->lastText)))
@@ -160,8 +165,15 @@ int check_double_match(const char *path, nameset *list) {
     return check_double_match_indexed(path, list, NULL);
 }
 
+uint32_t dupIndexHash(const char *path) { return foldHash(path); }
+
 int check_double_match_indexed(const char *path, nameset *list, DupIndex *index) {
     if (path == NULL || isEmptyNamesetArray(list)) return 0;
+    return dupTest(path, 0, 0, list, index);
+}
+
+/* hashed 0: the hash is computed here when the index is used. */
+static int dupTest(const char *path, int hashed, uint32_t hash, nameset *list, DupIndex *index) {
     int size = getSizeOfNamesetArray(list);
     if (size <= DUP_LINEAR_LIMIT || index == NULL) {
         for (int i = 0; i < size; i++) {
@@ -171,7 +183,7 @@ int check_double_match_indexed(const char *path, nameset *list, DupIndex *index)
         return 0;
     }
     dupIndexFollow(index, list);
-    uint32_t hash = foldHash(path);
+    if (!hashed) hash = foldHash(path);
     size_t mask = index->capacity - 1;
     for (size_t at = hash & mask; index->slots[at].entry; at = (at + 1) & mask) {
         if (index->slots[at].hash != hash) continue;
@@ -179,6 +191,24 @@ int check_double_match_indexed(const char *path, nameset *list, DupIndex *index)
         if (entry != NULL && foldEqual(entry, path)) return 1;
     }
     return 0;
+}
+
+int addUnlessDouble(char *path, uint32_t hash, nameset *list, DupIndex *index) {
+    if (path == NULL) return 0;
+    if (!isEmptyNamesetArray(list) && dupTest(path, 1, hash, list, index)) return 0;
+    addToNamesetArray(path, list);
+    /* Indexed at once while the index is in step with the list, instead of at the next
+     * test, which would hash path again and copy it as the new last entry anyway. */
+    int size = getSizeOfNamesetArray(list);
+    if (index != NULL && index->list == list && index->count == size - 1 && size > 1 &&
+        index->capacity > 0) {
+        if ((size_t)size * 2 > index->capacity) dupIndexGrow(index, index->capacity * 2);
+        dupIndexInsert(index, hash, size - 1);
+        index->count = size;
+        index->last = path;
+        dupKeepText(&index->lastText, &index->lastRoom, path);
+    }
+    return 1;
 }
 
 DupIndex *dupIndexNew(void) {

@@ -3,6 +3,8 @@
 #ifndef ZUB_DUPINDEX_H
 #define ZUB_DUPINDEX_H
 
+#include <stdint.h>
+
 #include "nameset.h"
 
 typedef struct DupIndex DupIndex;
@@ -16,5 +18,12 @@ int check_double_match(const char *path, nameset *list);
 /* The same through index (NULL: none), for a list tested again and again: the index serves
  * one list at a time and follows its changes; given another list it starts over. */
 int check_double_match_indexed(const char *path, nameset *list, DupIndex *index);
+
+/* The hash the index files path under; may be computed ahead, in another thread. */
+uint32_t dupIndexHash(const char *path);
+/* check_double_match_indexed with path's hash given, and when list does not hold path,
+ * appends path itself (owned) to list: 1 then, 0 when it was a duplicate (path is then
+ * still the caller's). */
+int addUnlessDouble(char *path, uint32_t hash, nameset *list, DupIndex *index);
 
 #endif

@@ -70,7 +70,7 @@ int writeGoFile(const char *goFile, int *changedDrive, const char *driveSpec,
         return -1;
     }
     int held = 1;
-    if (unsafeQuoted(quotedPath)) {
+    if (unsafeQuoted(quotedPath) || gopath_noted_backslash()) {
         fputs("\n", f);
         held = gopath_wanted();
     } else {

@@ -24,6 +24,8 @@ int gopath_wanted(void) {
     return value && strcmp(value, "1") == 0;
 }
 
+int gopath_noted_backslash(void) { return strchr(noted, '\\') != NULL; }
+
 /* "zubgo.path" in the go script's directory: 0, or -1 when the name does not fit. */
 static int sideName(char *out, size_t size, const char *goFile) {
     const char *slash = strrchr(goFile, '/');

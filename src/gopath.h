@@ -9,6 +9,9 @@ int gopath_wanted(void);
 /* Keeps a copy of the directory the run is about to go to, before it is normalised and
  * quoted; the next gopath_write writes it. */
 void gopath_note(const char *rawPath);
+/* 1 when the noted directory holds a backslash: a name character here, which the quoted
+ * form, where it separates, cannot carry. */
+int gopath_noted_backslash(void);
 /* Writes the noted directory, NUL-terminated, into zubgo.path beside goFile, or empties
  * that file when nothing was noted or the go script leads nowhere; nothing at all unless
  * the integration asked for it. Reports a file it cannot write and goes on. */

@@ -18,6 +18,7 @@
 
 static const size_t BLOCK_SIZE = 131072;
 
+static void readerInit(TreeReader *r, int fd, int ownsFd, off_t from, off_t to);
 static void readerFill(TreeReader *r);
 static char *readerSlowLine(TreeReader *r, size_t *len);
 static void readLines(const char *filename, nameset *set, int quiet, int relative);
@@ -25,19 +26,34 @@ static void readLines(const char *filename, nameset *set, int quiet, int relativ
 int treeReaderOpen(TreeReader *r, const char *name) {
     /* A FIFO, a device or a directory is refused and reported like a file that cannot be
      * read: reading one could hang or never end. */
-    r->fd = zub_open_read(name, 0);
-    if (r->fd < 0) return -1;
+    int fd = zub_open_read(name, 0);
+    if (fd < 0) return -1;
+    readerInit(r, fd, 1, -1, -1);
+    return 0;
+}
+
+void treeReaderOpenRange(TreeReader *r, int fd, off_t from, off_t to) {
+    readerInit(r, fd, 0, from, to);
+}
+
+/* from -1: read(2) from where the descriptor stands. */
+static void readerInit(TreeReader *r, int fd, int ownsFd, off_t from, off_t to) {
+    r->fd = fd;
+    r->ownsFd = ownsFd;
+    r->at = from;
+    r->stop = to;
+    r->onLongLine = NULL;
+    r->onLongLineArg = NULL;
     r->eof = 0;
     /* 64 bytes to spare: the line scanner reads whole 64-byte chunks past the end. */
     r->buf = textNewSize(BLOCK_SIZE + 64 + 1);
     memset(r->buf + BLOCK_SIZE, 0, 64 + 1);
     r->pos = r->end = 0;
     r->nextCR = r->nextNUL = 0;
-    return 0;
 }
 
 void treeReaderClose(TreeReader *r) {
-    close(r->fd);
+    if (r->ownsFd) close(r->fd);
     free(r->buf);
     r->buf = NULL;
 }
@@ -50,13 +66,18 @@ static void readerFill(TreeReader *r) {
     r->pos = 0;
     r->end = keep;
     while (!r->eof && r->end < BLOCK_SIZE) {
-        ssize_t n = read(r->fd, r->buf + r->end, BLOCK_SIZE - r->end);
+        size_t want = BLOCK_SIZE - r->end;
+        if (r->stop >= 0 && (off_t)want > r->stop - r->at) want = (size_t)(r->stop - r->at);
+        ssize_t n = want == 0   ? 0
+                    : r->at < 0 ? read(r->fd, r->buf + r->end, want)
+                                : pread(r->fd, r->buf + r->end, want, r->at);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             r->eof = 1;
             break;
         }
         r->end += (size_t)n;
+        if (r->at >= 0) r->at += n;
         break;
     }
     treeReaderFindSpecial(r, 1);
@@ -133,7 +154,10 @@ static char *readerSlowLine(TreeReader *r, size_t *len) {
         if (c == '\r') continue;
         r->line[n++] = c;
         if (n == TREE_LINE_MAX) {
-            report_long_line((int)TREE_LINE_MAX);
+            if (r->onLongLine)
+                r->onLongLine(r->onLongLineArg);
+            else
+                report_long_line((int)TREE_LINE_MAX);
             break;
         }
     }
@@ -176,7 +200,8 @@ static void readLines(const char *filename, nameset *set, int quiet, int relativ
         const char *path = treeFullPath(full, filename, prefixLen, line, len, relative);
         if (path == NULL) continue;
         textCopy(buffer, path, sizeof buffer);
-        zub_fixpath(buffer, DD_MAXPATH);
+        /* A name read from a file keeps its backslashes: only '/' separates here. */
+        zub_fixpath_names(buffer, DD_MAXPATH);
         if (set != NULL) addToNamesetArray(textNew(buffer), set);
     }
     treeReaderClose(&r);

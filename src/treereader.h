@@ -4,6 +4,7 @@
 #define ZUB_TREEREADER_H
 
 #include <stddef.h>
+#include <sys/types.h>
 
 #include "common.h"
 #include "nameset.h"
@@ -16,6 +17,12 @@ static const size_t TREE_LINE_MAX = DD_MAXPATH - 1;
 typedef struct TreeReader {
     int fd;
     int eof;
+    int ownsFd;     /* 0 for a range of a file another reader opened */
+    off_t at, stop; /* a range: the next offset to read, and where the range ends (-1: the
+                     * end of the file) */
+    /* Called for a line cut at TREE_LINE_MAX, in place of the report; NULL to report. */
+    void (*onLongLine)(void *arg);
+    void *onLongLineArg;
     char *buf;      /* BLOCK_SIZE bytes, a NUL after the last byte, 64 to spare */
     size_t pos;     /* next unread byte */
     size_t end;     /* bytes held */
@@ -26,6 +33,9 @@ typedef struct TreeReader {
 
 /* 0, or -1 (errno set) when the file cannot be opened or is a directory. */
 int treeReaderOpen(TreeReader *r, const char *name);
+/* The lines starting in [from, to) of the file open on fd, which stays the caller's; to -1
+ * reads to the end of the file. from must be a line start. */
+void treeReaderOpenRange(TreeReader *r, int fd, off_t from, off_t to);
 void treeReaderClose(TreeReader *r);
 /* Moves nextCR and nextNUL up to the first such byte at or after pos; fresh after the
  * buffer was refilled, otherwise only when pos went past them. */
@@ -38,7 +48,8 @@ char *treeReaderNext(TreeReader *r, size_t *len);
 const char *treeFullPath(char *buffer, const char *prefix, size_t prefixLen, const char *line,
                          size_t len, int relative);
 
-/* Appends one owned, normalised copy per non-empty line. An unopenable file is reported
+/* Appends one owned, normalised copy per non-empty line (only
+ * '/' separates: a backslash stays a name character). An unopenable file is reported
  * unless quiet, and adds nothing. */
 void read_treefile(const char *filename, nameset *set, int quiet);
 /* The same for a relative tree file: each line prefixed with the file's directory (a line

@@ -7,7 +7,9 @@
  * the next fixed character) are tested, since every match of the pattern does; otherwise every line
  * is tested, found by its '\n' in the same way. Lines holding '\r' or NUL, or of 1023 characters or
  * more, go through a byte-at-a-time reader that applies the line rules exactly. Results are those
- * of testing every line in full.
+ * of testing every line in full. A big file is cut at line starts into ranges searched by a
+ * thread each; the calling thread then takes their matches in file order through the
+ * duplicate test, so that the lists and the reports come out as from one pass.
  *
  * Limits: the patterns are allocated to the fragment's length, so a very long fragment is
  * matched as typed and simply finds nothing longer than a line. A relative prefix plus a
@@ -18,16 +20,48 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h> /* part of every x86-64 target */
 #endif
 
+#include "Error.h"
 #include "Text.h"
 #include "common.h"
 #include "match.h"
 #include "pathlist.h"
+#include "textline.h"
 #include "treereader.h"
+
+size_t treeSearchRangeMin = (size_t)1 << 20;
+
+/* What a range searched by a thread of its own found, in file order, for the calling thread
+ * to take in after the ranges before it: the duplicate tests and the lists are its alone. */
+enum FoundKind {
+    FOUND_PERFECT,
+    FOUND_WILD,
+    FOUND_LONG_LINE,
+    FOUND_TOO_LONG_PERFECT,
+    FOUND_TOO_LONG_WILD
+};
+typedef struct Found {
+    size_t text; /* offset in the range's text: the path that passed the ban and filter
+                  * tests, or the line that was too long with its prefix */
+    int kind;
+    uint32_t hash; /* a path's duplicate-index hash */
+} Found;
+/* One buffer of texts per range: threads that allocate each path contend in the kernel. */
+typedef struct RangeFinds {
+    std::vector<Found> found;
+    std::vector<char> text;
+} RangeFinds;
 
 /* Everything one search of one tree file needs per line. */
 typedef struct SearchState {
@@ -47,6 +81,11 @@ typedef struct SearchState {
     size_t prefixLen;
     nameset *perfect, *wild, *bans, *filters;
     DupIndex *perfectIndex, *wildIndex;
+    int byCandidates; /* searchCandidates finds the lines to test, else searchBuffer */
+    /* A range of its own: what it finds goes to found; wild ones stop once a perfect one
+     * was kept, since the lists then hold a perfect match. */
+    int deferred, perfectKept;
+    RangeFinds *finds;
     char full[DD_MAXPATH];
 } SearchState;
 
@@ -56,6 +95,7 @@ static char *buildPatterns(const char *fragment, char **perfectPat, char **wildP
                            int wildonly);
 static void offerPath(const char *path, nameset *list, DupIndex *index, nameset *bans,
                       nameset *filters);
+static void keepUnlessDouble(const char *path, uint32_t hash, nameset *list, DupIndex *index);
 static void searchLine(SearchState *st, char *line, size_t len);
 static inline uint64_t byteMask(const char *p, unsigned char c, unsigned char orBits);
 static int highestBit(uint64_t x);
@@ -63,6 +103,13 @@ static void searchBuffer(TreeReader *r, SearchState *st);
 static size_t plainRegionEnd(TreeReader *r);
 static void searchCandidate(TreeReader *r, SearchState *st, size_t start, size_t at, size_t e);
 static void searchCandidates(TreeReader *r, SearchState *st);
+static void takeMatch(SearchState *st, int perfect, const char *line, size_t len);
+static void searchRange(TreeReader *r, SearchState *st);
+static void noteLongLine(void *arg);
+static off_t lineStartFrom(int fd, off_t from);
+static void searchRanges(SearchState *st, int fd, off_t size);
+static void keepFound(SearchState *st, int kind, const char *text, size_t len);
+static void takeFound(SearchState *st, RangeFinds *finds);
 
 /* ---- the search ---- */
 
@@ -106,12 +153,18 @@ static char *buildPatterns(const char *fragment, char **perfectPat, char **wildP
     return path;
 }
 
+/* The ban and filter tests come first: unlike the duplicate test, they look at the path
+ * alone. */
 static void offerPath(const char *path, nameset *list, DupIndex *index, nameset *bans,
                       nameset *filters) {
     if (pathInNameset(path, bans) != -1) return;
-    if (check_double_match_indexed(path, list, index)) return;
     if (check_filter(path, filters)) return;
-    addToNamesetArray(textNew(path), list);
+    keepUnlessDouble(path, dupIndexHash(path), list, index);
+}
+
+static void keepUnlessDouble(const char *path, uint32_t hash, nameset *list, DupIndex *index) {
+    char *copy = textNew(path);
+    if (!addUnlessDouble(copy, hash, list, index)) free(copy);
 }
 
 /* One line as read (modifiable, NUL-terminated): the exact tests. */
@@ -133,18 +186,45 @@ static void searchLine(SearchState *st, char *line, size_t len) {
     if (st->perfectOn &&
         (st->literalName ? nameLen == st->litLen : dd_match(name, st->perfectPat, icase)) &&
         (inPath = st->pathImplied || dd_match(line, st->pathPat, icase))) {
-        const char *path =
-            treeFullPath(st->full, st->treefile, st->prefixLen, line, len, st->relative);
-        if (path) offerPath(path, st->perfect, st->perfectIndex, st->bans, st->filters);
+        takeMatch(st, 1, line, len);
         return; /* a perfect candidate is never tested as wild */
     }
     if ((st->literalName || dd_match(name, st->wildPat, icase)) &&
-        (inPath >= 0 ? inPath : st->pathImplied || dd_match(line, st->pathPat, icase))) {
-        if (!isEmptyNamesetArray(st->perfect)) return;
+        (inPath >= 0 ? inPath : st->pathImplied || dd_match(line, st->pathPat, icase)))
+        takeMatch(st, 0, line, len);
+}
+
+/* A line that matches: offered to its list, or in a range of its own kept for that. */
+static void takeMatch(SearchState *st, int perfect, const char *line, size_t len) {
+    if (!st->deferred) {
+        if (!perfect && !isEmptyNamesetArray(st->perfect)) return;
         const char *path =
             treeFullPath(st->full, st->treefile, st->prefixLen, line, len, st->relative);
-        if (path) offerPath(path, st->wild, st->wildIndex, st->bans, st->filters);
+        if (path == NULL) return;
+        if (perfect)
+            offerPath(path, st->perfect, st->perfectIndex, st->bans, st->filters);
+        else
+            offerPath(path, st->wild, st->wildIndex, st->bans, st->filters);
+        return;
     }
+    if (!perfect && st->perfectKept) return;
+    if (st->relative && st->prefixLen + len > TREE_LINE_MAX) {
+        /* Reported when it is taken in, as the search in one go reports it. */
+        keepFound(st, perfect ? FOUND_TOO_LONG_PERFECT : FOUND_TOO_LONG_WILD, line, strlen(line));
+        return;
+    }
+    const char *path = treeFullPath(st->full, st->treefile, st->prefixLen, line, len, st->relative);
+    /* Bans and filters look at the path alone; the duplicate test needs the lists. */
+    if (pathInNameset(path, st->bans) != -1 || check_filter(path, st->filters)) return;
+    keepFound(st, perfect ? FOUND_PERFECT : FOUND_WILD, path, strlen(path));
+    if (perfect) st->perfectKept = 1;
+}
+
+static void keepFound(SearchState *st, int kind, const char *text, size_t len) {
+    std::vector<char> &buffer = st->finds->text;
+    uint32_t hash = kind == FOUND_PERFECT || kind == FOUND_WILD ? dupIndexHash(text) : 0;
+    st->finds->found.push_back(Found{buffer.size(), kind, hash});
+    buffer.insert(buffer.end(), text, text + len + 1);
 }
 
 /* Bit i is set when (p[i] | orBits) == c, for the 64 bytes at p. With orBits 0x20 and a
@@ -359,18 +439,15 @@ void searchTreeFile(const TreeSearch *search, const char *treefile, int relative
 
     /* The first two literal characters locate candidates; they must not be line or
      * component ends themselves. */
-    int byCandidates = st->litLen > 0 && !st->litAny[0] && st->lit[0] != '\n' &&
+    st->byCandidates = st->litLen > 0 && !st->litAny[0] && st->lit[0] != '\n' &&
                        (st->anchor == 0 || st->lit[st->anchor] != '\n');
-    for (;;) {
-        if (byCandidates)
-            searchCandidates(&r, st);
-        else
-            searchBuffer(&r, st);
-        size_t len;
-        char *line = treeReaderNext(&r, &len);
-        if (line == NULL) break;
-        searchLine(st, line, len);
-    }
+    st->deferred = 0;
+    struct stat info;
+    if (fstat(r.fd, &info) == 0 && S_ISREG(info.st_mode) &&
+        (size_t)info.st_size >= 2 * treeSearchRangeMin && std::thread::hardware_concurrency() > 1)
+        searchRanges(st, r.fd, info.st_size);
+    else
+        searchRange(&r, st);
     treeReaderClose(&r);
     freeSearchState(st);
 }
@@ -386,4 +463,125 @@ void searchPaths(const TreeSearch *search, const char *const *paths, size_t coun
         searchLine(st, line, len);
     }
     freeSearchState(st);
+}
+
+/* Every line from the reader's position to its end. */
+static void searchRange(TreeReader *r, SearchState *st) {
+    for (;;) {
+        if (st->byCandidates)
+            searchCandidates(r, st);
+        else
+            searchBuffer(r, st);
+        size_t len;
+        char *line = treeReaderNext(r, &len);
+        if (line == NULL) break;
+        searchLine(st, line, len);
+    }
+}
+
+static void noteLongLine(void *arg) { keepFound((SearchState *)arg, FOUND_LONG_LINE, "", 0); }
+
+/* The first line start at or after from: from itself when a '\n' ends the byte before it.
+ * The end of the file when none follows. */
+static off_t lineStartFrom(int fd, off_t from) {
+    if (from == 0) return 0;
+    char block[16384];
+    off_t at = from - 1;
+    for (;;) {
+        ssize_t n = pread(fd, block, sizeof block, at);
+        if (n <= 0) return at;
+        const char *nl = (const char *)memchr(block, '\n', (size_t)n);
+        if (nl) return at + (nl - block) + 1;
+        at += n;
+    }
+}
+
+/* A big file is cut at line starts into ranges searched at once, one thread each: the
+ * reading (the kernel's copy) and the scan are most of a search. Line starts are the same
+ * wherever the reading begins, since a '\n' ends every line, also one cut at
+ * TREE_LINE_MAX; so each range finds what the search in one go finds there. The calling
+ * thread takes the ranges' findings in file order. */
+static void searchRanges(SearchState *st, int fd, off_t size) {
+    size_t cores = std::thread::hardware_concurrency();
+    size_t count = (size_t)size / treeSearchRangeMin;
+    if (count > cores) count = cores;
+    if (count > 64) count = 64;
+    std::vector<off_t> starts;
+    for (size_t i = 0; i < count; i++) {
+        off_t start = lineStartFrom(fd, (off_t)((uint64_t)size * i / count));
+        if (starts.empty() || start > starts.back()) starts.push_back(start);
+    }
+    size_t n = starts.size();
+    std::vector<SearchState *> states(n);
+    std::vector<RangeFinds> finds(n);
+    std::vector<std::thread> threads;
+    int perfectBefore = !isEmptyNamesetArray(st->perfect);
+    for (size_t i = 0; i < n; i++) {
+        SearchState *part = (SearchState *)textNewSize((int)sizeof(SearchState));
+        memcpy((void *)part, st, sizeof *part);
+        part->deferred = 1;
+        part->perfectKept = perfectBefore;
+        part->finds = &finds[i];
+        states[i] = part;
+    }
+    auto work = [&](size_t i) {
+        TreeReader r;
+        treeReaderOpenRange(&r, fd, starts[i], i + 1 < n ? starts[i + 1] : -1);
+        r.onLongLine = noteLongLine;
+        r.onLongLineArg = states[i];
+        searchRange(&r, states[i]);
+        treeReaderClose(&r);
+    };
+    /* Range 0 is the calling thread's own; a thread that cannot start leaves its range to
+     * the calling thread too. */
+    for (size_t i = 1; i < n; i++) {
+        try {
+            threads.emplace_back(work, i);
+        } catch (const std::system_error &) {
+            break;
+        }
+    }
+    work(0);
+    takeFound(st, &finds[0]);
+    size_t next = 1;
+    for (size_t t = 0; t < threads.size(); t++) {
+        threads[t].join();
+        takeFound(st, &finds[next++]);
+    }
+    for (; next < n; next++) {
+        work(next);
+        takeFound(st, &finds[next]);
+    }
+    for (SearchState *part : states) free(part);
+}
+
+/* A range's findings, as the search in one go would have offered them. */
+
+static void takeFound(SearchState *st, RangeFinds *finds) {
+    for (const Found &f : finds->found) {
+        const char *text = finds->text.data() + f.text;
+        int wildLate = !isEmptyNamesetArray(st->perfect);
+        switch (f.kind) {
+            case FOUND_LONG_LINE:
+                report_long_line((int)TREE_LINE_MAX);
+                break;
+            case FOUND_TOO_LONG_WILD:
+                if (wildLate) break;
+                [[fallthrough]];
+            case FOUND_TOO_LONG_PERFECT:
+                fprintf(stderr, _("Zub: error: path too long (> %d), skipped: %.*s%s\n"),
+                        (int)TREE_LINE_MAX, (int)st->prefixLen, st->treefile, text);
+                break;
+            case FOUND_WILD:
+                if (wildLate || check_double_match_indexed(text, st->wild, st->wildIndex)) break;
+                addToNamesetArray(textNew(text), st->wild);
+                break;
+            default:
+                if (check_double_match_indexed(text, st->perfect, st->perfectIndex)) break;
+                addToNamesetArray(textNew(text), st->perfect);
+                break;
+        }
+    }
+    std::vector<Found>().swap(finds->found);
+    std::vector<char>().swap(finds->text);
 }

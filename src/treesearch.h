@@ -7,6 +7,10 @@
 #include "dupindex.h"
 #include "nameset.h"
 
+/* A file of at least twice this many bytes is searched in ranges of at least this size, one
+ * thread each. Tests lower it to reach the ranges with small files. */
+extern size_t treeSearchRangeMin;
+
 /* One search over several tree files into the same lists. */
 typedef struct TreeSearch {
     const char *fragment;

@@ -82,4 +82,25 @@ TEST(GoPath, IsPrivateAndOnlyForTheIntegration) {
     EXPECT_NE(h.go().find("cd \""), std::string::npos);
 }
 
+// A backslash in a stored name is a name character: printed and reached as it is, through
+// the raw path only, since the quoted form would read it as a separator.
+TEST(GoPath, BackslashInAStoredNameIsKept) {
+    RawHome h;
+    h.tree({"a\\b/src", "other"});
+    const std::string target = h.data + "/a\\b/src";
+    RunResult r = h.run({"-od", "src"});
+    EXPECT_EQ(r.out, target + "\n");
+    EXPECT_EQ(r.status, 0);
+
+    r = h.run({"src"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(h.raw(), target + std::string(1, '\0'));
+
+    h.env.erase("ZUB_GO_RAW");
+    r = h.run({"src"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot hold the name"), std::string::npos) << r.err;
+    EXPECT_EQ(h.go(), "\n");
+}
+
 }  // namespace

@@ -234,7 +234,8 @@ TEST(ReadTreefile, LineRules) {
         int tooLong;
     } cases[] = {
         {"plain", "/a\n/b/c\n", {"/a", "/b/c"}, 0},
-        {"normalised", "C:\\Users\\me\\\n/a//b/./c/\n", {"c:/Users/me", "/a/b/c"}, 0},
+        {"normalised", "C:/Users/me/\n/a//b/./c/\n", {"c:/Users/me", "/a/b/c"}, 0},
+        {"backslash is a name character", "/a\\b//src\\\n", {"/a\\b/src\\"}, 0},
         {"empty lines", "\n\n/a\n\n\n/b\n\n", {"/a", "/b"}, 0},
         {"no final newline", "/a\n/b", {"/a", "/b"}, 0},
         {"cr anywhere", "/a\r\n/b\rc\r\n\r\n\r", {"/a", "/bc"}, 0},
@@ -320,7 +321,7 @@ TEST(ReadTreefile, LongFilesReadAsOneByteAtATime) {
         for (auto &line : expected) {
             std::vector<char> buf(line.begin(), line.end());
             buf.resize(1024);
-            zub_fixpath(buf.data(), 1024);
+            zub_fixpath_names(buf.data(), 1024);
             line = buf.data();
         }
         zubtest::write_file(dir / "t.zub", content);
@@ -465,6 +466,52 @@ TEST(Scanfile, SameResultsAsThePlainAlgorithm) {
             EXPECT_EQ(r.wild, wild) << "fragment " << s.fragment;
         }
     }
+}
+
+// A file searched in ranges, one thread each, gives what the search in one go gives: the
+// same lists, and the same reports in the same order, also with ranges that begin in the
+// middle of long lines, CR LF endings and lines too long with a relative prefix.
+TEST(Scanfile, RangesFindWhatOneGoFinds) {
+    std::mt19937 rng(17);
+    const char *parts[] = {"src", "SRC", "src2", "lib", "a", "q"};
+    zubtest::TempDir dir;
+    std::string file = dir / "rtdata.zub";
+    std::string content;
+    for (int i = 0; i < 2000; i++) {
+        std::string line;
+        int depth = 1 + rng() % 4;
+        for (int d = 0; d < depth; d++) line += std::string(d ? "/" : "") + parts[rng() % 6];
+        if (i % 53 == 0) line = std::string(900 + rng() % 1400, 'q') + "/" + line;
+        if (i % 41 == 0) line.insert(rng() % line.size(), "\r");
+        if (i % 301 == 0) line.insert(rng() % line.size(), std::string(1, '\0'));
+        content += line + (rng() % 9 == 0 ? "\r\n" : "\n");
+    }
+    content += "q/src";  // no '\n' at the end
+    zubtest::write_file(file, content);
+    const Search searches[] = {{"src"},
+                               {"src", 0},
+                               {"s?c*"},
+                               {"*"},
+                               {"q/src", 1, 0, {"/a/*"}},
+                               {"src", 1, 1, {}, {"*lib*"}}};
+    size_t saved = treeSearchRangeMin;
+    for (int relative = 0; relative < 2; relative++) {
+        for (Search s : searches) {
+            s.relative = relative;
+            for (const Strings &before : {Strings{}, Strings{"/kept/src"}}) {
+                treeSearchRangeMin = saved;
+                SearchResult one = runSearch(file, s, before);
+                for (size_t range : {64, 1000, 5000}) {
+                    treeSearchRangeMin = range;
+                    SearchResult r = runSearch(file, s, before);
+                    EXPECT_EQ(r.perfect, one.perfect) << s.fragment << " " << range;
+                    EXPECT_EQ(r.wild, one.wild) << s.fragment << " " << range;
+                    EXPECT_EQ(r.err, one.err) << s.fragment << " " << range;
+                }
+            }
+        }
+    }
+    treeSearchRangeMin = saved;
 }
 
 // In a UTF-8 locale: folding beyond ASCII, '?' on multibyte characters, stray bytes, and
