@@ -388,6 +388,8 @@ static SearchState *newSearchState(const TreeSearch *search, const char *treefil
     if (fragment == NULL) fragment = "";
 
     SearchState *st = (SearchState *)textNewSize((int)sizeof(SearchState));
+    /* Every search starts in one go, finding nothing yet; searchRanges changes that. */
+    memset(st, 0, sizeof *st);
     st->treefile = treefile;
     st->icase = icase;
     st->relative = relative;
