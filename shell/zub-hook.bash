@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The prompt hook of zub for bash (zub-shell-init bash --hook): each prompt compares the
 # shell's directory with the last one recorded and, only when it changed by any means,
 # hands it to the program, which counts one visit. Jumps made by zub are counted by the

@@ -1,3 +1,4 @@
+# shellcheck shell=sh
 # The directory hook of zub for the POSIX shells (zub-shell-init sh --hook): yash runs
 # $YASH_AFTER_CD after each change of directory, which is handed to the program to count
 # one visit. The others have no such hook, and a prompt cannot run a command in the shell
