@@ -42,4 +42,18 @@ done
 if command -v fish >/dev/null 2>&1; then
     set -- "$@" -n fish "fish --no-config -c 'zub-shell-init fish | source; for i in (seq $jumps); zub -q benchjumpdir; end'"
 fi
+if command -v tcsh >/dev/null 2>&1; then
+    # tcsh knows an alias only on the lines after the one that defines it.
+    # shellcheck disable=SC2016 # tcsh code, written as it is
+    printf '%s\n' 'eval "`zub-shell-init tcsh`"' "foreach i (\`seq $jumps\`)" 'zub -q benchjumpdir' end >"$work/jumps.tcsh"
+    set -- "$@" -n tcsh "tcsh -f $work/jumps.tcsh"
+fi
+if command -v elvish >/dev/null 2>&1; then
+    set -- "$@" -n elvish "elvish -norc -c 'eval (zub-shell-init elvish | slurp)\"for i [(range $jumps)] { zub -q benchjumpdir }\"'"
+fi
+if command -v xonsh >/dev/null 2>&1; then
+    # shellcheck disable=SC2016 # xonsh code, written as it is
+    printf '%s\n' 'execx($(zub-shell-init xonsh))' "for i in range($jumps):" '    zub -q benchjumpdir' '' >"$work/jumps.xsh"
+    set -- "$@" -n xonsh "xonsh --no-rc $work/jumps.xsh"
+fi
 hyperfine "$@"

@@ -78,7 +78,12 @@ zub() {
         /*) ;;
         *) __zub_target=./$__zub_target ;;
         esac
-        builtin cd -- "$__zub_target" || { [ "$__zub_rc" = 0 ] && __zub_rc=1; }
+        # The program counts the visit itself; the prompt hook, when there, must not.
+        if builtin cd -- "$__zub_target"; then
+            __zub_visited=$PWD
+        elif [ "$__zub_rc" = 0 ]; then
+            __zub_rc=1
+        fi
     elif [ -n "$__zub_target" ]; then
         printf 'zub: unexpected go path file, directory not changed\n' >&2
         [ "$__zub_rc" = 0 ] && __zub_rc=1

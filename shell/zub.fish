@@ -76,7 +76,12 @@ function zub --description 'Change directory to a directory named in part'
         string match -q '/*' -- $target; or set target ./$target
         # fish's cd reports a failure with a trace of the calling functions.
         if test -d $target
+            # The program counts the visit itself; the directory hook, when there, must not.
+            set -g __zub_jumping 1
             cd -- $target
+            set -l cd_rc $status
+            set -e __zub_jumping
+            test $cd_rc = 0
         else
             printf 'zub: cannot change to %s\n' $target >&2
             false

@@ -95,9 +95,12 @@ zub() {
         /*) ;;
         *) __zub_text=./$__zub_text ;;
         esac
+        # The program counts the visit itself; the directory hook, when there, must not.
+        __zub_jumping=1
         if ! command cd -- "$__zub_text"; then
             if [ "$__zub_rc" = 0 ]; then __zub_rc=1; fi
         fi
+        __zub_jumping=
     fi
     return "$__zub_rc"
 }

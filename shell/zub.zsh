@@ -65,6 +65,8 @@ zub() {
     # The path ends at its NUL; a file without one was not written by the program.
     if IFS= read -r -d '' target <$side; then
         [[ $target == /* ]] || target=./$target
+        # The program counts the visit itself; the directory hook, when there, must not.
+        local __zub_jumping=1
         builtin cd -- "$target" || { (( rc == 0 )) && rc=1 }
     elif [[ -n $target ]]; then
         print -r -u2 -- 'zub: unexpected go path file, directory not changed'

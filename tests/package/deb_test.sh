@@ -64,7 +64,9 @@ p=".${prefix%/}"
         "-rw-r--r-- root/root $p/share/systemd/user/zub-scan.timer" \
         "-rw-r--r-- root/root $p/share/zub/zub-scan.cron" \
         "-rw-r--r-- root/root $p/share/zsh/site-functions/_zub"
-    for f in _zub zub-completion.bash zub-completion.fish zub.bash zub.fish zub.sh zub.zsh; do
+    for f in _zub zub-completion.bash zub-completion.fish zub.bash zub.fish zub.sh zub.zsh \
+        zub.tcsh zub-jump.tcsh zub-helper.sh zub.elv zub.xsh zub-hook.bash zub-hook.zsh \
+        zub-hook.fish zub-hook.sh zub-hook.tcsh zub-hook.elv zub-hook.xsh; do
         echo "-rw-r--r-- root/root $p/share/zub/$f"
     done
     for po in "$source"/po/*.po; do

@@ -3,6 +3,8 @@
  * the private go-script directory of each shell, and the completions. */
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -61,25 +63,32 @@ struct ShellHome : ZubHome {
     }
 };
 
+/* The languages the test scripts are written in. */
+enum class Dialect { Posix, Fish, Tcsh, Elvish, Xonsh };
+
 /* How each shell is started without its start-up files, and which integration it takes. */
 struct ShellKind {
     const char *name;
     const char *program;
     std::vector<std::string> options; /* before -c */
     const char *init;                 /* the argument of zub-shell-init */
-    bool fish;
+    Dialect dialect;
     bool completes;
+    bool hooks; /* has a directory hook with --hook */
 };
 
 const ShellKind shellKinds[] = {
-    {"bash", "bash", {"--norc"}, "bash", false, true},
-    {"zsh", "zsh", {"-f"}, "zsh", false, true},
-    {"fish", "fish", {"--no-config"}, "fish", true, true},
-    {"dash", "dash", {}, "sh", false, false},
-    {"busybox", "busybox", {"sh"}, "sh", false, false},
-    {"mksh", "mksh", {}, "sh", false, false},
-    {"ksh93", "ksh93", {}, "sh", false, false},
-    {"yash", "yash", {}, "sh", false, false},
+    {"bash", "bash", {"--norc"}, "bash", Dialect::Posix, true, true},
+    {"zsh", "zsh", {"-f"}, "zsh", Dialect::Posix, true, true},
+    {"fish", "fish", {"--no-config"}, "fish", Dialect::Fish, true, true},
+    {"dash", "dash", {}, "sh", Dialect::Posix, false, false},
+    {"busybox", "busybox", {"sh"}, "sh", Dialect::Posix, false, false},
+    {"mksh", "mksh", {}, "sh", Dialect::Posix, false, false},
+    {"ksh93", "ksh93", {}, "sh", Dialect::Posix, false, false},
+    {"yash", "yash", {}, "sh", Dialect::Posix, false, true},
+    {"tcsh", "tcsh", {"-f"}, "tcsh", Dialect::Tcsh, false, true},
+    {"elvish", "elvish", {"-norc"}, "elvish", Dialect::Elvish, true, true},
+    {"xonsh", "xonsh", {"--no-rc"}, "xonsh", Dialect::Xonsh, true, true},
 };
 
 void PrintTo(const ShellKind &kind, std::ostream *os) { *os << kind.name; }
@@ -89,6 +98,9 @@ class ShellTest : public ::testing::TestWithParam<ShellKind> {
     ShellHome h;
     std::string shell;
     ShellKind kind = GetParam();
+    Dialect dialect = kind.dialect;
+    bool fish = dialect == Dialect::Fish;
+    bool posix = dialect == Dialect::Posix;
 
     void SetUp() override {
         shell = find_shell(kind.program);
@@ -97,26 +109,80 @@ class ShellTest : public ::testing::TestWithParam<ShellKind> {
                          << "tests are skipped";
     }
 
+    static void replaceAll(std::string &text, const std::string &from, const std::string &to) {
+        for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+            text.replace(at, from.size(), to);
+    }
+
+    /* The shell code that enables the integration (with extra arguments of zub-shell-init)
+     * and defines `report STATUS`, which prints "rc=STATUS pwd=DIR". elvish and xonsh have
+     * no exit status: their zub is wrapped to keep the program's in $st, $ST. */
+    std::string prelude(const std::string &initArgs = "") const {
+        std::string init = std::string("zub-shell-init ") + kind.init + initArgs;
+        switch (dialect) {
+            case Dialect::Fish:
+                return init +
+                       " | source\n"
+                       "function report; printf 'rc=%s pwd=%s\\n' $argv[1] $PWD; end\n";
+            case Dialect::Tcsh:
+                // An alias is only known to the lines after the one defining it.
+                return "eval \"`" + init +
+                       "`\"\n"
+                       "alias report 'printf \"rc=%s pwd=%s\\n\" \\!:1 $cwd:q'\n";
+            case Dialect::Elvish:
+                return "var st = 0\nvar __zub_real~ = $zub~\n"
+                       "fn zub {|@a| try { __zub_real $@a; set st = 0 } catch e {\n"
+                       "  echo (to-string $e[reason]) >&2\n"
+                       "  if (has-key $e[reason] exit-status) { set st = $e[reason][exit-status] "
+                       "} else { set st = 1 } } }\n"
+                       "fn report {|rc| printf \"rc=%s pwd=%s\\n\" $rc $pwd }\n";
+            case Dialect::Xonsh:
+                return "execx($(" + init +
+                       "))\n"
+                       "from xonsh.tools import unthreadable\n"
+                       "_real = aliases['zub']\n"
+                       "@unthreadable\n"
+                       "def _wrap(args, stdin=None):\n"
+                       "    rc = _real(args)\n"
+                       "    $ST = str(rc)\n"
+                       "    return rc\n"
+                       "aliases['zub'] = _wrap\n"
+                       "aliases['report'] = lambda args: print('rc=' + args[0] + ' pwd=' + $PWD)\n";
+            case Dialect::Posix:
+                break;
+        }
+        return "eval \"$(" + init +
+               ")\"\n"
+               "report() { printf 'rc=%s pwd=%s\\n' \"$1\" \"$PWD\"; }\n";
+    }
+
     /* Runs body after enabling the integration, with the body's own code before it
-     * (pre). In body, $ST stands for the last exit status and `report STATUS` prints
-     * "rc=STATUS pwd=DIR". */
-    RunResult run(std::string body, const std::string &input = "", const std::string &pre = "") {
-        std::string status = kind.fish ? "$status" : "$?";
-        for (size_t at; (at = body.find("$ST")) != std::string::npos;) body.replace(at, 3, status);
+     * (pre). In body, $ST stands for the last exit status, "$G" for the environment
+     * variable G. */
+    RunResult run(std::string body, const std::string &input = "", const std::string &pre = "",
+                  const std::string &initArgs = "") {
+        std::string status = fish                         ? "$status"
+                             : dialect == Dialect::Tcsh   ? "$status"
+                             : dialect == Dialect::Elvish ? "$st"
+                             : dialect == Dialect::Xonsh  ? "$ST"
+                                                          : "$?";
+        replaceAll(body, "$ST", status);
+        if (dialect == Dialect::Elvish)
+            for (std::string name : {"A", "B", "G"})
+                replaceAll(body, "\"$" + name + "\"", "$E:" + name);
         std::vector<std::string> argv{shell};
         argv.insert(argv.end(), kind.options.begin(), kind.options.end());
-        std::string script = pre;
-        if (kind.fish) {
-            script +=
-                "zub-shell-init fish | source\n"
-                "function report; printf 'rc=%s pwd=%s\\n' $argv[1] $PWD; end\n";
-        } else {
-            script += std::string("eval \"$(zub-shell-init ") + kind.init +
-                      ")\"\n"
-                      "report() { printf 'rc=%s pwd=%s\\n' \"$1\" \"$PWD\"; }\n";
-        }
+        std::string script = pre + prelude(initArgs) + body + "\n";
         argv.push_back("-c");
-        argv.push_back(script + body + "\n");
+        if (dialect == Dialect::Elvish) {
+            // The integration's names live in the namespace of its eval: the test goes there.
+            std::map<std::string, std::string> env = h.env;
+            env["ZUBTEST_BODY"] = prelude() + body + "\n";
+            argv.push_back("eval (zub-shell-init elvish" + initArgs +
+                           " | slurp)\"\\n\"$E:ZUBTEST_BODY");
+            return run_program(argv, env, input, h.dir.path);
+        }
+        argv.push_back(script);
         return run_program(argv, h.env, input, h.dir.path);
     }
 
@@ -131,6 +197,14 @@ class ShellTest : public ::testing::TestWithParam<ShellKind> {
             return "typeset -A compstate; words=(zub '" + word + "'); CURRENT=2 PREFIX='" + word +
                    "' SUFFIX=\ncompadd() { while [[ $1 != -- ]]; do shift; done; shift; "
                    "print -rl -- \"$@\"; }\n_zub";
+        if (dialect == Dialect::Elvish) return "__zub_complete zub '" + word + "' | to-lines";
+        if (dialect == Dialect::Xonsh)
+            return "from xonsh.completer import Completer\n"
+                   "for c in sorted(Completer().complete('" +
+                   word + "', 'zub " + word + "', 4, " + std::to_string(4 + word.size()) +
+                   ", multiline_text='zub " + word +
+                   "', cursor_index=" + std::to_string(4 + word.size()) +
+                   ")[0]):\n    print(c)\n\n";
         return "complete -C'zub " + word + "'";
     }
 
@@ -192,10 +266,16 @@ TEST_P(ShellTest, GoesIntoEveryAwkwardName) {
         if (c.name.find('\n') == std::string::npos) names.push_back(c.name);
     h.tree(names);
     // The shell writes where it is as bytes; some cannot compare such names themselves.
-    std::string check = kind.fish ? "zub $F; set rc $status; printf '%s' $PWD >$HOME/pwd; "
-                                    "echo rc=$rc"
-                                  : "zub \"$F\"; rc=$?; printf '%s' \"$PWD\" >\"$HOME/pwd\"; "
-                                    "echo rc=$rc";
+    std::string check =
+        fish                         ? "zub $F; set rc $status; printf '%s' $PWD >$HOME/pwd; "
+                                       "echo rc=$rc"
+        : dialect == Dialect::Tcsh   ? "zub $F:q; set rc = $status; printf '%s' $cwd:q >$HOME/pwd; "
+                                       "echo rc=$rc"
+        : dialect == Dialect::Elvish ? "zub $E:F; printf '%s' $pwd >$E:HOME/pwd; echo rc=$st"
+        : dialect == Dialect::Xonsh
+            ? "zub $F\nimport os\nopen($HOME + '/pwd', 'wb').write(os.fsencode($PWD))\n"
+              "print('rc=' + $ST)"
+            : "zub \"$F\"; rc=$?; printf '%s' \"$PWD\" >\"$HOME/pwd\"; echo rc=$rc";
     for (auto &c : goCases) {
         SCOPED_TRACE(c.name);
         std::string target = h.data + "/" + c.name;
@@ -225,9 +305,10 @@ TEST_P(ShellTest, ReadsThePathFileAsData) {
                "printf \"$GOPATH\" \"$PATHBYTES\" >\"$2/zubgo.path\"\n");
     chmod((bin + "/zub").c_str(), 0755);
     h.env["PATH"] = bin + ":" + h.env["PATH"];
-    // fish and the POSIX shells drop the NUL as they read: they cannot tell a file without
-    // one, which the program never leaves.
-    bool strict = !kind.fish && std::string(kind.init) != "sh";
+    // fish, tcsh's helper and the POSIX shells drop the NUL as they read: they cannot tell a file
+    // without one, which the program never leaves.
+    bool strict = dialect == Dialect::Elvish || dialect == Dialect::Xonsh ||
+                  (posix && std::string(kind.init) != "sh");
     struct {
         std::string format;
         std::string bytes;
@@ -309,7 +390,7 @@ TEST_P(ShellTest, FailsWhereNoJumpHappens) {
 /* Under errexit a jump is a command like cd: the script goes on after one that worked and
  * can test one that failed; the caller's INT trap is left as it was. */
 TEST_P(ShellTest, KeepsTheCallersOptionsAndTraps) {
-    if (kind.fish) GTEST_SKIP() << "fish has no errexit";
+    if (!posix) GTEST_SKIP() << kind.name << " has no errexit and traps of this kind";
     h.tree({"one/src", "two/src", "uniq"});
     RunResult r =
         run("trap 'echo int' INT; trap >\"$HOME/before\"\n"
@@ -332,6 +413,7 @@ TEST_P(ShellTest, KeepsTheCallersOptionsAndTraps) {
 /* One private directory per shell, under XDG_RUNTIME_DIR when set, made at start-up, the
  * same for every jump, gone when the shell ends; an EXIT trap set before still runs. */
 TEST_P(ShellTest, KeepsOnePrivateDirectoryPerShell) {
+    if (!posix && !fish) GTEST_SKIP() << "see KeepsOnePrivateDirectoryWithoutExitTrap";
     h.tree({"uniq", "other"});
     for (bool runtime : {true, false}) {
         SCOPED_TRACE(runtime ? "XDG_RUNTIME_DIR" : "TMPDIR");
@@ -344,8 +426,8 @@ TEST_P(ShellTest, KeepsOnePrivateDirectoryPerShell) {
         std::string top = "find \"" + base + "\" -mindepth 1 -maxdepth 1 -printf '%P %m\\n'\n";
         std::string all = "find \"" + base + "\" -mindepth 1 -name 'zub*' ! -name zubgo.err " +
                           "-printf '%P %m\\n' | sort\n";
-        std::string pre = kind.fish ? "function bye --on-event fish_exit; echo bye; end\n"
-                                    : "trap 'echo bye' EXIT\n";
+        std::string pre =
+            fish ? "function bye --on-event fish_exit; echo bye; end\n" : "trap 'echo bye' EXIT\n";
         RunResult r = run(top + "zub uniq\n" + all + "zub other; zub nomatch\n" + all, "", pre);
         std::stringstream ss(r.out);
         std::string dir;
@@ -365,10 +447,21 @@ TEST_P(ShellTest, KeepsOnePrivateDirectoryPerShell) {
 /* Many jumps leave no file behind in the temporary directory. */
 TEST_P(ShellTest, LeavesNoTemporaryFiles) {
     h.tree({"uniq", "other"});
-    std::string loop = kind.fish ? "for i in (seq 20); zub uniq; zub other; zub nomatch; end\n"
-                                 : "for i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; "
-                                   "do zub uniq; zub other; zub nomatch; done\n";
-    std::string count = "find \"$TMPDIR\" -mindepth 1 | wc -l\n";
+    std::string loop =
+        fish                       ? "for i in (seq 20); zub uniq; zub other; zub nomatch; end\n"
+        : dialect == Dialect::Tcsh ? "foreach i (`seq 20`)\nzub uniq\nzub other\nzub nomatch\nend\n"
+        : dialect == Dialect::Elvish ? "for i [(range 20)] { zub uniq; zub other; zub nomatch }\n"
+        : dialect == Dialect::Xonsh
+            ? "for i in range(20):\n    zub uniq\n    zub other\n    zub nomatch\n\n"
+            : "for i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; "
+              "do zub uniq; zub other; zub nomatch; done\n";
+    // tcsh's link to the last directory entered lies in the private directory until the
+    // next run that does not jump.
+    std::string count = dialect == Dialect::Elvish  ? "find $E:TMPDIR -mindepth 1 | wc -l\n"
+                        : dialect == Dialect::Xonsh ? "find $TMPDIR -mindepth 1 | wc -l\n"
+                        : dialect == Dialect::Tcsh
+                            ? "find \"$TMPDIR\" -mindepth 1 ! -type l | wc -l\n"
+                            : "find \"$TMPDIR\" -mindepth 1 | wc -l\n";
     RunResult r = run("zub uniq\n" + count + loop + "report $ST\n" + count);
     std::vector<std::string> counts;
     std::stringstream ss(r.out);
@@ -382,6 +475,7 @@ TEST_P(ShellTest, LeavesNoTemporaryFiles) {
 
 TEST_P(ShellTest, CompletesOptionsAndFragments) {
     if (!kind.completes) GTEST_SKIP() << kind.name << " has no completion";
+    if (dialect == Dialect::Elvish) GTEST_SKIP() << "elvish completes options only";
     h.tree({"one/src", "two/src", "uniq"});
     RunResult dirs = run(completions("sr"));
     // bash keeps the fragment among several matches, so that it is not replaced by their
@@ -392,13 +486,15 @@ TEST_P(ShellTest, CompletesOptionsAndFragments) {
     // zsh leaves choosing the options that fit the word to compadd.
     if (std::string(kind.name) != "zsh") {
         RunResult opts = run(completions("-rm"));
-        EXPECT_EQ(opts.out, std::string(kind.name) == "bash" ? "-rmtree\n"
-                                                             : "-rmtree\tRemove <dir> recursive\n");
+        EXPECT_EQ(opts.out, fish ? "-rmtree\tRemove <dir> recursive\n" : "-rmtree\n");
     }
     // Without a tree file, completing would start a scan of the whole home directory.
     remove(h.file("treedata.zub").c_str());
     RunResult none = run(completions("sr"));
-    EXPECT_EQ(none.out, "");
+    // xonsh goes on to its own completion of file names.
+    if (dialect != Dialect::Xonsh) {
+        EXPECT_EQ(none.out, "");
+    }
     EXPECT_FALSE(file_exists(h.file("treedata.zub")));
 }
 
@@ -411,6 +507,85 @@ TEST_P(ShellTest, CompletesEveryOptionOfTheHelp) {
     std::stringstream ss(r.out);
     for (std::string line; std::getline(ss, line);) offered.insert(line.substr(0, line.find('\t')));
     EXPECT_EQ(offered, help) << r.err;
+}
+
+/* tcsh and elvish run nothing when they exit: their private directory stays until the next
+ * shell of their kind starts, which removes those of shells that have ended. xonsh removes
+ * its own when it exits. */
+TEST_P(ShellTest, KeepsOnePrivateDirectoryWithoutExitTrap) {
+    if (posix || fish) GTEST_SKIP() << "see KeepsOnePrivateDirectoryPerShell";
+    h.tree({"uniq"});
+    std::string base = h.env["TMPDIR"];
+    make_dirs(base);
+    auto list = [&] {
+        return run_program({"/usr/bin/find", base, "-mindepth", "1", "-maxdepth", "1", "-printf",
+                            "%P %m\n"},
+                           h.env)
+            .out;
+    };
+    RunResult first = run("zub uniq; report $ST");
+    EXPECT_EQ(reports(first), std::vector<std::string>{at(h.data + "/uniq")}) << first.err;
+    std::string left = list();
+    if (dialect == Dialect::Xonsh) {
+        EXPECT_EQ(left, "") << "left behind";
+        return;
+    }
+    ASSERT_EQ(left.rfind("zub.", 0), 0u) << left;
+    EXPECT_EQ(std::count(left.begin(), left.end(), '\n'), 1) << left;
+    EXPECT_EQ(left.substr(left.size() - 5), " 700\n");
+    RunResult second = run("zub uniq; report $ST");
+    EXPECT_EQ(reports(second), std::vector<std::string>{at(h.data + "/uniq")}) << second.err;
+    std::string next = list();
+    EXPECT_EQ(std::count(next.begin(), next.end(), '\n'), 1) << next;
+    EXPECT_NE(next, left) << "the directory of the ended shell is still there";
+}
+
+/* With --hook, each change of directory by any means is handed to the program once, which
+ * counts a visit; a command that leaves the directory as it is makes no call, nor does a
+ * jump by zub, which the program counts itself. Without --hook nothing is recorded. A
+ * stand-in before the program notes each call with ZUB_VISIT. */
+TEST_P(ShellTest, HookRecordsEachChangeOfDirectory) {
+    if (!kind.hooks) GTEST_SKIP() << kind.name << " has no directory hook";
+    h.tree({"a", "b", "uniq"});
+    std::string bin = h.dir.path + "/bin";
+    make_dirs(bin);
+    write_file(bin + "/zub",
+               "#!/bin/sh\nif [ -n \"${ZUB_VISIT+x}\" ]; then printf '%s\\n' \"$ZUB_VISIT\" "
+               ">>\"$HOME/calls\"; fi\nexec '" ZUB_BINARY "' \"$@\"\n");
+    chmod((bin + "/zub").c_str(), 0755);
+    h.env["PATH"] = bin + ":" + h.env["PATH"];
+    std::string a = h.data + "/a", b = h.data + "/b";
+    h.env["A"] = a;
+    h.env["B"] = b;
+    std::string body = "cd \"$A\"\ncd \"$B\"\ntrue\ncd \"$A\"\ntrue\nzub uniq\ntrue\nreport 0\n";
+    for (bool hook : {true, false}) {
+        SCOPED_TRACE(hook ? "--hook" : "without --hook");
+        remove(h.file("calls").c_str());
+        remove(h.file("visits.zub").c_str());
+        RunResult r;
+        if (std::string(kind.name) == "bash") {
+            // The hook runs before each prompt: bash reads the lines as typed.
+            std::vector<std::string> argv{shell, "--norc", "-i"};
+            r = run_program(argv, h.env, prelude(hook ? " --hook" : "") + body + "exit\n",
+                            h.dir.path);
+        } else {
+            r = run(body, "", "", hook ? " --hook" : "");
+        }
+        EXPECT_EQ(reports(r), std::vector<std::string>{at(h.data + "/uniq")}) << r.out << r.err;
+        if (!hook) {
+            EXPECT_FALSE(file_exists(h.file("calls")));
+            EXPECT_FALSE(file_exists(h.file("visits.zub")));
+            continue;
+        }
+        EXPECT_EQ(read_file(h.file("calls")), a + "\n" + b + "\n" + a + "\n") << r.err;
+        std::map<std::string, std::string> counts;
+        std::stringstream ss(read_file(h.file("visits.zub")));
+        for (std::string line; std::getline(ss, line);)
+            counts[line.substr(line.rfind('\t') + 1)] = line.substr(0, line.find('\t'));
+        EXPECT_EQ(counts[a], "2");
+        EXPECT_EQ(counts[b], "1");
+        EXPECT_EQ(counts.count(h.dir.path), 0u) << "the directory the shell started in";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shells, ShellTest, ::testing::ValuesIn(shellKinds),

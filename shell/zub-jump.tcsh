@@ -1,0 +1,36 @@
+# Sourced by the zub alias of tcsh with the arguments in __zub_args: runs the program
+# through the helper, enters the link it made, and leaves the program's status in $status.
+if ( "$__zub_dir" == "" || ! -d "$__zub_dir" ) then
+    set __zub_dir = "`/bin/sh $__zub_lib:q/zub-helper.sh private t $$`"
+endif
+if ( "$__zub_dir" == "" ) then
+    echo 'zub: cannot make a temporary directory' > /dev/stderr
+    set __zub_rc = 1
+else
+    /bin/sh $__zub_lib:q/zub-helper.sh jump $__zub_dir:q $__zub_args:q
+    set __zub_rc = $status
+    if ( -l $__zub_dir:q/zubgo.link ) then
+        # Entered resolved, so the shell's directory is the real one, not the link.
+        if ( -d $__zub_dir:q/zubgo.link && -x $__zub_dir:q/zubgo.link ) then
+            if ( $?symlinks ) then
+                set __zub_symlinks = $symlinks:q
+            else
+                unset __zub_symlinks
+            endif
+            set symlinks = chase
+            # The program counts the visit itself; the directory hook, when there, must not.
+            set __zub_jumping
+            cd $__zub_dir:q/zubgo.link
+            unset __zub_jumping
+            if ( $?__zub_symlinks ) then
+                set symlinks = $__zub_symlinks:q
+            else
+                unset symlinks
+            endif
+        else
+            echo 'zub: cannot enter the directory' > /dev/stderr
+            if ( $__zub_rc == 0 ) set __zub_rc = 1
+        endif
+    endif
+endif
+set status = $__zub_rc

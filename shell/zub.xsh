@@ -1,0 +1,130 @@
+# zub for xonsh: the program cannot change the shell's directory itself, so this alias
+# runs it with this shell's private go-script directory and then changes directory to the
+# path the program left there. The program writes that path as raw bytes when ZUB_GO_RAW=1;
+# it is read as data and never run (bytes that are no character become the same bytes
+# again when the path is used), so every name reaches `cd` unexpanded.
+# Enable with   execx($(zub-shell-init xonsh))   in ~/.xonshrc.
+import os as _zub_os
+import shutil as _zub_shutil
+import subprocess as _zub_subprocess
+import tempfile as _zub_tempfile
+
+from xonsh.completers.completer import add_one_completer as _zub_add_completer
+from xonsh.completers.tools import contextual_command_completer_for as _zub_completer_for
+from xonsh.dirstack import cd as _zub_cd
+from xonsh.tools import unthreadable as _zub_unthreadable
+
+
+def _zub_mkdir():
+    """Makes the private directory (0700) that every jump of this shell reuses."""
+    base = __xonsh__.env.get("XDG_RUNTIME_DIR", "")
+    if not (base and _zub_os.path.isdir(base) and _zub_os.access(base, _zub_os.W_OK)):
+        base = __xonsh__.env.get("TMPDIR", "") or "/tmp"
+    # The program rewrites backslashes and would not find a relative name again.
+    if not base.startswith("/") or "\\" in base:
+        base = "/tmp"
+    try:
+        return _zub_tempfile.mkdtemp(prefix="zub.", dir=base)
+    except OSError:
+        return ""
+
+
+_zub_dir = _zub_mkdir()
+_zub_jumping = False
+
+
+@events.on_exit
+def _zub_quit(**kwargs):
+    if _zub_dir:
+        _zub_shutil.rmtree(_zub_dir, ignore_errors=True)
+
+
+@_zub_unthreadable
+def _zub(args, stdin=None):
+    global _zub_dir, _zub_jumping
+    prev, user_go, no_go = "", "", False
+    # Only an exact -G followed by a plain word names a go-script directory.
+    for arg in args:
+        if arg.startswith("-GN"):
+            no_go = True
+        elif arg[:1] not in ("-", "+", "=") and prev == "-G":
+            user_go = arg
+        prev = arg
+    env = __xonsh__.env.detype()
+    if no_go:
+        return _zub_subprocess.run(["zub"] + list(args), env=env).returncode
+
+    # An option that ends the run before the -G is read writes no path; an old one left
+    # in place must not be followed.
+    env["ZUB_GO_RAW"] = "1"
+    if user_go:
+        side = user_go + "/zubgo.path"
+        if _zub_os.path.isfile(side) and not _zub_os.path.islink(side):
+            open(side, "wb").close()
+        argv = ["zub"] + list(args)
+    else:
+        if not _zub_dir or not _zub_os.path.isdir(_zub_dir):
+            _zub_dir = _zub_mkdir()
+            if not _zub_dir:
+                print("zub: cannot make a temporary directory", file=_zub_os.sys.stderr)
+                return 1
+        side = _zub_dir + "/zubgo.path"
+        open(side, "wb").close()
+        argv = ["zub", "-G", _zub_dir] + list(args)
+    rc = _zub_subprocess.run(argv, env=env).returncode
+
+    try:
+        with open(side, "rb") as f:
+            data = f.read()
+    except OSError:
+        return rc
+    # The path ends at its NUL; a file without one was not written by the program.
+    if data.endswith(b"\0"):
+        target = _zub_os.fsdecode(data[:-1])
+        if not target.startswith("/"):
+            target = "./" + target
+        # The program counts the visit itself; the directory hook, when there, must not.
+        _zub_jumping = True
+        try:
+            out, err, status = _zub_cd([target])
+        finally:
+            _zub_jumping = False
+        if status:
+            print("zub: " + err, end="", file=_zub_os.sys.stderr)
+            return rc or 1
+    elif data:
+        print("zub: unexpected go path file, directory not changed", file=_zub_os.sys.stderr)
+        return rc or 1
+    return rc
+
+
+aliases["zub"] = _zub
+
+_zub_options = (
+    "-a -aa -A -b -c -d -e -ee -E -f +f -g -ga -gc -gd -G -GN -h --help -i +i -j -K -k -l -L "
+    "-m -M -n +n -N -o -od -q -r -rmtree -s -S +S -u +u -v --verbose -V --version -w -x -xf "
+    "-z - + ="
+).split()
+
+
+@_zub_completer_for("zub")
+def _zub_complete(context):
+    """Options, and a fragment to the directories the program matches (dump mode, no
+    directory change); file and directory names after options take xonsh's own."""
+    word = context.prefix
+    before = context.args[context.arg_index - 1].value if context.arg_index > 0 else ""
+    if before in ("-f", "+f", "-xf", "-n", "+n", "-A", "-E", "-S", "+S", "-G", "-m", "-M",
+                  "-r", "-rmtree", "-x", "-d", "-l", "-u", "+u", "-z"):
+        return None
+    if word[:1] in ("-", "+", "="):
+        return {o for o in _zub_options if o.startswith(word)}
+    # Without a tree file the program would first scan the whole home directory.
+    home = __xonsh__.env.get("ZUBHOME", __xonsh__.env.get("HOME", ""))
+    if not word or not _zub_os.path.isfile(home + "/treedata.zub"):
+        return None
+    found = _zub_subprocess.run(["zub", "-od", "-GN", word], env=__xonsh__.env.detype(),
+                                stdin=_zub_subprocess.DEVNULL, capture_output=True)
+    return set(_zub_os.fsdecode(found.stdout).splitlines())
+
+
+_zub_add_completer("zub", _zub_complete, "start")
