@@ -7,8 +7,35 @@ if ( "$__zub_dir" == "" ) then
     echo 'zub: cannot make a temporary directory' > /dev/stderr
     set __zub_rc = 1
 else
-    /bin/sh $__zub_lib:q/zub-helper.sh jump $__zub_dir:q $__zub_args:q
-    set __zub_rc = $status
+    # The program makes the link itself (ZUB_GO_RAW=link): no helper, no link program. An
+    # -G of the user's (rare) goes through the helper, which knows where the path lands.
+    set __zub_fast = 1
+    foreach __zub_word ( $__zub_args:q )
+        switch ( $__zub_word:q )
+        case -G:
+        case -GN*:
+            set __zub_fast = 0
+            breaksw
+        endsw
+    end
+    if ( ! $__zub_fast ) then
+        /bin/sh $__zub_lib:q/zub-helper.sh jump $__zub_dir:q $__zub_args:q
+        set __zub_rc = $status
+    else
+        if ( $?ZUB_GO_RAW ) then
+            set __zub_raw = $ZUB_GO_RAW:q
+        else
+            unset __zub_raw
+        endif
+        setenv ZUB_GO_RAW link
+        \zub -G $__zub_dir:q $__zub_args:q
+        set __zub_rc = $status
+        if ( $?__zub_raw ) then
+            setenv ZUB_GO_RAW $__zub_raw:q
+        else
+            unsetenv ZUB_GO_RAW
+        endif
+    endif
     if ( -l $__zub_dir:q/zubgo.link ) then
         # Entered resolved, so the shell's directory is the real one, not the link.
         if ( -d $__zub_dir:q/zubgo.link && -x $__zub_dir:q/zubgo.link ) then

@@ -21,7 +21,31 @@ static char noted[DD_MAXPATH];
 
 int gopath_wanted(void) {
     const char *value = getenv("ZUB_GO_RAW");
-    return value && strcmp(value, "1") == 0;
+    if (!value) return 0;
+    if (strcmp(value, "1") == 0) return 1;
+    return strcmp(value, "link") == 0 ? 2 : 0;
+}
+
+/* For a shell that cannot hold every byte of a name either (tcsh): the directory becomes
+ * the target of the symbolic link "zubgo.link" beside the go script, which the shell
+ * enters resolved; no link when the run leads nowhere. The go script's directory is the
+ * integration's private one; anything there but a link of that name is left alone. */
+static void writeLink(const char *goFile) {
+    char name[DD_MAXPATH + 16];
+    const char *slash = strrchr(goFile, '/');
+    int dirLength = slash ? (int)(slash - goFile) + 1 : 0;
+    int written = snprintf(name, sizeof name, "%.*szubgo.link", dirLength, goFile);
+    if (written < 0 || (size_t)written >= sizeof name) return;
+    struct stat st;
+    if (lstat(name, &st) == 0) {
+        if (!S_ISLNK(st.st_mode) || unlink(name) != 0) {
+            fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"),
+                    showname(stderr, name));
+            return;
+        }
+    }
+    if (noted[0] == '/' && symlink(noted, name) != 0)
+        fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), showname(stderr, name));
 }
 
 int gopath_noted_backslash(void) { return strchr(noted, '\\') != NULL; }
@@ -53,7 +77,12 @@ void gopath_note(const char *rawPath) {
 }
 
 void gopath_write(const char *goFile) {
-    if (!gopath_wanted()) return;
+    int wanted = gopath_wanted();
+    if (!wanted) return;
+    if (wanted == 2) {
+        writeLink(goFile);
+        return;
+    }
     char name[DD_MAXPATH + 16];
     if (sideName(name, sizeof name, goFile) != 0) return;
     /* Truncated only once it is known to be our own regular file, not a link. */

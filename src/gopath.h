@@ -1,10 +1,12 @@
 /* The shell integration's exact copy of the go script's target: the quoted form cannot
  * hold every name, so an integration that asks for it (ZUB_GO_RAW=1 in the environment)
- * also gets the raw bytes in "zubgo.path" beside the go script. Nobody else sees it. */
+ * also gets the raw bytes in "zubgo.path" beside the go script; with ZUB_GO_RAW=link, a
+ * symbolic link "zubgo.link" to the directory instead, for a shell that cannot hold every
+ * name in a variable. Nobody else sees either. */
 #ifndef ZUB_GOPATH_H
 #define ZUB_GOPATH_H
 
-/* 1 when the integration asked for the raw path. */
+/* 1 when the integration asked for the raw path, 2 for the link, 0 when for neither. */
 int gopath_wanted(void);
 /* Keeps a copy of the directory the run is about to go to, before it is normalised and
  * quoted; the next gopath_write writes it. */

@@ -1,6 +1,7 @@
 /* The raw path beside the go script, written only for an integration that asks for it:
  * the exact bytes of the directory, NUL-ended, in a private file that is never a link. */
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "harness.h"
 
@@ -49,6 +50,32 @@ TEST(GoPath, HoldsTheExactBytesOfEveryEnding) {
     h.run({"bad*"});
     h.run({"-"});
     EXPECT_EQ(h.raw(), h.data + "/50%" + std::string(1, '\0'));
+}
+
+// ZUB_GO_RAW=link: a symbolic link to the directory in place of the file, for a shell that
+// cannot hold every name; gone when the run leads nowhere; anything else there left alone.
+TEST(GoPath, TheLinkFormNamesTheExactDirectory) {
+    RawHome h;
+    h.env["ZUB_GO_RAW"] = "link";
+    h.tree({"q\"uote", "line\nbreak", "bad\xff"});
+    const std::string link = h.file("zubgo.link");
+    auto target = [&] {
+        char buf[4096];
+        ssize_t n = readlink(link.c_str(), buf, sizeof buf);
+        return n < 0 ? std::string() : std::string(buf, (size_t)n);
+    };
+    for (const std::string name : {"q\"uote", "bad\xff"}) {
+        EXPECT_EQ(h.run({name == "bad\xff" ? "bad*" : name}).status, 0);
+        EXPECT_EQ(target(), h.data + "/" + name);
+    }
+    EXPECT_EQ(h.run({h.data + "/line\nbreak"}).status, 0);
+    EXPECT_EQ(target(), h.data + "/line\nbreak");
+    EXPECT_EQ(h.run({"nomatch"}).status, 1);
+    EXPECT_EQ(target(), "");
+    EXPECT_FALSE(file_exists(h.file("zubgo.path")));
+    write_file(link, "mine");  // not a link: never replaced
+    EXPECT_EQ(h.run({"q\"uote"}).status, 0);
+    EXPECT_EQ(read_file(link), "mine");
 }
 
 TEST(GoPath, IsPrivateAndOnlyForTheIntegration) {

@@ -300,9 +300,14 @@ TEST_P(ShellTest, ReadsThePathFileAsData) {
     h.tree({"uniq"});
     std::string bin = h.dir.path + "/bin";
     make_dirs(bin);
+    // tcsh asks for the link the program makes instead (ZUB_GO_RAW=link): the stand-in makes
+    // it as the program would, from an absolute path.
     write_file(bin + "/zub",
                "#!/bin/sh\n[ \"$1\" = -G ] && [ \"$ZUB_GO_RAW\" = 1 ] && "
-               "printf \"$GOPATH\" \"$PATHBYTES\" >\"$2/zubgo.path\"\n");
+               "printf \"$GOPATH\" \"$PATHBYTES\" >\"$2/zubgo.path\"\n"
+               "if [ \"$1\" = -G ] && [ \"$ZUB_GO_RAW\" = link ]; then rm -f \"$2/zubgo.link\"; "
+               "case $PATHBYTES in '') ;; /*) ln -s \"$PATHBYTES\" \"$2/zubgo.link\" ;; "
+               "*) ln -s \"$PWD/$PATHBYTES\" \"$2/zubgo.link\" ;; esac; fi\n");
     chmod((bin + "/zub").c_str(), 0755);
     h.env["PATH"] = bin + ":" + h.env["PATH"];
     // fish, tcsh's helper and the POSIX shells drop the NUL as they read: they cannot tell a file
