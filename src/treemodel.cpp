@@ -559,6 +559,7 @@ static void addKeptPaths(treeBuild *b) {
     nameset list;
     list.array = sorted;
     list.size = (int)b->pathCount;
+    list.blocks = NULL;
     sort_list(&list);
     for (size_t i = 0; i < b->pathCount; i++) insertPath(b, sorted[i], strlen(sorted[i]), 0);
     free(sorted);
