@@ -464,7 +464,7 @@ static void freeSearchState(SearchState *st) {
 
 void searchTreeFile(const TreeSearch *search, const char *treefile, int relative) {
     TreeReader r;
-    if (treefile == NULL || treeReaderOpen(&r, treefile) != 0) {
+    if (treefile == NULL || treeReaderOpen(&r, treefile, 0) != 0) {
         fprintf(stderr, _("Zub: error: Permission denied to open file %s\n"),
                 treefile ? treefile : "");
         return;
