@@ -600,8 +600,7 @@ void buildTreeFromNameset(nameset *list, dirnode *root) {
             else
                 insertPath(b, p, strlen(p), 0);
         }
-        free(p);
-        list->array[i] = NULL;
+        releaseElementAtNamesetArray(i, list);
     }
     treeBuildFinish(b, root);
 }
@@ -615,8 +614,7 @@ static void addSortedPaths(nameset *list, dirnode *root) {
     if (!buildIndex) malloc_error("buildTreeFromNameset()");
     for (int i = 0; i < list->size; i++) {
         addPath(list->array[i], root);
-        free(list->array[i]);
-        list->array[i] = NULL;
+        releaseElementAtNamesetArray(i, list);
     }
     free(buildIndex);
     buildIndex = NULL;

@@ -120,6 +120,13 @@ void removeElementAtNamesetArray(int index, nameset *set, int cleanup) {
     Array::remove(index, set, cleanup, recordFreeText);
 }
 
+void releaseElementAtNamesetArray(int index, nameset *set) {
+    char *text = elementAtNamesetArray(index, set);
+    if (text == NULL) return;
+    if (set->blocks == NULL || !inBlocks(set->blocks, text)) free(text);
+    set->array[index] = NULL;
+}
+
 void insertElementAtNamesetArray(char *text, int position, nameset *set) {
     Array::insert(text, position, set);
 }

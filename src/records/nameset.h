@@ -34,6 +34,9 @@ void addToNamesetArray(char *text, nameset *set);
 void extendNamesetArray(nameset *source, nameset *destination);
 void deepExtendNamesetArray(nameset *source, nameset *destination);
 void removeElementAtNamesetArray(int index, nameset *set, int cleanup);
+/* Frees the string at index as freeNameset would (not when a block of the set holds it) and
+ * leaves the slot NULL. */
+void releaseElementAtNamesetArray(int index, nameset *set);
 void insertElementAtNamesetArray(char *text, int position, nameset *set);
 nameset *copyNameset(nameset *set, int deep);
 void printNameset(const char *indent, nameset *set, FILE *stream, int showNull);

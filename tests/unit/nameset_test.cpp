@@ -139,6 +139,11 @@ TEST(Nameset, AdoptedBlocksFreeTheirEntriesInOneGo) {
     removeElementAtNamesetArray(0, set, 1);
     removeElementAtNamesetArray(0, set, 1);
     EXPECT_EQ(contents(set), (Names{"a1", "NULL", "b2", "heap2"}));
+    releaseElementAtNamesetArray(2, set);
+    releaseElementAtNamesetArray(3, set);
+    releaseElementAtNamesetArray(1, set);
+    releaseElementAtNamesetArray(9, set);
+    EXPECT_EQ(contents(set), (Names{"a1", "NULL", "NULL", "NULL"}));
     freeNameset(set, 1);
     EXPECT_EQ(contents(deep), (Names{"b1", "heap1", "a1", "NULL", "b2", "heap2"}));
     freeNameset(deep, 1);
