@@ -16,6 +16,7 @@
 
 static int showStack(ZubStack *stack, int stdoutFlags);
 static int askChoice(const char *prompt);
+static void dumpList(nameset *list, int count);
 
 int display_list(nameset *list, int isPerfect, int useNumbers, int stdoutFlags) {
     if (stdoutFlags == 0) {
@@ -38,8 +39,7 @@ int display_list_stdout(nameset *list, ZubStack *stack, int isPerfect, int stdou
     order_for_choosing(list, 0);
     int count = getSizeOfNamesetArray(list);
     if (stdoutFlags & OUT_DUMP) {
-        for (int i = 0; i < count; i++)
-            zub_printf("%s\n", showname(stdout, elementAtNamesetArray(i, list)));
+        dumpList(list, count);
         return -1;
     }
     for (int i = 0; i < count; i++)
@@ -47,6 +47,32 @@ int display_list_stdout(nameset *list, ZubStack *stack, int isPerfect, int stdou
     fputs(isPerfect ? _("\nPerfect ") : _("\nWild "), stdout);
     printf(_("match for %d directories.\n"), count);
     return askChoice(_("Please choose one (<Enter> to abort): "));
+}
+
+/* One line per entry. To a pipe or a file in blocks of 64 KiB, each one write: a search
+ * can dump hundreds of thousands of paths. */
+static void dumpList(nameset *list, int count) {
+    int terminal = showname_terminal(stdout);
+    static char block[65536];
+    size_t used = 0;
+    for (int i = 0; i < count; i++) {
+        const char *name = elementAtNamesetArray(i, list);
+        size_t len = name ? strlen(name) : 0;
+        if (terminal || len >= sizeof block) {
+            if (used) fwrite(block, 1, used, stdout);
+            used = 0;
+            showname_line(stdout, name ? name : "", len, terminal);
+            continue;
+        }
+        if (sizeof block - used < len + 1) {
+            fwrite(block, 1, used, stdout);
+            used = 0;
+        }
+        memcpy(block + used, name, len);
+        block[used + len] = '\n';
+        used += len + 1;
+    }
+    if (used) fwrite(block, 1, used, stdout);
 }
 
 /* The stack oldest first; the answer is mapped back to the slot it names. */

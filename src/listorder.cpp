@@ -4,12 +4,16 @@
 #include "listorder.h"
 
 #include <locale.h>
+#include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
 #include <strings.h>
 
 #include <algorithm>
 #include <system_error>
 #include <thread>
+
+#include "Error.h"
 
 /* The pivot choice and the swap order fix where strings that collate equal end up; the
  * order must stay exactly this so that the numbers users learn stay the same. */
@@ -33,33 +37,51 @@ int sort_is_bytewise(void) {
            strcasecmp(name, "C.UTF-8") == 0 || strcasecmp(name, "C.utf8") == 0;
 }
 
-/* Byte-order sort of n strings that agree in their first depth bytes, three ways on one
- * byte at a time: paths share long prefixes, which whole-string comparisons would read
- * again at every step. */
-static void byteSort(char **a, int n, int depth) {
-    while (n > 1) {
-        if (n < 12) {
-            for (int i = 1; i < n; i++)
-                for (int j = i; j > 0 && strcmp(a[j - 1] + depth, a[j] + depth) > 0; j--)
-                    std::swap(a[j - 1], a[j]);
-            return;
-        }
-        std::swap(a[0], a[n / 2]);
-        int pivot = (unsigned char)a[0][depth];
-        int lt = 0, i = 0, gt = n - 1;
-        while (i <= gt) {
-            int c = (unsigned char)a[i][depth];
-            if (c < pivot)
-                std::swap(a[lt++], a[i++]);
-            else if (c > pivot)
-                std::swap(a[i], a[gt--]);
-            else
-                i++;
-        }
-        byteSort(a, lt, depth);
-        if (pivot != 0) byteSort(a + lt, gt - lt + 1, depth + 1);
-        a += gt + 1;
-        n -= gt + 1;
+/* A string with the big-endian number of its next eight bytes (zeros past its end):
+ * comparing two numbers compares those bytes in order. */
+typedef struct KeyedText {
+    uint64_t key;
+    char *text;
+} KeyedText;
+
+/* The eight bytes at s, stopping at its end: reading past it could leave the string's
+ * allocation. */
+static inline uint64_t eightBytes(const char *s) {
+    uint64_t key = 0;
+    for (int i = 0; i < 8; i++) {
+        unsigned char c = (unsigned char)s[i];
+        if (c == 0) return i == 0 ? 0 : key << (8 * (8 - i));
+        key = key << 8 | c;
+    }
+    return key;
+}
+
+/* Byte-order sort of n strings that agree in their first depth bytes, eight bytes at a
+ * time: paths share long prefixes and lie scattered on the heap, so each string is read
+ * once per eight bytes of its common prefix, not once per byte, and the sorting itself
+ * moves numbers held next to the pointers. */
+static void byteSort(KeyedText *a, size_t n, size_t depth) {
+    if (n < 16) {
+        for (size_t i = 1; i < n; i++)
+            for (size_t j = i; j > 0 && strcmp(a[j - 1].text + depth, a[j].text + depth) > 0; j--)
+                std::swap(a[j - 1], a[j]);
+        return;
+    }
+    uint64_t low = ~(uint64_t)0, high = 0;
+    for (size_t i = 0; i < n; i++) {
+        uint64_t key = eightBytes(a[i].text + depth);
+        a[i].key = key;
+        low = key < low ? key : low;
+        high = key > high ? key : high;
+    }
+    if (low != high)
+        std::sort(a, a + n, [](const KeyedText &x, const KeyedText &y) { return x.key < y.key; });
+    /* Equal numbers without a zero byte: the strings go on, and agree so far. */
+    for (size_t i = 0; i < n;) {
+        size_t j = i + 1;
+        while (j < n && a[j].key == a[i].key) j++;
+        if (j - i > 1 && (a[i].key & 0xff) != 0) byteSort(a + i, j - i, depth + 8);
+        i = j;
     }
 }
 
@@ -104,7 +126,12 @@ void sort_list(nameset *list) {
     if (!list) return;
     int n = getSizeOfNamesetArray(list);
     if (n > 1 && sort_is_bytewise()) {
-        byteSort(list->array, n, 0);
+        KeyedText *keyed = (KeyedText *)malloc((size_t)n * sizeof *keyed);
+        if (keyed == NULL) malloc_error("sort_list()");
+        for (int i = 0; i < n; i++) keyed[i].text = list->array[i];
+        byteSort(keyed, (size_t)n, 0);
+        for (int i = 0; i < n; i++) list->array[i] = keyed[i].text;
+        free(keyed);
         return;
     }
     collationSort(list->array, 0, n - 1, spareThreads(n));

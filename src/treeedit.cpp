@@ -440,7 +440,7 @@ void rmDirFromList(const char *dir, nameset *set) {
     for (int i = 0; i < size; i++) {
         char *entry = slots[i];
         if (entry && (dd_match(entry, pattern, 1) || dd_match(entry, below, 1)))
-            free(entry);
+            releaseElementAtNamesetArray(i, set); /* not one a block of the set holds */
         else
             slots[kept++] = entry;
     }

@@ -4,14 +4,10 @@
  * disk answers at once. */
 #include "treemodel.h"
 
-#include <errno.h>
-#include <fcntl.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 
@@ -19,7 +15,6 @@
 #include "Text.h"
 #include "common.h"
 #include "listorder.h"
-#include "safefile.h"
 #include "textline.h"
 #include "textwidth.h"
 #include "treereader.h"
@@ -307,150 +302,30 @@ static void addFileLine(treeBuild *b, const char *line, size_t len) {
         insertPath(b, buffer, strlen(buffer), 1);
 }
 
-/* ---- reading tree files ----
- * A reader of its own, on large blocks, with the rules of the tree-file reader: '\r'
- * dropped, a line ends at '\n', at the end of the file or after 1023 characters (reported;
- * the rest makes the next line), a NUL byte ends a line's text. */
+/* ---- reading tree files ---- */
 
-static const size_t LINE_MAX_CHARS = DD_MAXPATH - 1;
-static const size_t READ_BLOCK = 1 << 20;
-
-typedef struct blockReader {
-    int fd;
-    int eof;
-    char *buf; /* READ_BLOCK bytes and a NUL */
-    size_t pos, end;
-    size_t nextCR, nextNUL; /* the first such byte at or after pos, end when none */
-    char line[DD_MAXPATH];
-} blockReader;
-
-static void findSpecial(blockReader *r, int fresh) {
-    if (fresh || r->nextCR < r->pos) {
-        const char *p = (const char *)memchr(r->buf + r->pos, '\r', r->end - r->pos);
-        r->nextCR = p ? (size_t)(p - r->buf) : r->end;
-    }
-    if (fresh || r->nextNUL < r->pos) {
-        const char *p = (const char *)memchr(r->buf + r->pos, '\0', r->end - r->pos);
-        r->nextNUL = p ? (size_t)(p - r->buf) : r->end;
-    }
-}
-
-/* A read error counts as the end of the file, as it does for the other readers. */
-static void fillBlock(blockReader *r) {
-    size_t keep = r->end - r->pos;
-    if (keep > 0 && r->pos > 0) memmove(r->buf, r->buf + r->pos, keep);
-    r->pos = 0;
-    r->end = keep;
-    while (!r->eof && r->end < READ_BLOCK) {
-        ssize_t n = read(r->fd, r->buf + r->end, READ_BLOCK - r->end);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            r->eof = 1;
-            break;
-        }
-        r->end += (size_t)n;
-    }
-    findSpecial(r, 1);
-}
-
-static char *slowLine(blockReader *r, size_t *len) {
-    size_t n = 0;
-    for (;;) {
-        if (r->pos == r->end) {
-            if (r->eof) break;
-            fillBlock(r);
-            continue;
-        }
-        char c = r->buf[r->pos++];
-        if (c == '\n') break;
-        if (c == '\r') continue;
-        r->line[n++] = c;
-        if (n == LINE_MAX_CHARS) {
-            report_long_line((int)LINE_MAX_CHARS);
-            break;
-        }
-    }
-    r->line[n] = '\0';
-    if (r->pos < r->end) findSpecial(r, 0);
-    *len = strlen(r->line);
-    return r->line;
-}
-
-/* The next line, NUL-terminated; NULL at the end of the file. */
-static char *nextLine(blockReader *r, size_t *len) {
-    for (;;) {
-        size_t avail = r->end - r->pos;
-        if (avail == 0) {
-            if (r->eof) return NULL;
-            fillBlock(r);
-            continue;
-        }
-        char *p = r->buf + r->pos;
-        size_t look = avail < LINE_MAX_CHARS ? avail : LINE_MAX_CHARS;
-        char *nl = (char *)memchr(p, '\n', look);
-        if (nl) {
-            size_t d = (size_t)(nl - p);
-            size_t at = r->pos + d;
-            if (r->nextNUL > at && r->nextCR > at) {
-                *nl = '\0';
-                r->pos = at + 1;
-                *len = d;
-                return p;
-            }
-        } else if (avail < LINE_MAX_CHARS) {
-            if (!r->eof) {
-                fillBlock(r);
-                continue;
-            }
-            if (r->nextNUL >= r->end && r->nextCR >= r->end) {
-                p[avail] = '\0';
-                r->pos = r->end;
-                *len = avail;
-                return p;
-            }
-        }
-        return slowLine(r, len);
-    }
-}
-
+/* Through the tree-file reader, so that the tree holds exactly the lines a search sees. */
 void treeBuildReadFile(treeBuild *b, const char *fileName, int relative, int quiet) {
     if (!b) return;
-    blockReader *r = (blockReader *)calloc(1, sizeof *r);
-    if (!r) malloc_error("treeBuildReadFile()");
-    /* As every tree-file reader: a FIFO, device or directory is refused, never read. */
-    r->fd = fileName ? zub_open_read(fileName, quiet) : -1;
-    if (r->fd < 0) {
+    TreeReader r;
+    if (fileName == NULL || treeReaderOpen(&r, fileName, quiet) != 0) {
         if (!quiet)
             fprintf(stderr, _("Zub: error: Permission denied to open file %s\n"),
                     fileName ? fileName : "");
-        free(r);
         return;
     }
-    r->buf = textNewSize((int)READ_BLOCK + 1);
-    r->buf[READ_BLOCK] = '\0';
     const char *slash = relative ? strrchr(fileName, '/') : NULL;
     size_t prefixLen = slash ? (size_t)(slash - fileName) + 1 : 0;
     char full[DD_MAXPATH];
     char *line;
     size_t len;
-    while ((line = nextLine(r, &len)) != NULL) {
+    while ((line = treeReaderNext(&r, &len)) != NULL) {
         if (len == 0) continue;
-        if (relative) {
-            if (prefixLen + len > LINE_MAX_CHARS) {
-                fprintf(stderr, _("Zub: error: path too long (> %d), skipped: %.*s%s\n"),
-                        (int)LINE_MAX_CHARS, (int)prefixLen, fileName, line);
-                continue;
-            }
-            memcpy(full, fileName, prefixLen);
-            memcpy(full + prefixLen, line, len + 1);
-            line = full;
-            len += prefixLen;
-        }
-        addFileLine(b, line, len);
+        const char *path = treeFullPath(full, fileName, prefixLen, line, len, relative);
+        if (path == NULL) continue;
+        addFileLine(b, path, relative ? prefixLen + len : len);
     }
-    close(r->fd);
-    free(r->buf);
-    free(r);
+    treeReaderClose(&r);
 }
 
 /* ---- ordering ---- */
@@ -559,6 +434,7 @@ static void addKeptPaths(treeBuild *b) {
     nameset list;
     list.array = sorted;
     list.size = (int)b->pathCount;
+    list.blocks = NULL;
     sort_list(&list);
     for (size_t i = 0; i < b->pathCount; i++) insertPath(b, sorted[i], strlen(sorted[i]), 0);
     free(sorted);
@@ -724,8 +600,7 @@ void buildTreeFromNameset(nameset *list, dirnode *root) {
             else
                 insertPath(b, p, strlen(p), 0);
         }
-        free(p);
-        list->array[i] = NULL;
+        releaseElementAtNamesetArray(i, list);
     }
     treeBuildFinish(b, root);
 }
@@ -739,8 +614,7 @@ static void addSortedPaths(nameset *list, dirnode *root) {
     if (!buildIndex) malloc_error("buildTreeFromNameset()");
     for (int i = 0; i < list->size; i++) {
         addPath(list->array[i], root);
-        free(list->array[i]);
-        list->array[i] = NULL;
+        releaseElementAtNamesetArray(i, list);
     }
     free(buildIndex);
     buildIndex = NULL;

@@ -41,7 +41,8 @@ void treeBuildFree(treeBuild *b);
 
 dirnode *createRootNode(void);
 /* Sorts list and adds every path below root; the list's strings are released as they are
- * added and their slots left NULL (freeNameset still serves). */
+ * added (those of its blocks with the list) and their slots left NULL (freeNameset still
+ * serves). */
 void buildTreeFromNameset(nameset *list, dirnode *root);
 /* Lays the view out: every visible node's line (y) and column (x). */
 void setXYTree(dirnode *node);

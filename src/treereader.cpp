@@ -23,10 +23,10 @@ static void readerFill(TreeReader *r);
 static char *readerSlowLine(TreeReader *r, size_t *len);
 static void readLines(const char *filename, nameset *set, int quiet, int relative);
 
-int treeReaderOpen(TreeReader *r, const char *name) {
+int treeReaderOpen(TreeReader *r, const char *name, int quiet) {
     /* A FIFO, a device or a directory is refused and reported like a file that cannot be
      * read: reading one could hang or never end. */
-    int fd = zub_open_read(name, 0);
+    int fd = zub_open_read(name, quiet);
     if (fd < 0) return -1;
     readerInit(r, fd, 1, -1, -1);
     return 0;
@@ -183,7 +183,7 @@ const char *treeFullPath(char *buffer, const char *prefix, size_t prefixLen, con
 /* Appends the lines of a tree file; relative ones prefixed with the file's directory. */
 static void readLines(const char *filename, nameset *set, int quiet, int relative) {
     TreeReader r;
-    if (filename == NULL || treeReaderOpen(&r, filename) != 0) {
+    if (filename == NULL || treeReaderOpen(&r, filename, 0) != 0) {
         if (!quiet)
             fprintf(stderr, _("Zub: error: Permission denied to open file %s\n"),
                     filename ? filename : "");

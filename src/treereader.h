@@ -31,8 +31,9 @@ typedef struct TreeReader {
     char line[DD_MAXPATH];
 } TreeReader;
 
-/* 0, or -1 (errno set) when the file cannot be opened or is a directory. */
-int treeReaderOpen(TreeReader *r, const char *name);
+/* 0, or -1 (errno set) when the file cannot be opened or is not a regular file (said on
+ * stderr unless quiet). */
+int treeReaderOpen(TreeReader *r, const char *name, int quiet);
 /* The lines starting in [from, to) of the file open on fd, which stays the caller's; to -1
  * reads to the end of the file. from must be a line start. */
 void treeReaderOpenRange(TreeReader *r, int fd, off_t from, off_t to);

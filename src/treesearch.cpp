@@ -9,7 +9,9 @@
  * more, go through a byte-at-a-time reader that applies the line rules exactly. Results are those
  * of testing every line in full. A big file is cut at line starts into ranges searched by a
  * thread each; the calling thread then takes their matches in file order through the
- * duplicate test, so that the lists and the reports come out as from one pass.
+ * duplicate test, so that the lists and the reports come out as from one pass. A range keeps
+ * its matches in blocks that the lists adopt, so that a path is copied once and memory holds
+ * one copy of the matches, not two, and the lists free them in one go.
  *
  * Limits: the patterns are allocated to the fragment's length, so a very long fragment is
  * matched as typed and simply finds nothing longer than a line. A relative prefix plus a
@@ -41,6 +43,7 @@
 #include "treereader.h"
 
 size_t treeSearchRangeMin = (size_t)1 << 20;
+size_t treeSearchKeepBlock = (size_t)256 << 10;
 
 /* What a range searched by a thread of its own found, in file order, for the calling thread
  * to take in after the ranges before it: the duplicate tests and the lists are its alone. */
@@ -51,16 +54,22 @@ enum FoundKind {
     FOUND_TOO_LONG_PERFECT,
     FOUND_TOO_LONG_WILD
 };
-typedef struct Found {
-    size_t text; /* offset in the range's text: the path that passed the ban and filter
-                  * tests, or the line that was too long with its prefix */
-    int kind;
-    uint32_t hash; /* a path's duplicate-index hash */
-} Found;
-/* One buffer of texts per range: threads that allocate each path contend in the kernel. */
+/* The paths that passed the ban and filter tests, each as its duplicate-index hash, its
+ * length and its text with a NUL, in blocks that the list adopts when the range is taken
+ * in: a path is copied once, the list's entries point into the blocks, and the list frees
+ * them in one go. One chain per list, since a list adopts whole blocks. */
+static const size_t FIND_HEAD = 6;
+typedef struct FindBlock {
+    char *data;
+    size_t used, size;
+} FindBlock;
+typedef struct FindChain {
+    std::vector<FindBlock> blocks;
+} FindChain;
 typedef struct RangeFinds {
-    std::vector<Found> found;
-    std::vector<char> text;
+    std::vector<unsigned char> kinds; /* one per finding, in file order */
+    FindChain perfect, wild;
+    std::vector<char> tooLong; /* the lines too long with their prefix, NUL after each */
 } RangeFinds;
 
 /* Everything one search of one tree file needs per line. */
@@ -110,6 +119,9 @@ static off_t lineStartFrom(int fd, off_t from);
 static void searchRanges(SearchState *st, int fd, off_t size);
 static void keepFound(SearchState *st, int kind, const char *text, size_t len);
 static void takeFound(SearchState *st, RangeFinds *finds);
+typedef struct ChainReader ChainReader;
+static const char *chainNext(ChainReader *c, uint32_t *hash);
+static void chainRelease(ChainReader *c, nameset *list);
 
 /* ---- the search ---- */
 
@@ -221,10 +233,27 @@ static void takeMatch(SearchState *st, int perfect, const char *line, size_t len
 }
 
 static void keepFound(SearchState *st, int kind, const char *text, size_t len) {
-    std::vector<char> &buffer = st->finds->text;
-    uint32_t hash = kind == FOUND_PERFECT || kind == FOUND_WILD ? dupIndexHash(text) : 0;
-    st->finds->found.push_back(Found{buffer.size(), kind, hash});
-    buffer.insert(buffer.end(), text, text + len + 1);
+    RangeFinds *finds = st->finds;
+    finds->kinds.push_back((unsigned char)kind);
+    if (kind != FOUND_PERFECT && kind != FOUND_WILD) {
+        if (kind != FOUND_LONG_LINE)
+            finds->tooLong.insert(finds->tooLong.end(), text, text + len + 1);
+        return;
+    }
+    FindChain &chain = kind == FOUND_PERFECT ? finds->perfect : finds->wild;
+    size_t need = FIND_HEAD + len + 1; /* a path is shorter than a tree-file line */
+    if (chain.blocks.empty() || chain.blocks.back().size - chain.blocks.back().used < need) {
+        size_t size = need > treeSearchKeepBlock ? need : treeSearchKeepBlock;
+        chain.blocks.push_back(FindBlock{textNewSize((int)size), 0, size});
+    }
+    FindBlock &block = chain.blocks.back();
+    char *at = block.data + block.used;
+    uint32_t hash = dupIndexHash(text);
+    uint16_t length = (uint16_t)len;
+    memcpy(at, &hash, 4);
+    memcpy(at + 4, &length, 2);
+    memcpy(at + FIND_HEAD, text, len + 1);
+    block.used += need;
 }
 
 /* Bit i is set when (p[i] | orBits) == c, for the 64 bytes at p. With orBits 0x20 and a
@@ -400,6 +429,11 @@ static SearchState *newSearchState(const TreeSearch *search, const char *treefil
     st->perfectIndex = search->perfectIndex;
     st->wildIndex = search->wildIndex;
     st->perfectOn = 0;
+    /* One pass offering each match at once, unless the ranges make it a range's own. */
+    st->byCandidates = 0;
+    st->deferred = 0;
+    st->perfectKept = 0;
+    st->finds = NULL;
     st->pathPat =
         buildPatterns(fragment, &st->perfectPat, &st->wildPat, &st->perfectOn, search->wildonly);
     buildFold(st->fold, icase);
@@ -432,7 +466,7 @@ static void freeSearchState(SearchState *st) {
 
 void searchTreeFile(const TreeSearch *search, const char *treefile, int relative) {
     TreeReader r;
-    if (treefile == NULL || treeReaderOpen(&r, treefile) != 0) {
+    if (treefile == NULL || treeReaderOpen(&r, treefile, 0) != 0) {
         fprintf(stderr, _("Zub: error: Permission denied to open file %s\n"),
                 treefile ? treefile : "");
         return;
@@ -557,33 +591,82 @@ static void searchRanges(SearchState *st, int fd, off_t size) {
     for (SearchState *part : states) free(part);
 }
 
-/* A range's findings, as the search in one go would have offered them. */
+/* Reads a chain's paths in order; each block goes to the list once read, or is freed
+ * when none of its paths was kept. */
+typedef struct ChainReader {
+    FindChain *chain;
+    size_t block, at;
+    int kept;
+} ChainReader;
 
+static const char *chainNext(ChainReader *c, uint32_t *hash) {
+    FindBlock *block = &c->chain->blocks[c->block];
+    if (c->at == block->used) {
+        c->block++;
+        c->at = 0;
+        block++;
+    }
+    const char *record = block->data + c->at;
+    uint16_t length;
+    memcpy(hash, record, 4);
+    memcpy(&length, record + 4, 2);
+    c->at += FIND_HEAD + length + 1;
+    return record + FIND_HEAD;
+}
+
+/* The reader's block once all is read: adopted by list when it holds a kept path. Those
+ * before it went when the reader left them. */
+static void chainRelease(ChainReader *c, nameset *list) {
+    std::vector<FindBlock> &blocks = c->chain->blocks;
+    for (size_t i = c->block; i < blocks.size(); i++) {
+        if (i == c->block && c->kept)
+            namesetAdoptBlock(list, blocks[i].data, blocks[i].size);
+        else
+            free(blocks[i].data);
+    }
+    blocks.clear();
+}
+
+/* A range's findings, as the search in one go would have offered them. */
 static void takeFound(SearchState *st, RangeFinds *finds) {
-    for (const Found &f : finds->found) {
-        const char *text = finds->text.data() + f.text;
+    ChainReader perfect = {&finds->perfect, 0, 0, 0}, wild = {&finds->wild, 0, 0, 0};
+    const char *tooLong = finds->tooLong.data();
+    for (unsigned char kind : finds->kinds) {
         int wildLate = !isEmptyNamesetArray(st->perfect);
-        switch (f.kind) {
+        switch (kind) {
             case FOUND_LONG_LINE:
                 report_long_line((int)TREE_LINE_MAX);
                 break;
             case FOUND_TOO_LONG_WILD:
-                if (wildLate) break;
-                [[fallthrough]];
             case FOUND_TOO_LONG_PERFECT:
-                fprintf(stderr, _("Zub: error: path too long (> %d), skipped: %.*s%s\n"),
-                        (int)TREE_LINE_MAX, (int)st->prefixLen, st->treefile, text);
+                if (kind == FOUND_TOO_LONG_PERFECT || !wildLate)
+                    fprintf(stderr, _("Zub: error: path too long (> %d), skipped: %.*s%s\n"),
+                            (int)TREE_LINE_MAX, (int)st->prefixLen, st->treefile, tooLong);
+                tooLong += strlen(tooLong) + 1;
                 break;
-            case FOUND_WILD:
-                if (wildLate || check_double_match_indexed(text, st->wild, st->wildIndex)) break;
-                addToNamesetArray(textNew(text), st->wild);
+            default: {
+                ChainReader *c = kind == FOUND_PERFECT ? &perfect : &wild;
+                nameset *list = kind == FOUND_PERFECT ? st->perfect : st->wild;
+                size_t before = c->block;
+                uint32_t hash;
+                char *path = (char *)chainNext(c, &hash);
+                if (c->block != before) {
+                    if (c->kept)
+                        namesetAdoptBlock(list, c->chain->blocks[before].data,
+                                          c->chain->blocks[before].size);
+                    else
+                        free(c->chain->blocks[before].data);
+                    c->kept = 0;
+                }
+                if (kind == FOUND_WILD && wildLate) break;
+                DupIndex *index = kind == FOUND_PERFECT ? st->perfectIndex : st->wildIndex;
+                if (addUnlessDouble(path, hash, list, index)) c->kept = 1;
                 break;
-            default:
-                if (check_double_match_indexed(text, st->perfect, st->perfectIndex)) break;
-                addToNamesetArray(textNew(text), st->perfect);
-                break;
+            }
         }
     }
-    std::vector<Found>().swap(finds->found);
-    std::vector<char>().swap(finds->text);
+    chainRelease(&perfect, st->perfect);
+    chainRelease(&wild, st->wild);
+    std::vector<unsigned char>().swap(finds->kinds);
+    std::vector<char>().swap(finds->tooLong);
 }

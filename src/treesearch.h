@@ -10,6 +10,9 @@
 /* A file of at least twice this many bytes is searched in ranges of at least this size, one
  * thread each. Tests lower it to reach the ranges with small files. */
 extern size_t treeSearchRangeMin;
+/* The size of the blocks a range keeps its matches in (bigger for a path that needs it).
+ * Tests lower it to reach the block ends. */
+extern size_t treeSearchKeepBlock;
 
 /* One search over several tree files into the same lists. */
 typedef struct TreeSearch {

@@ -235,8 +235,13 @@ static enum zub_ending road(zub_run *r) {
         free(sources);
         scanaliasfile(r->dirArg, r->aliasFile, r->perfectList, r->wildList, r->wildOnly);
         if (r->rankByUse) searchVisits(r);
+        /* No more searches: what only they use goes before the lists are sorted and shown
+         * (the indexes are a few megabytes for a search with many matches). */
         freeNameset(r->filterList, 1);
         r->filterList = NULL;
+        freeDupIndex(r->perfectIndex);
+        freeDupIndex(r->wildIndex);
+        r->perfectIndex = r->wildIndex = NULL;
     } else if (r->actionTaken) {
         return abortEnding(r, ZUB_END_DONE);
     } else if (r->graphicsFlags & GFX_BROWSE) {

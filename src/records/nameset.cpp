@@ -3,17 +3,89 @@
  * releases its lists with cleanup 1. */
 #include "nameset.h"
 
+#include <stdint.h>
+
+#include <algorithm>
+
 #include "Text.h"
 #include "recordarray.h"
+
+/* The blocks a set took, sorted by address before a look-up (only when entries are freed). */
+typedef struct NamesetBlock {
+    uintptr_t start, end;
+} NamesetBlock;
+struct namesetBlocks {
+    NamesetBlock *items;
+    size_t count, room;
+    int sorted;
+};
+
+static int inBlocks(namesetBlocks *blocks, const char *text);
+static void freeBlocks(namesetBlocks *blocks);
 
 static const RecordArrayNames namesetNames = {"setSizeOfNamesetArray(n, size)",
                                               "putElementAtNamesetArray(t, position, set)",
                                               "addToNamesetArray()"};
 typedef RecordArray<nameset, char *, &nameset::array, namesetNames> Array;
 
-nameset *namesetNew(void) { return Array::make("namesetNew()"); }
+nameset *namesetNew(void) {
+    nameset *set = Array::make("namesetNew()");
+    set->blocks = NULL;
+    return set;
+}
 
-void freeNameset(nameset *set, int cleanup) { Array::release(set, cleanup, recordFreeText); }
+void freeNameset(nameset *set, int cleanup) {
+    if (set == NULL) return;
+    namesetBlocks *blocks = set->blocks;
+    if (blocks == NULL) {
+        Array::release(set, cleanup, recordFreeText);
+        return;
+    }
+    Array::release(set, cleanup, [blocks](char *text) {
+        if (!inBlocks(blocks, text)) free(text);
+    });
+    freeBlocks(blocks);
+}
+
+void namesetAdoptBlock(nameset *set, char *block, size_t size) {
+    if (set == NULL) {
+        free(block);
+        return;
+    }
+    if (set->blocks == NULL) {
+        set->blocks = (namesetBlocks *)calloc(1, sizeof(namesetBlocks));
+        if (set->blocks == NULL) malloc_error("namesetAdoptBlock()");
+    }
+    namesetBlocks *blocks = set->blocks;
+    if (blocks->count == blocks->room) {
+        size_t room = blocks->room ? 2 * blocks->room : 16;
+        NamesetBlock *grown = (NamesetBlock *)realloc(blocks->items, room * sizeof *grown);
+        if (grown == NULL) malloc_error("namesetAdoptBlock()");
+        blocks->items = grown;
+        blocks->room = room;
+    }
+    blocks->items[blocks->count++] = NamesetBlock{(uintptr_t)block, (uintptr_t)block + size};
+    blocks->sorted = 0;
+}
+
+static int inBlocks(namesetBlocks *blocks, const char *text) {
+    if (!blocks->sorted) {
+        std::sort(blocks->items, blocks->items + blocks->count,
+                  [](const NamesetBlock &a, const NamesetBlock &b) { return a.start < b.start; });
+        blocks->sorted = 1;
+    }
+    uintptr_t at = (uintptr_t)text;
+    const NamesetBlock *after =
+        std::upper_bound(blocks->items, blocks->items + blocks->count, at,
+                         [](uintptr_t p, const NamesetBlock &b) { return p < b.start; });
+    return after != blocks->items && at < after[-1].end;
+}
+
+static void freeBlocks(namesetBlocks *blocks) {
+    for (size_t i = 0; i < blocks->count; i++) free((void *)blocks->items[i].start);
+    free(blocks->items);
+    free(blocks);
+}
 
 char **namesetGetArray(nameset *set) { return Array::array(set); }
 
@@ -42,7 +114,17 @@ void deepExtendNamesetArray(nameset *source, nameset *destination) {
 }
 
 void removeElementAtNamesetArray(int index, nameset *set, int cleanup) {
+    if (set != NULL && set->blocks != NULL && cleanup == 1 &&
+        inBlocks(set->blocks, elementAtNamesetArray(index, set)))
+        cleanup = 0;
     Array::remove(index, set, cleanup, recordFreeText);
+}
+
+void releaseElementAtNamesetArray(int index, nameset *set) {
+    char *text = elementAtNamesetArray(index, set);
+    if (text == NULL) return;
+    if (set->blocks == NULL || !inBlocks(set->blocks, text)) free(text);
+    set->array[index] = NULL;
 }
 
 void insertElementAtNamesetArray(char *text, int position, nameset *set) {
@@ -50,7 +132,9 @@ void insertElementAtNamesetArray(char *text, int position, nameset *set) {
 }
 
 nameset *copyNameset(nameset *set, int deep) {
-    return Array::copy(set, deep, textNew, "copyNameset()");
+    nameset *copy = Array::copy(set, deep, textNew, "copyNameset()");
+    if (copy != NULL) copy->blocks = NULL; /* the blocks stay with set */
+    return copy;
 }
 
 void printNameset(const char *indent, nameset *set, FILE *stream, int showNull) {

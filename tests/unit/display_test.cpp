@@ -94,8 +94,17 @@ TEST(Sort, ByteOrderLocalesGiveTheQuicksortOrder) {
     std::vector<std::string> paths;
     unsigned seed = 7;
     const char alphabet[] = "/ab -.Z\xc3";
+    // Shared prefixes of lengths around multiples of eight: the sort compares eight bytes at
+    // a time and must go on exactly where the prefix ends.
+    const char *prefixes[] = {"",
+                              "/home/a",
+                              "/home/ab",
+                              "/home/abc",
+                              "/home/ab/cdefgh",
+                              "/home/ab/cdefghi",
+                              "/home/ab/cdefghi/jklmnop/"};
     for (int i = 0; i < 3000; i++) {
-        std::string p;
+        std::string p = prefixes[(seed = seed * 1103515245 + 12345) / 65536 % 7];
         for (int len = 1 + (seed = seed * 1103515245 + 12345) % 12; len > 0; len--)
             p += alphabet[(seed = seed * 1103515245 + 12345) / 65536 % (sizeof alphabet - 1)];
         paths.push_back(p);

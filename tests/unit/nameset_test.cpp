@@ -117,6 +117,39 @@ TEST(Nameset, RemoveFreesOnlyWithCleanupOne) {
     }
 }
 
+/* Entries stored in adopted blocks go with their blocks; the others are freed one by one,
+ * by a removal as by the release (the sanitizer build tells a wrong free or a leak). */
+TEST(Nameset, AdoptedBlocksFreeTheirEntriesInOneGo) {
+    nameset *set = namesetNew();
+    char *blocks[2];
+    for (char *&block : blocks) {
+        block = textNewSize(8);
+        namesetAdoptBlock(set, block, 8);
+    }
+    strcpy(blocks[1], "b1");
+    strcpy(blocks[1] + 3, "b2");
+    strcpy(blocks[0], "a1");
+    addToNamesetArray(blocks[1], set);
+    addToNamesetArray(textNew("heap1"), set);
+    addToNamesetArray(blocks[0], set);
+    addToNamesetArray(NULL, set);
+    addToNamesetArray(blocks[1] + 3, set);
+    addToNamesetArray(textNew("heap2"), set);
+    nameset *deep = copyNameset(set, 1);
+    removeElementAtNamesetArray(0, set, 1);
+    removeElementAtNamesetArray(0, set, 1);
+    EXPECT_EQ(contents(set), (Names{"a1", "NULL", "b2", "heap2"}));
+    releaseElementAtNamesetArray(2, set);
+    releaseElementAtNamesetArray(3, set);
+    releaseElementAtNamesetArray(1, set);
+    releaseElementAtNamesetArray(9, set);
+    EXPECT_EQ(contents(set), (Names{"a1", "NULL", "NULL", "NULL"}));
+    freeNameset(set, 1);
+    EXPECT_EQ(contents(deep), (Names{"b1", "heap1", "a1", "NULL", "b2", "heap2"}));
+    freeNameset(deep, 1);
+    namesetAdoptBlock(NULL, textNewSize(8), 8); /* freed at once */
+}
+
 TEST(Nameset, Insert) {
     struct {
         int position;

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <random>
 
+#include "nameset.h"
 #include "treefixture.h"
 #include "treefold.h"
 
@@ -89,6 +91,38 @@ TEST(TreeModel, AddPathOutOfOrderFindsEarlierChild) {
     EXPECT_STREQ(a->subdirs[1]->name, "y");
     EXPECT_EQ(a->subdirs[0]->size, 1);
     freeDirnode(root, 1);
+}
+
+/* The search's lists keep most strings in blocks of the list: building a tree from one
+ * releases only the others (the sanitizer build tells a wrong free), into an empty tree as
+ * into one that has children. */
+TEST(TreeModel, ListWithBlocksBuildsAndReleasesOnlyItsOwnStrings) {
+    for (int grown = 0; grown < 2; grown++) {
+        nameset *list = namesetNew();
+        char *block = textNewSize(16);
+        namesetAdoptBlock(list, block, 16);
+        strcpy(block, "/b/y");
+        strcpy(block + 5, "/a");
+        addToNamesetArray(block, list);
+        addToNamesetArray(textNew("/b/x"), list);
+        addToNamesetArray(block + 5, list);
+        dirnode *root = createRootNode();
+        if (grown) {
+            char first[] = "/c";
+            addPath(first, root);
+        }
+        buildTreeFromNameset(list, root);
+        setXYTree(root);
+        EXPECT_EQ(root->size, 2 + grown) << grown;
+        for (const char *path : {"/a", "/b/x", "/b/y"}) {
+            char buf[8];
+            strcpy(buf, path);
+            EXPECT_NE(searchNodeForDir(buf, root, 1), nullptr) << path << " " << grown;
+        }
+        for (int i = 0; i < 3; i++) EXPECT_EQ(elementAtNamesetArray(i, list), nullptr);
+        freeNameset(list, 1);
+        freeDirnode(root, 1);
+    }
 }
 
 /* A built tree keeps its nodes and arrays in blocks of its own; the array operations and

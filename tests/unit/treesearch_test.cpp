@@ -494,19 +494,25 @@ TEST(Scanfile, RangesFindWhatOneGoFinds) {
                                {"*"},
                                {"q/src", 1, 0, {"/a/*"}},
                                {"src", 1, 1, {}, {"*lib*"}}};
-    size_t saved = treeSearchRangeMin;
+    size_t saved = treeSearchRangeMin, savedBlock = treeSearchKeepBlock;
     for (int relative = 0; relative < 2; relative++) {
         for (Search s : searches) {
             s.relative = relative;
             for (const Strings &before : {Strings{}, Strings{"/kept/src"}}) {
                 treeSearchRangeMin = saved;
                 SearchResult one = runSearch(file, s, before);
+                // Small blocks for the kept matches: many block ends, blocks of which
+                // no path is kept (duplicates, wild ones after a perfect one).
                 for (size_t range : {64, 1000, 5000}) {
-                    treeSearchRangeMin = range;
-                    SearchResult r = runSearch(file, s, before);
-                    EXPECT_EQ(r.perfect, one.perfect) << s.fragment << " " << range;
-                    EXPECT_EQ(r.wild, one.wild) << s.fragment << " " << range;
-                    EXPECT_EQ(r.err, one.err) << s.fragment << " " << range;
+                    for (size_t block : {savedBlock, (size_t)40}) {
+                        treeSearchRangeMin = range;
+                        treeSearchKeepBlock = block;
+                        SearchResult r = runSearch(file, s, before);
+                        treeSearchKeepBlock = savedBlock;
+                        EXPECT_EQ(r.perfect, one.perfect) << s.fragment << " " << range;
+                        EXPECT_EQ(r.wild, one.wild) << s.fragment << " " << range;
+                        EXPECT_EQ(r.err, one.err) << s.fragment << " " << range;
+                    }
                 }
             }
         }
