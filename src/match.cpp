@@ -51,10 +51,12 @@ static const unsigned char *next_start(const unsigned char *after_star, const un
 static int match_plain_tail(const unsigned char *tail, const unsigned char *s,
                             const unsigned char *fold);
 
-/* At *pattern the text just after '['; c is the folded string character. Returns 1 when
- * the set accepts c and moves *pattern past the closing ']', 0 when it does not, -1 when
- * the set never closes. */
-static int match_set(const unsigned char **pattern, unsigned char c, const unsigned char *fold) {
+/* At *pattern the text just after '['; c is the folded string character, readMember reads
+ * one (unescaped) member at *p, folded, and moves past it. Returns 1 when the set accepts c
+ * and moves *pattern past the closing ']', 0 when it does not, -1 when the set never
+ * closes. One walk for bytes and for characters, so that both read a set alike. */
+template <typename Char, typename ReadMember>
+static int matchSetWith(const unsigned char **pattern, Char c, ReadMember readMember) {
     const unsigned char *p = *pattern;
     int negate = 0;
     int found = 0;
@@ -66,20 +68,15 @@ static int match_set(const unsigned char **pattern, unsigned char c, const unsig
         p++; /* "[]" and "[!]": an empty set */
     } else {
         int pending = 0;
-        unsigned char start = 0;
+        Char start = 0;
         for (;;) {
-            unsigned char m = *p;
-            if (m == '\0') return -1;
-            if (m == ']') {
+            if (*p == '\0') return -1;
+            if (*p == ']') {
                 p++;
                 break; /* a range still open here tests nothing */
             }
-            if (m == '\\') {
-                m = *++p;
-                if (m == '\0') return -1;
-            }
-            m = fold[m];
-            p++;
+            if (*p == '\\' && *++p == '\0') return -1;
+            Char m = readMember(&p);
             if (*p == '-') {
                 /* A member followed by a dash only starts a range; an earlier open start
                  * is dropped. A leading dash never gets here as a marker: it was read as
@@ -99,6 +96,10 @@ static int match_set(const unsigned char **pattern, unsigned char c, const unsig
     }
     *pattern = p;
     return found != negate;
+}
+
+static int match_set(const unsigned char **pattern, unsigned char c, const unsigned char *fold) {
+    return matchSetWith(pattern, c, [fold](const unsigned char **p) { return fold[*(*p)++]; });
 }
 
 static int is_plain(unsigned char c) {
@@ -132,44 +133,10 @@ static mchar read_char(const unsigned char **text, int icase) {
     return (mchar)(icase ? towlower((wint_t)wc) : (wint_t)wc);
 }
 
-/* match_set for characters: the same rules, members and ranges read as characters. */
+/* match_set for characters: members and ranges read as characters. */
 static int mb_match_set(const unsigned char **pattern, mchar c, int icase) {
-    const unsigned char *p = *pattern;
-    int negate = 0;
-    int found = 0;
-    if (*p == '!' || *p == '^') {
-        negate = 1;
-        p++;
-    }
-    if (*p == ']') {
-        p++;
-    } else {
-        int pending = 0;
-        mchar start = 0;
-        for (;;) {
-            if (*p == '\0') return -1;
-            if (*p == ']') {
-                p++;
-                break;
-            }
-            if (*p == '\\' && *++p == '\0') return -1;
-            mchar m = read_char(&p, icase);
-            if (*p == '-') {
-                start = m;
-                pending = 1;
-                p++;
-                continue;
-            }
-            if (pending) {
-                if (c >= start && c <= m) found = 1;
-                pending = 0;
-            } else if (c == m) {
-                found = 1;
-            }
-        }
-    }
-    *pattern = p;
-    return found != negate;
+    return matchSetWith(pattern, c,
+                        [icase](const unsigned char **p) { return read_char(p, icase); });
 }
 
 /* dd_match for characters: the same walk, one character at a time. */
