@@ -13,6 +13,7 @@
 
 #include "common.h"
 #include "keys.h"
+#include "screeninfo.h"
 #include "showtext.h"
 
 /* Last: its capability macros (columns, lines, ...) would rewrite the headers above. */
@@ -146,3 +147,5 @@ void zub_watch_sigwinch(void (*handler)(int), struct sigaction *previous) {
     sigaction(SIGWINCH, &action, previous);
     errno = savedErrno;
 }
+
+const char *zub_curses_version(void) { return NCURSES_VERSION; }

@@ -3,11 +3,11 @@
  * Each piece is one catalogue message, so a translation replaces it whole. */
 #include "texts.h"
 
-#include <curses.h>
 #include <stdio.h>
 
 #include "common.h"
 #include "langinfo.h"
+#include "screeninfo.h"
 #include "zub_config.h"
 
 void print_usage(void) {
@@ -28,7 +28,7 @@ void print_version(const char *localeDir) {
     printf(_("zub %s (%s) - Tarnwick\n"), ZUB_VERSION, ZUB_VERSION_DATE);
     printf("%s", _("Chdir for Dos and Unix.\n\n"));
     printf("%s", _("Interface: "));
-    printf(_("ncurses version %s\n"), NCURSES_VERSION);
+    printf(_("ncurses version %s\n"), zub_curses_version());
     printf("%s", _("Native language support included.\n"));
     printf(_("LOCALEDIR=%s\n"), localeDir ? localeDir : "");
     printf(_("Current locale uses %s encoding.\n"), zub::nl_langinfo(CODESET));
