@@ -7,7 +7,7 @@
 #include <string.h>
 
 #include "keys.h"
-#include "textwidth.h"
+#include "showtext.h"
 #include "treefind.h"
 #include "treefold.h"
 #include "treemodel.h"

@@ -53,6 +53,8 @@ static Unit next_unit(const unsigned char *p, size_t left, int multibyte) {
 
 int showtext_columns(const char *text) { return text ? showtext_width(text, strlen(text)) : 0; }
 
+int str_columns(const char *string) { return showtext_columns(string); }
+
 int showtext_width(const char *text, size_t len) {
     if (!text) return 0;
     int multibyte = MB_CUR_MAX > 1;

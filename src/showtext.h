@@ -21,6 +21,9 @@
 
 /* Columns of the visible form of a NUL-terminated name; 0 for NULL. */
 int showtext_columns(const char *text);
+/* The same under the name the tree layout and the choosers use: the tree lines and the
+ * screens must agree on it. */
+int str_columns(const char *string);
 /* The same for the len bytes at text (NUL bytes among them count as control bytes). */
 int showtext_width(const char *text, size_t len);
 /* Bytes of the longest start of the len bytes at text whose visible form fits in columns

@@ -8,7 +8,7 @@
 #include "Text.h"
 #include "common.h"
 #include "showname.h"
-#include "textwidth.h"
+#include "showtext.h"
 
 #define LINE_SIZE 2048
 

@@ -21,8 +21,8 @@
 #include "common.h"
 #include "listorder.h"
 #include "namesets.h"
+#include "showtext.h"
 #include "terminal.h"
-#include "textwidth.h"
 
 namespace {
 
