@@ -194,13 +194,6 @@ int visits_forget(const char *file, const char *path) {
     return rc;
 }
 
-double visits_score_of(const zub_visits *v, const char *path, long long now) {
-    for (size_t i = 0; i < v->size; i++)
-        if (strcmp(v->items[i].path, path) == 0)
-            return visits_score(v->items[i].count, v->items[i].last, now);
-    return 0;
-}
-
 int visits_rank(nameset *list, const zub_visits *v, long long now) {
     int n = getSizeOfNamesetArray(list);
     if (n < 1 || v->size == 0) return 0;

@@ -57,7 +57,5 @@ int visits_rank(nameset *list, const zub_visits *v, long long now);
 /* The same order read from the end: the others first in the order they had, then the
  * visited ones with the best last. */
 void visits_rank_last(nameset *list, const zub_visits *v, long long now);
-/* The score of path in v at now; 0 when it has no entry. */
-double visits_score_of(const zub_visits *v, const char *path, long long now);
 
 #endif
