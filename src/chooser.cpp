@@ -25,8 +25,6 @@ static void setFilterLength(chooser_state *d, int len);
 static int narrowsFurther(const char *filter, int len, int added);
 static void narrow(chooser_state *d, int withinShown);
 static const char *entryAt(const chooser_state *d, int index, int *slot);
-static int literalRun(const char *filter, int len, char *run);
-static int setEnd(const char *filter, int len, int i);
 static int mayContain(const char *path, const char *run, int runLen);
 
 void chooserInit(chooser_state *d, nameset *list, ZubStack *stack, int isPerfect, int useNumbers) {
@@ -400,7 +398,7 @@ static int narrowsFurther(const char *filter, int len, int added) {
         if (filter[i] == '\\') {
             i += 2;
         } else if (filter[i] == '[') {
-            i = setEnd(filter, len, i);
+            i = dd_set_end(filter, len, i);
             if (i < 0) return 0;
         } else {
             i++;
@@ -426,7 +424,7 @@ static void narrow(chooser_state *d, int withinShown) {
     memcpy(d->pattern + 1, d->filter, (size_t)len);
     d->pattern[len + 1] = '*';
     d->pattern[len + 2] = '\0';
-    d->runLen = literalRun(d->filter, len, d->run);
+    d->runLen = dd_literal_run(d->filter, len, d->run);
     int from = withinShown ? d->count : d->total;
     int kept = 0;
     for (int j = 0; j < from; j++) {
@@ -441,54 +439,6 @@ static void narrow(chooser_state *d, int withinShown) {
         if (dd_match(path, d->pattern, 1)) d->shown[kept++] = i;
     }
     d->count = kept;
-}
-
-/* The longest run of plain or escaped ASCII characters of the filter's first len bytes
- * outside sets and between wildcards, letters lowered, into run; its length. */
-static int literalRun(const char *filter, int len, char *run) {
-    char current[DD_MAXPATH];
-    int best = 0, n = 0;
-    for (int i = 0; i <= len;) {
-        unsigned char c = i < len ? (unsigned char)filter[i] : 0;
-        int literal = 0;
-        if (i == len) {
-            i++;
-        } else if (c == '\\' && i + 1 < len) {
-            c = (unsigned char)filter[i + 1];
-            i += 2;
-            literal = c < 128;
-        } else if (c == '[') {
-            i = setEnd(filter, len, i);
-            if (i < 0) i = len;
-        } else {
-            i++;
-            literal = c != '*' && c != '?' && c < 128;
-        }
-        if (literal) {
-            current[n++] = (char)(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-        } else {
-            if (n > best) {
-                memcpy(run, current, (size_t)n);
-                best = n;
-            }
-            n = 0;
-        }
-    }
-    return best;
-}
-
-/* From the '[' at i, the index after the set's closing ']', or -1 when it never closes;
- * read as the matcher reads a set: "[]" and "[!]" are empty, a backslash escapes. */
-static int setEnd(const char *filter, int len, int i) {
-    i++;
-    if (i < len && (filter[i] == '!' || filter[i] == '^')) i++;
-    if (i < len && filter[i] == ']') return i + 1;
-    while (i < len) {
-        char m = filter[i++];
-        if (m == ']') return i;
-        if (m == '\\') i++;
-    }
-    return -1;
 }
 
 /* 1 when the path holds the run (lowered ASCII) in any case of its ASCII letters. The

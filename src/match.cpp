@@ -19,6 +19,8 @@
 #include <wchar.h>
 #include <wctype.h>
 
+#include "common.h"
+
 namespace {
 
 /* Byte maps: identity for exact comparison, A-Z to a-z for folded comparison. */
@@ -383,4 +385,48 @@ size_t dd_fixed_prefix(const char *pattern, int icase) {
         if (read_char(&t, 0) & BAD_BYTE) return n;
         n = (size_t)(t - p);
     }
+}
+
+int dd_literal_run(const char *filter, int len, char *run) {
+    char current[DD_MAXPATH];
+    int best = 0, n = 0;
+    for (int i = 0; i <= len;) {
+        unsigned char c = i < len ? (unsigned char)filter[i] : 0;
+        int literal = 0;
+        if (i == len) {
+            i++;
+        } else if (c == '\\' && i + 1 < len) {
+            c = (unsigned char)filter[i + 1];
+            i += 2;
+            literal = c < 128;
+        } else if (c == '[') {
+            i = dd_set_end(filter, len, i);
+            if (i < 0) i = len;
+        } else {
+            i++;
+            literal = c != '*' && c != '?' && c < 128;
+        }
+        if (literal) {
+            current[n++] = (char)(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+        } else {
+            if (n > best) {
+                memcpy(run, current, (size_t)n);
+                best = n;
+            }
+            n = 0;
+        }
+    }
+    return best;
+}
+
+int dd_set_end(const char *filter, int len, int i) {
+    i++;
+    if (i < len && (filter[i] == '!' || filter[i] == '^')) i++;
+    if (i < len && filter[i] == ']') return i + 1;
+    while (i < len) {
+        char m = filter[i++];
+        if (m == ']') return i;
+        if (m == '\\') i++;
+    }
+    return -1;
 }

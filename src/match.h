@@ -21,6 +21,14 @@ size_t dd_fold_text(char *out, size_t room, const char *text);
  * literals (equal after lowering ASCII letters, with icase) and '?' where it stands for
  * exactly one byte. Lines that differ there cannot match, whatever the locale. */
 size_t dd_fixed_prefix(const char *pattern, int icase);
+/* The longest run of plain or escaped ASCII characters among the first len bytes of
+ * pattern, outside sets and between wildcards, letters lowered, into run (at least len
+ * bytes); its length. A string the pattern matches holds the run, in some letter case. */
+int dd_literal_run(const char *pattern, int len, char *run);
+/* From the '[' at i of pattern (len bytes), the index after the set's closing ']', or -1
+ * when it never closes; read as the matcher reads a set: "[]" and "[!]" are empty, a
+ * backslash escapes. */
+int dd_set_end(const char *pattern, int len, int i);
 /* 1 when text holds an unescaped '*', '?' or '['. */
 int dd_iswild(const char *text);
 
