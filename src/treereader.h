@@ -49,6 +49,14 @@ char *treeReaderNext(TreeReader *r, size_t *len);
 const char *treeFullPath(char *buffer, const char *prefix, size_t prefixLen, const char *line,
                          size_t len, int relative);
 
+/* Receives each path of treeEachLine and its length. */
+typedef void (*treeLineFn)(void *arg, const char *path, size_t len);
+/* Hands take every non-empty line of a tree file, through treeFullPath (so a relative line
+ * too long with its prefix is reported and skipped). A file that cannot be opened is said
+ * on stderr unless quiet, one refused as not regular unless quietRefusal; -1 then. */
+int treeEachLine(const char *filename, int relative, int quiet, int quietRefusal, treeLineFn take,
+                 void *arg);
+
 /* Appends one owned, normalised copy per non-empty line (only
  * '/' separates: a backslash stays a name character). An unopenable file is reported
  * unless quiet, and adds nothing. */
