@@ -167,12 +167,16 @@ static char *readerSlowLine(TreeReader *r, size_t *len) {
     return r->line;
 }
 
+void treeReportTooLong(const char *prefix, size_t prefixLen, const char *line) {
+    fprintf(stderr, _("Zub: error: path too long (> %d), skipped: %.*s%s\n"), (int)TREE_LINE_MAX,
+            (int)prefixLen, prefix, line);
+}
+
 const char *treeFullPath(char *buffer, const char *prefix, size_t prefixLen, const char *line,
                          size_t len, int relative) {
     if (!relative) return line;
     if (prefixLen + len > TREE_LINE_MAX) {
-        fprintf(stderr, _("Zub: error: path too long (> %d), skipped: %.*s%s\n"),
-                (int)TREE_LINE_MAX, (int)prefixLen, prefix, line);
+        treeReportTooLong(prefix, prefixLen, line);
         return NULL;
     }
     memcpy(buffer, prefix, prefixLen);

@@ -44,6 +44,8 @@ void treeReaderFindSpecial(TreeReader *r, int fresh);
 /* The next line, NUL-terminated, in a buffer the caller may modify up to len; NULL at the
  * end of the file. Empty lines are returned too. Reads more of the file as needed. */
 char *treeReaderNext(TreeReader *r, size_t *len);
+/* Says that the first prefixLen bytes of prefix and line make a path too long, skipped. */
+void treeReportTooLong(const char *prefix, size_t prefixLen, const char *line);
 /* line itself, or with relative the first prefixLen bytes of prefix and the line in buffer
  * (DD_MAXPATH bytes); NULL, reported, when that would not fit in a path. */
 const char *treeFullPath(char *buffer, const char *prefix, size_t prefixLen, const char *line,

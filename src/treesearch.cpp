@@ -640,8 +640,7 @@ static void takeFound(SearchState *st, RangeFinds *finds) {
             case FOUND_TOO_LONG_WILD:
             case FOUND_TOO_LONG_PERFECT:
                 if (kind == FOUND_TOO_LONG_PERFECT || !wildLate)
-                    fprintf(stderr, _("Zub: error: path too long (> %d), skipped: %.*s%s\n"),
-                            (int)TREE_LINE_MAX, (int)st->prefixLen, st->treefile, tooLong);
+                    treeReportTooLong(st->treefile, st->prefixLen, tooLong);
                 tooLong += strlen(tooLong) + 1;
                 break;
             default: {
