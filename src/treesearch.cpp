@@ -413,14 +413,13 @@ void scanfile(const char *fragment, const char *treefile, int icase, nameset *pe
  * freeSearchState. */
 static SearchState *newSearchState(const TreeSearch *search, const char *treefile, int relative) {
     const char *fragment = search->fragment;
-    int icase = search->icase;
     if (fragment == NULL) fragment = "";
 
     SearchState *st = (SearchState *)textNewSize((int)sizeof(SearchState));
     /* Every search starts in one go, finding nothing yet; searchRanges changes that. */
     memset(st, 0, sizeof *st);
     st->treefile = treefile;
-    st->icase = icase;
+    st->icase = search->icase;
     st->relative = relative;
     st->perfect = search->perfect;
     st->wild = search->wild;
@@ -428,18 +427,11 @@ static SearchState *newSearchState(const TreeSearch *search, const char *treefil
     st->filters = search->filters;
     st->perfectIndex = search->perfectIndex;
     st->wildIndex = search->wildIndex;
-    st->perfectOn = 0;
-    /* One pass offering each match at once, unless the ranges make it a range's own. */
-    st->byCandidates = 0;
-    st->deferred = 0;
-    st->perfectKept = 0;
-    st->finds = NULL;
     st->pathPat =
         buildPatterns(fragment, &st->perfectPat, &st->wildPat, &st->perfectOn, search->wildonly);
-    buildFold(st->fold, icase);
-    st->litLen = dd_fixed_prefix(st->wildPat, icase);
+    buildFold(st->fold, st->icase);
+    st->litLen = dd_fixed_prefix(st->wildPat, st->icase);
     if (st->litLen > TREE_LINE_MAX) st->litLen = TREE_LINE_MAX + 1; /* no name is that long */
-    st->anchor = 0;
     for (size_t i = 0; i < st->litLen && i < TREE_LINE_MAX; i++) {
         st->litAny[i] = st->wildPat[i] == '?';
         st->lit[i] = st->fold[(unsigned char)st->wildPat[i]];
@@ -449,7 +441,6 @@ static SearchState *newSearchState(const TreeSearch *search, const char *treefil
     st->literalName = strpbrk(slash ? slash + 1 : fragment, "*?[\\") == NULL &&
                       st->litLen + 1 == strlen(st->wildPat); /* the prefix is all of it */
     st->pathImplied = st->literalName && slash == NULL && st->pathPat[0] == '*';
-    st->prefixLen = 0;
     if (relative && treefile) {
         const char *slash = strrchr(treefile, '/');
         st->prefixLen = slash ? (size_t)(slash - treefile) + 1 : 0;
@@ -477,10 +468,10 @@ void searchTreeFile(const TreeSearch *search, const char *treefile, int relative
      * component ends themselves. */
     st->byCandidates = st->litLen > 0 && !st->litAny[0] && st->lit[0] != '\n' &&
                        (st->anchor == 0 || st->lit[st->anchor] != '\n');
-    st->deferred = 0;
+    /* The reader's open took only a regular file: its size is all that is asked. */
     struct stat info;
-    if (fstat(r.fd, &info) == 0 && S_ISREG(info.st_mode) &&
-        (size_t)info.st_size >= 2 * treeSearchRangeMin && std::thread::hardware_concurrency() > 1)
+    if (fstat(r.fd, &info) == 0 && (size_t)info.st_size >= 2 * treeSearchRangeMin &&
+        std::thread::hardware_concurrency() > 1)
         searchRanges(st, r.fd, info.st_size);
     else
         searchRange(&r, st);
