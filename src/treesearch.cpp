@@ -102,9 +102,8 @@ static int asciiLower(int c);
 static void buildFold(unsigned char *fold, int icase);
 static char *buildPatterns(const char *fragment, char **perfectPat, char **wildPat, int *perfectOn,
                            int wildonly);
-static void offerPath(const char *path, nameset *list, DupIndex *index, nameset *bans,
-                      nameset *filters);
-static void keepUnlessDouble(const char *path, uint32_t hash, nameset *list, DupIndex *index);
+static int banned(const SearchState *st, const char *path);
+static void keepUnlessDouble(const char *path, nameset *list, DupIndex *index);
 static void searchLine(SearchState *st, char *line, size_t len);
 static inline uint64_t byteMask(const char *p, unsigned char c, unsigned char orBits);
 static int highestBit(uint64_t x);
@@ -165,18 +164,15 @@ static char *buildPatterns(const char *fragment, char **perfectPat, char **wildP
     return path;
 }
 
-/* The ban and filter tests come first: unlike the duplicate test, they look at the path
- * alone. */
-static void offerPath(const char *path, nameset *list, DupIndex *index, nameset *bans,
-                      nameset *filters) {
-    if (pathInNameset(path, bans) != -1) return;
-    if (check_filter(path, filters)) return;
-    keepUnlessDouble(path, dupIndexHash(path), list, index);
+/* The ban and filter tests come before the duplicate test: they look at the path alone,
+ * so a range's thread can make them. */
+static int banned(const SearchState *st, const char *path) {
+    return pathInNameset(path, st->bans) != -1 || check_filter(path, st->filters);
 }
 
-static void keepUnlessDouble(const char *path, uint32_t hash, nameset *list, DupIndex *index) {
+static void keepUnlessDouble(const char *path, nameset *list, DupIndex *index) {
     char *copy = textNew(path);
-    if (!addUnlessDouble(copy, hash, list, index)) free(copy);
+    if (!addUnlessDouble(copy, dupIndexHash(copy), list, index)) free(copy);
 }
 
 /* One line as read (modifiable, NUL-terminated): the exact tests. */
@@ -212,23 +208,23 @@ static void takeMatch(SearchState *st, int perfect, const char *line, size_t len
         if (!perfect && !isEmptyNamesetArray(st->perfect)) return;
         const char *path =
             treeFullPath(st->full, st->treefile, st->prefixLen, line, len, st->relative);
-        if (path == NULL) return;
+        if (path == NULL || banned(st, path)) return;
         if (perfect)
-            offerPath(path, st->perfect, st->perfectIndex, st->bans, st->filters);
+            keepUnlessDouble(path, st->perfect, st->perfectIndex);
         else
-            offerPath(path, st->wild, st->wildIndex, st->bans, st->filters);
+            keepUnlessDouble(path, st->wild, st->wildIndex);
         return;
     }
     if (!perfect && st->perfectKept) return;
     if (st->relative && st->prefixLen + len > TREE_LINE_MAX) {
         /* Reported when it is taken in, as the search in one go reports it. */
-        keepFound(st, perfect ? FOUND_TOO_LONG_PERFECT : FOUND_TOO_LONG_WILD, line, strlen(line));
+        keepFound(st, perfect ? FOUND_TOO_LONG_PERFECT : FOUND_TOO_LONG_WILD, line, len);
         return;
     }
     const char *path = treeFullPath(st->full, st->treefile, st->prefixLen, line, len, st->relative);
-    /* Bans and filters look at the path alone; the duplicate test needs the lists. */
-    if (pathInNameset(path, st->bans) != -1 || check_filter(path, st->filters)) return;
-    keepFound(st, perfect ? FOUND_PERFECT : FOUND_WILD, path, strlen(path));
+    if (banned(st, path)) return;
+    keepFound(st, perfect ? FOUND_PERFECT : FOUND_WILD, path,
+              st->relative ? st->prefixLen + len : len);
     if (perfect) st->perfectKept = 1;
 }
 
