@@ -287,7 +287,8 @@ static void keepPath(treeBuild *b, const char *p, size_t len) {
 /* A line of a tree file, as read_treefile stores it: normalised. Lines that begin with '/'
  * and hold no backslash normalise to their own components without empty and "." ones,
  * which insertPath drops by itself. */
-static void addFileLine(treeBuild *b, const char *line, size_t len) {
+static void addFileLine(void *arg, const char *line, size_t len) {
+    treeBuild *b = (treeBuild *)arg;
     if (b->ordered) return;
     if (!b->collated && line[0] == '/' && !memchr(line, '\\', len)) {
         insertPath(b, line, len, 1);
@@ -307,25 +308,7 @@ static void addFileLine(treeBuild *b, const char *line, size_t len) {
 /* Through the tree-file reader, so that the tree holds exactly the lines a search sees. */
 void treeBuildReadFile(treeBuild *b, const char *fileName, int relative, int quiet) {
     if (!b) return;
-    TreeReader r;
-    if (fileName == NULL || treeReaderOpen(&r, fileName, quiet) != 0) {
-        if (!quiet)
-            fprintf(stderr, _("Zub: error: Permission denied to open file %s\n"),
-                    fileName ? fileName : "");
-        return;
-    }
-    const char *slash = relative ? strrchr(fileName, '/') : NULL;
-    size_t prefixLen = slash ? (size_t)(slash - fileName) + 1 : 0;
-    char full[DD_MAXPATH];
-    char *line;
-    size_t len;
-    while ((line = treeReaderNext(&r, &len)) != NULL) {
-        if (len == 0) continue;
-        const char *path = treeFullPath(full, fileName, prefixLen, line, len, relative);
-        if (path == NULL) continue;
-        addFileLine(b, path, relative ? prefixLen + len : len);
-    }
-    treeReaderClose(&r);
+    treeEachLine(fileName, relative, quiet, quiet, addFileLine, b);
 }
 
 /* ---- ordering ---- */

@@ -21,7 +21,7 @@ static const size_t BLOCK_SIZE = 131072;
 static void readerInit(TreeReader *r, int fd, int ownsFd, off_t from, off_t to);
 static void readerFill(TreeReader *r);
 static char *readerSlowLine(TreeReader *r, size_t *len);
-static void readLines(const char *filename, nameset *set, int quiet, int relative);
+static void addLine(void *arg, const char *path, size_t len);
 
 int treeReaderOpen(TreeReader *r, const char *name, int quiet) {
     /* A FIFO, a device or a directory is refused and reported like a file that cannot be
@@ -167,12 +167,16 @@ static char *readerSlowLine(TreeReader *r, size_t *len) {
     return r->line;
 }
 
+void treeReportTooLong(const char *prefix, size_t prefixLen, const char *line) {
+    fprintf(stderr, _("Zub: error: path too long (> %d), skipped: %.*s%s\n"), (int)TREE_LINE_MAX,
+            (int)prefixLen, prefix, line);
+}
+
 const char *treeFullPath(char *buffer, const char *prefix, size_t prefixLen, const char *line,
                          size_t len, int relative) {
     if (!relative) return line;
     if (prefixLen + len > TREE_LINE_MAX) {
-        fprintf(stderr, _("Zub: error: path too long (> %d), skipped: %.*s%s\n"),
-                (int)TREE_LINE_MAX, (int)prefixLen, prefix, line);
+        treeReportTooLong(prefix, prefixLen, line);
         return NULL;
     }
     memcpy(buffer, prefix, prefixLen);
@@ -180,37 +184,45 @@ const char *treeFullPath(char *buffer, const char *prefix, size_t prefixLen, con
     return buffer;
 }
 
-/* Appends the lines of a tree file; relative ones prefixed with the file's directory. */
-static void readLines(const char *filename, nameset *set, int quiet, int relative) {
+int treeEachLine(const char *filename, int relative, int quiet, int quietRefusal, treeLineFn take,
+                 void *arg) {
     TreeReader r;
-    if (filename == NULL || treeReaderOpen(&r, filename, 0) != 0) {
+    if (filename == NULL || treeReaderOpen(&r, filename, quietRefusal) != 0) {
         if (!quiet)
             fprintf(stderr, _("Zub: error: Permission denied to open file %s\n"),
                     filename ? filename : "");
-        return;
+        return -1;
     }
     const char *slash = relative ? strrchr(filename, '/') : NULL;
     size_t prefixLen = slash ? (size_t)(slash - filename) + 1 : 0;
     char full[DD_MAXPATH];
-    char buffer[DD_MAXPATH];
     char *line;
     size_t len;
     while ((line = treeReaderNext(&r, &len)) != NULL) {
         if (len == 0) continue;
         const char *path = treeFullPath(full, filename, prefixLen, line, len, relative);
         if (path == NULL) continue;
-        textCopy(buffer, path, sizeof buffer);
-        /* A name read from a file keeps its backslashes: only '/' separates here. */
-        zub_fixpath_names(buffer, DD_MAXPATH);
-        if (set != NULL) addToNamesetArray(textNew(buffer), set);
+        take(arg, path, relative ? prefixLen + len : len);
     }
     treeReaderClose(&r);
+    return 0;
 }
 
+static void addLine(void *arg, const char *path, size_t len) {
+    (void)len;
+    nameset *set = (nameset *)arg;
+    char buffer[DD_MAXPATH];
+    textCopy(buffer, path, sizeof buffer);
+    /* A name read from a file keeps its backslashes: only '/' separates here. */
+    zub_fixpath_names(buffer, DD_MAXPATH);
+    if (set != NULL) addToNamesetArray(textNew(buffer), set);
+}
+
+/* The refusal of a file that is not regular is said even when quiet. */
 void read_treefile(const char *filename, nameset *set, int quiet) {
-    readLines(filename, set, quiet, 0);
+    treeEachLine(filename, 0, quiet, 0, addLine, set);
 }
 
 void read_relative_treefile(const char *filename, nameset *set, int quiet) {
-    readLines(filename, set, quiet, 1);
+    treeEachLine(filename, 1, quiet, 0, addLine, set);
 }

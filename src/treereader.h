@@ -44,10 +44,20 @@ void treeReaderFindSpecial(TreeReader *r, int fresh);
 /* The next line, NUL-terminated, in a buffer the caller may modify up to len; NULL at the
  * end of the file. Empty lines are returned too. Reads more of the file as needed. */
 char *treeReaderNext(TreeReader *r, size_t *len);
+/* Says that the first prefixLen bytes of prefix and line make a path too long, skipped. */
+void treeReportTooLong(const char *prefix, size_t prefixLen, const char *line);
 /* line itself, or with relative the first prefixLen bytes of prefix and the line in buffer
  * (DD_MAXPATH bytes); NULL, reported, when that would not fit in a path. */
 const char *treeFullPath(char *buffer, const char *prefix, size_t prefixLen, const char *line,
                          size_t len, int relative);
+
+/* Receives each path of treeEachLine and its length. */
+typedef void (*treeLineFn)(void *arg, const char *path, size_t len);
+/* Hands take every non-empty line of a tree file, through treeFullPath (so a relative line
+ * too long with its prefix is reported and skipped). A file that cannot be opened is said
+ * on stderr unless quiet, one refused as not regular unless quietRefusal; -1 then. */
+int treeEachLine(const char *filename, int relative, int quiet, int quietRefusal, treeLineFn take,
+                 void *arg);
 
 /* Appends one owned, normalised copy per non-empty line (only
  * '/' separates: a backslash stays a name character). An unopenable file is reported

@@ -102,9 +102,8 @@ static int asciiLower(int c);
 static void buildFold(unsigned char *fold, int icase);
 static char *buildPatterns(const char *fragment, char **perfectPat, char **wildPat, int *perfectOn,
                            int wildonly);
-static void offerPath(const char *path, nameset *list, DupIndex *index, nameset *bans,
-                      nameset *filters);
-static void keepUnlessDouble(const char *path, uint32_t hash, nameset *list, DupIndex *index);
+static int banned(const SearchState *st, const char *path);
+static void keepUnlessDouble(const char *path, nameset *list, DupIndex *index);
 static void searchLine(SearchState *st, char *line, size_t len);
 static inline uint64_t byteMask(const char *p, unsigned char c, unsigned char orBits);
 static int highestBit(uint64_t x);
@@ -165,18 +164,15 @@ static char *buildPatterns(const char *fragment, char **perfectPat, char **wildP
     return path;
 }
 
-/* The ban and filter tests come first: unlike the duplicate test, they look at the path
- * alone. */
-static void offerPath(const char *path, nameset *list, DupIndex *index, nameset *bans,
-                      nameset *filters) {
-    if (pathInNameset(path, bans) != -1) return;
-    if (check_filter(path, filters)) return;
-    keepUnlessDouble(path, dupIndexHash(path), list, index);
+/* The ban and filter tests come before the duplicate test: they look at the path alone,
+ * so a range's thread can make them. */
+static int banned(const SearchState *st, const char *path) {
+    return pathInNameset(path, st->bans) != -1 || check_filter(path, st->filters);
 }
 
-static void keepUnlessDouble(const char *path, uint32_t hash, nameset *list, DupIndex *index) {
+static void keepUnlessDouble(const char *path, nameset *list, DupIndex *index) {
     char *copy = textNew(path);
-    if (!addUnlessDouble(copy, hash, list, index)) free(copy);
+    if (!addUnlessDouble(copy, dupIndexHash(copy), list, index)) free(copy);
 }
 
 /* One line as read (modifiable, NUL-terminated): the exact tests. */
@@ -212,23 +208,23 @@ static void takeMatch(SearchState *st, int perfect, const char *line, size_t len
         if (!perfect && !isEmptyNamesetArray(st->perfect)) return;
         const char *path =
             treeFullPath(st->full, st->treefile, st->prefixLen, line, len, st->relative);
-        if (path == NULL) return;
+        if (path == NULL || banned(st, path)) return;
         if (perfect)
-            offerPath(path, st->perfect, st->perfectIndex, st->bans, st->filters);
+            keepUnlessDouble(path, st->perfect, st->perfectIndex);
         else
-            offerPath(path, st->wild, st->wildIndex, st->bans, st->filters);
+            keepUnlessDouble(path, st->wild, st->wildIndex);
         return;
     }
     if (!perfect && st->perfectKept) return;
     if (st->relative && st->prefixLen + len > TREE_LINE_MAX) {
         /* Reported when it is taken in, as the search in one go reports it. */
-        keepFound(st, perfect ? FOUND_TOO_LONG_PERFECT : FOUND_TOO_LONG_WILD, line, strlen(line));
+        keepFound(st, perfect ? FOUND_TOO_LONG_PERFECT : FOUND_TOO_LONG_WILD, line, len);
         return;
     }
     const char *path = treeFullPath(st->full, st->treefile, st->prefixLen, line, len, st->relative);
-    /* Bans and filters look at the path alone; the duplicate test needs the lists. */
-    if (pathInNameset(path, st->bans) != -1 || check_filter(path, st->filters)) return;
-    keepFound(st, perfect ? FOUND_PERFECT : FOUND_WILD, path, strlen(path));
+    if (banned(st, path)) return;
+    keepFound(st, perfect ? FOUND_PERFECT : FOUND_WILD, path,
+              st->relative ? st->prefixLen + len : len);
     if (perfect) st->perfectKept = 1;
 }
 
@@ -413,14 +409,13 @@ void scanfile(const char *fragment, const char *treefile, int icase, nameset *pe
  * freeSearchState. */
 static SearchState *newSearchState(const TreeSearch *search, const char *treefile, int relative) {
     const char *fragment = search->fragment;
-    int icase = search->icase;
     if (fragment == NULL) fragment = "";
 
     SearchState *st = (SearchState *)textNewSize((int)sizeof(SearchState));
     /* Every search starts in one go, finding nothing yet; searchRanges changes that. */
     memset(st, 0, sizeof *st);
     st->treefile = treefile;
-    st->icase = icase;
+    st->icase = search->icase;
     st->relative = relative;
     st->perfect = search->perfect;
     st->wild = search->wild;
@@ -428,18 +423,11 @@ static SearchState *newSearchState(const TreeSearch *search, const char *treefil
     st->filters = search->filters;
     st->perfectIndex = search->perfectIndex;
     st->wildIndex = search->wildIndex;
-    st->perfectOn = 0;
-    /* One pass offering each match at once, unless the ranges make it a range's own. */
-    st->byCandidates = 0;
-    st->deferred = 0;
-    st->perfectKept = 0;
-    st->finds = NULL;
     st->pathPat =
         buildPatterns(fragment, &st->perfectPat, &st->wildPat, &st->perfectOn, search->wildonly);
-    buildFold(st->fold, icase);
-    st->litLen = dd_fixed_prefix(st->wildPat, icase);
+    buildFold(st->fold, st->icase);
+    st->litLen = dd_fixed_prefix(st->wildPat, st->icase);
     if (st->litLen > TREE_LINE_MAX) st->litLen = TREE_LINE_MAX + 1; /* no name is that long */
-    st->anchor = 0;
     for (size_t i = 0; i < st->litLen && i < TREE_LINE_MAX; i++) {
         st->litAny[i] = st->wildPat[i] == '?';
         st->lit[i] = st->fold[(unsigned char)st->wildPat[i]];
@@ -449,7 +437,6 @@ static SearchState *newSearchState(const TreeSearch *search, const char *treefil
     st->literalName = strpbrk(slash ? slash + 1 : fragment, "*?[\\") == NULL &&
                       st->litLen + 1 == strlen(st->wildPat); /* the prefix is all of it */
     st->pathImplied = st->literalName && slash == NULL && st->pathPat[0] == '*';
-    st->prefixLen = 0;
     if (relative && treefile) {
         const char *slash = strrchr(treefile, '/');
         st->prefixLen = slash ? (size_t)(slash - treefile) + 1 : 0;
@@ -477,10 +464,10 @@ void searchTreeFile(const TreeSearch *search, const char *treefile, int relative
      * component ends themselves. */
     st->byCandidates = st->litLen > 0 && !st->litAny[0] && st->lit[0] != '\n' &&
                        (st->anchor == 0 || st->lit[st->anchor] != '\n');
-    st->deferred = 0;
+    /* The reader's open took only a regular file: its size is all that is asked. */
     struct stat info;
-    if (fstat(r.fd, &info) == 0 && S_ISREG(info.st_mode) &&
-        (size_t)info.st_size >= 2 * treeSearchRangeMin && std::thread::hardware_concurrency() > 1)
+    if (fstat(r.fd, &info) == 0 && (size_t)info.st_size >= 2 * treeSearchRangeMin &&
+        std::thread::hardware_concurrency() > 1)
         searchRanges(st, r.fd, info.st_size);
     else
         searchRange(&r, st);
@@ -640,8 +627,7 @@ static void takeFound(SearchState *st, RangeFinds *finds) {
             case FOUND_TOO_LONG_WILD:
             case FOUND_TOO_LONG_PERFECT:
                 if (kind == FOUND_TOO_LONG_PERFECT || !wildLate)
-                    fprintf(stderr, _("Zub: error: path too long (> %d), skipped: %.*s%s\n"),
-                            (int)TREE_LINE_MAX, (int)st->prefixLen, st->treefile, tooLong);
+                    treeReportTooLong(st->treefile, st->prefixLen, tooLong);
                 tooLong += strlen(tooLong) + 1;
                 break;
             default: {

@@ -9,7 +9,6 @@
 
 #include "common.h"
 
-static int is_sep(char c, int backslash);
 static void fixpath(char *path, int size, int backslash);
 
 /* backslash: 1 when a backslash separates too, as in paths typed or stored by the program;

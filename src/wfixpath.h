@@ -10,12 +10,14 @@
  * a separator added by the cut. Only the work buffer for sizes above DD_MAXPATH can fail
  * (reported; path then unchanged). */
 void zub_fixpath(char *path, int size);
-/* The tidying for names that come from the disk or from files, where a backslash is a
- * character like any other: runs of '/' become one, a trailing '/' goes (not the root's).
- * Works on len bytes in place, NUL bytes included; returns the new length. */
-size_t zub_tidypath(char *path, size_t len);
 /* As zub_fixpath, but only '/' separates: for paths read from the disk, whose names may hold
  * a backslash like any other byte. */
 void zub_fixpath_names(char *path, int size);
+/* Less than zub_fixpath_names, for names stored or compared byte for byte (a line of a
+ * tree file being removed, a directory the system gave): runs of '/' become one and a
+ * trailing '/' goes (not the root's); "." components and a drive letter stay as they are.
+ * Works on len bytes in place, NUL bytes included, so it cannot be zub_fixpath_names;
+ * returns the new length. */
+size_t zub_tidypath(char *path, size_t len);
 
 #endif
