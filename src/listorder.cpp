@@ -10,8 +10,12 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "Error.h"
 
@@ -89,37 +93,163 @@ static void byteSort(KeyedText *a, size_t n, size_t depth) {
  * thread sorts as fast as several. */
 static const int kParallelRange = 1024;
 
-/* More threads than this help little: the first partition is one thread's work anyway. */
+/* More threads than this help little: the first partition or the dealing into buckets is
+ * one thread's work or one pass anyway. */
 static int spareThreads(int n) {
     if (n < 2 * kParallelRange) return 0;
     unsigned cores = std::thread::hardware_concurrency();
     return cores > 16 ? 15 : cores > 1 ? (int)cores - 1 : 0;
 }
 
+/* strcoll of the two strings from just past the last '/' they share. A collation weighs
+ * what the two strings have in common the same on both sides, so the rest decides; paths
+ * share long prefixes and walking them is most of what a full strcoll costs. The sorted
+ * result is checked with the full strcoll all the same (sortBucket). */
+static int afterSharedDirectory(const char *a, const char *b) {
+    size_t i = 0, cut = 0;
+    while (a[i] != '\0' && a[i] == b[i])
+        if (a[i++] == '/') cut = i;
+    return strcoll(a + cut, b + cut);
+}
+
+typedef int (*collation)(const char *, const char *);
+
 /* ssort's quicksort step for step, with the two parts of a large range sorted at the same
  * time when threads are to spare: every range is partitioned by the same comparisons in the
- * same order, so the result is ssort's to the last tie. */
-static void collationSort(char **a, int left, int right, int spare) {
+ * same order, so with strcoll as compare the result is ssort's to the last tie. */
+static void collationSort(char **a, int left, int right, int spare, collation compare) {
     while (left < right) {
         std::swap(a[left], a[(left + right) / 2]);
         int last = left;
         for (int i = left + 1; i <= right; i++)
-            if (strcoll(a[i], a[left]) < 0) std::swap(a[++last], a[i]);
+            if (compare(a[i], a[left]) < 0) std::swap(a[++last], a[i]);
         std::swap(a[left], a[last]);
         if (spare > 0 && last - left > kParallelRange && right - last > kParallelRange) {
             int theirs = (spare - 1) / 2;
             try {
-                std::thread other(collationSort, a, left, last - 1, theirs);
-                collationSort(a, last + 1, right, spare - 1 - theirs);
+                std::thread other(collationSort, a, left, last - 1, theirs, compare);
+                collationSort(a, last + 1, right, spare - 1 - theirs, compare);
                 other.join();
                 return;
             } catch (const std::system_error &) {
                 spare = 0; /* no thread to be had: the rest on this one */
             }
         }
-        collationSort(a, left, last - 1, spare);
+        collationSort(a, left, last - 1, spare, compare);
         left = last + 1;
     }
+}
+
+static bool below(const char *x, const char *y) { return afterSharedDirectory(x, y) < 0; }
+
+/* A sort in buckets, one thread each: the entries are dealt into buckets by splitters taken
+ * from a sample, each bucket is sorted by afterSharedDirectory, and each neighbouring pair
+ * is then checked with the full strcoll. The threads are started once and wait for each
+ * other between the steps, since starting one costs as much as sorting a thousand paths. */
+struct Buckets {
+    char *const *in;
+    char **out;
+    int n, count;             /* entries; buckets, which are also the threads */
+    std::vector<char *> cuts; /* count - 1 splitters, rising */
+    std::vector<unsigned char> bucketOf;
+    std::vector<int> tally; /* tally[w * count + k]: thread w's entries in bucket k */
+    std::mutex lock;
+    std::condition_variable turn;
+    int arrived = 0, step = 0;
+    bool go = false, abandoned = false;
+    std::atomic<bool> fallen{false};
+};
+
+static void waitForAll(Buckets &b) {
+    std::unique_lock<std::mutex> hold(b.lock);
+    int step = b.step;
+    if (++b.arrived == b.count) {
+        b.arrived = 0;
+        b.step++;
+        b.turn.notify_all();
+    } else {
+        b.turn.wait(hold, [&b, step] { return b.step != step; });
+    }
+}
+
+/* The bucket of s: how many splitters s does not go below. */
+static int bucketFor(const Buckets &b, const char *s) {
+    return (int)(std::upper_bound(b.cuts.begin(), b.cuts.end(), s, below) - b.cuts.begin());
+}
+
+static void sortBucket(Buckets &b, int w) {
+    int from = (int)((long long)b.n * w / b.count), to = (int)((long long)b.n * (w + 1) / b.count);
+    int *mine = &b.tally[(size_t)w * b.count];
+    for (int i = from; i < to; i++) {
+        int k = bucketFor(b, b.in[i]);
+        b.bucketOf[i] = (unsigned char)k;
+        mine[k]++;
+    }
+    waitForAll(b);
+    /* Bucket k starts after all the smaller buckets; this thread's part of it after the
+     * parts of the threads before. */
+    std::vector<int> place(b.count);
+    int start = 0, end = 0;
+    for (int k = 0, at = 0; k < b.count; k++)
+        for (int t = 0; t < b.count; t++) {
+            if (t == w) place[k] = at;
+            if (k == w && t == 0) start = at;
+            at += b.tally[(size_t)t * b.count + k];
+            if (k == w) end = at;
+        }
+    for (int i = from; i < to; i++) b.out[place[b.bucketOf[i]]++] = b.in[i];
+    waitForAll(b);
+    collationSort(b.out, start, end - 1, 0, afterSharedDirectory);
+    waitForAll(b);
+    /* The pair across the seam to the next bucket too. */
+    for (int i = start; i < end && i + 1 < b.n && !b.fallen.load(std::memory_order_relaxed); i++)
+        if (strcoll(b.out[i], b.out[i + 1]) >= 0) b.fallen = true;
+}
+
+static void bucketThread(Buckets *b, int w) {
+    {
+        std::unique_lock<std::mutex> hold(b->lock);
+        b->turn.wait(hold, [b] { return b->go || b->abandoned; });
+        if (b->abandoned) return;
+    }
+    sortBucket(*b, w);
+}
+
+/* in sorted into out with threads + 1 buckets; 1 when out rises strictly under strcoll. */
+static int sortInBuckets(char *const *in, char **out, int n, int threads) {
+    Buckets b;
+    b.in = in;
+    b.out = out;
+    b.n = n;
+    b.count = threads + 1;
+    if (b.count > 1) {
+        std::vector<char *> sample;
+        int size = std::min(n, 64 * b.count);
+        for (int i = 0; i < size; i++) sample.push_back(in[(long long)n * i / size]);
+        collationSort(sample.data(), 0, size - 1, 0, afterSharedDirectory);
+        for (int k = 1; k < b.count; k++) b.cuts.push_back(sample[(size_t)size * k / b.count]);
+    }
+    b.bucketOf.resize(n);
+    b.tally.assign((size_t)b.count * b.count, 0);
+    std::vector<std::thread> helpers;
+    try {
+        for (int w = 0; w + 1 < b.count; w++) helpers.emplace_back(bucketThread, &b, w);
+    } catch (const std::system_error &) {
+        std::lock_guard<std::mutex> hold(b.lock);
+        b.abandoned = true;
+    }
+    {
+        std::lock_guard<std::mutex> hold(b.lock);
+        b.go = true;
+    }
+    b.turn.notify_all();
+    if (b.abandoned) {
+        for (std::thread &t : helpers) t.join();
+        return sortInBuckets(in, out, n, 0); /* no threads to be had: all on this one */
+    }
+    sortBucket(b, b.count - 1);
+    for (std::thread &t : helpers) t.join();
+    return !b.fallen;
 }
 
 void sort_list(nameset *list) {
@@ -134,7 +264,18 @@ void sort_list(nameset *list) {
         free(keyed);
         return;
     }
-    collationSort(list->array, 0, n - 1, spareThreads(n));
+    if (n < 2) return;
+    /* Sorted by the cheaper comparison; where the full one finds a tie or a disagreement,
+     * sorted again from the first order by the full one, as ssort does. */
+    int spare = spareThreads(n);
+    char **first = (char **)malloc((size_t)n * sizeof *first);
+    if (first == NULL) malloc_error("sort_list()");
+    memcpy(first, list->array, (size_t)n * sizeof *first);
+    if (!sortInBuckets(first, list->array, n, spare)) {
+        memcpy(list->array, first, (size_t)n * sizeof *first);
+        collationSort(list->array, 0, n - 1, spare, strcoll);
+    }
+    free(first);
 }
 
 /* Set by the driver, which knows what the ranking is based on; the choosers only order. */

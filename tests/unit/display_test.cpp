@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,36 @@ TEST(Sort, ALargeListUnderACollationGetsTheQuicksortOrderToTheLastTie) {
     ssort(quick, 0, getSizeOfNamesetArray(quick) - 1);
     for (int i = 0; i < getSizeOfNamesetArray(fast); i++)
         ASSERT_EQ(fastAt[fast->array[i]], quickAt[quick->array[i]]) << "at " << i;
+    freeNameset(fast, 1);
+    freeNameset(quick, 1);
+    setlocale(LC_COLLATE, saved.c_str());
+}
+
+TEST(Sort, DistinctPathsUnderACollationGetTheQuicksortOrder) {
+    // Without ties the list is sorted by a cheaper comparison and checked; paths that share
+    // directories, differ in case, accents, blanks or punctuation next to '/' must still end
+    // where ssort puts them.
+    const char *before = setlocale(LC_COLLATE, NULL);
+    std::string saved = before ? before : "C";
+    if (!setlocale(LC_COLLATE, "en_US.UTF-8")) GTEST_SKIP() << "locale en_US.UTF-8 not installed";
+    const std::vector<std::string> names = {
+        "src",  "Src",         "a b",          "a-b", "a.b", "a",           "caf\xc3\xa9",
+        "cafe", "Caf\xc3\xa9", "\xe6\x97\xa5", "x_y", "Z",   "node_modules"};
+    std::set<std::string> distinct;
+    unsigned seed = 5;
+    while (distinct.size() < 20000) {
+        std::string p;
+        for (int depth = 1 + (seed = seed * 1103515245 + 12345) / 65536 % 6; depth > 0; depth--)
+            p += "/" + names[(seed = seed * 1103515245 + 12345) / 65536 % names.size()];
+        distinct.insert(p);
+    }
+    std::vector<std::string> paths(distinct.begin(), distinct.end());
+    for (size_t i = paths.size() - 1; i > 0; i--)
+        std::swap(paths[i], paths[(seed = seed * 1103515245 + 12345) / 65536 % (i + 1)]);
+    nameset *fast = setOf(paths), *quick = setOf(paths);
+    sort_list(fast);
+    ssort(quick, 0, getSizeOfNamesetArray(quick) - 1);
+    EXPECT_EQ(contents(quick), contents(fast));
     freeNameset(fast, 1);
     freeNameset(quick, 1);
     setlocale(LC_COLLATE, saved.c_str());
