@@ -326,7 +326,7 @@ static int act(browser_state *b, browserAction action, int key) {
             return BROWSER_FINISH;
         case ACT_SELECT:
             snprintf(b->chosen, sizeof b->chosen, "%s", getZoomedFullPath(b->zoomStack, c));
-            zub_fixpath(b->chosen, sizeof b->chosen);
+            zub_fixpath_names(b->chosen, sizeof b->chosen);
             b->selected = 1;
             return BROWSER_FINISH;
     }

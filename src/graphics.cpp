@@ -274,6 +274,6 @@ char *selectANode(dirnode *tree, int *homeFromEnv, int ignoreCase, int graphicsF
     if (homeFromEnv && *homeFromEnv == 1 && resultBuffer[0] == '/' &&
         isalpha((unsigned char)resultBuffer[1]) && resultBuffer[2] == ':')
         memmove(resultBuffer, resultBuffer + 1, strlen(resultBuffer));
-    zub_fixpath(resultBuffer, DD_MAXPATH);
+    zub_fixpath_names(resultBuffer, DD_MAXPATH);
     return resultBuffer;
 }

@@ -125,6 +125,6 @@ char *getZoomedFullPath(dirnode *zoomStack, dirnode *node) {
     if (used + len > ZOOM_PREFIX_SIZE - 1) len = ZOOM_PREFIX_SIZE - 1 - used;
     memcpy(buffer + used, path, len);
     buffer[used + len] = '\0';
-    zub_fixpath(buffer, ZOOM_PREFIX_SIZE);
+    zub_fixpath_names(buffer, ZOOM_PREFIX_SIZE);
     return buffer;
 }

@@ -284,19 +284,19 @@ static void keepPath(treeBuild *b, const char *p, size_t len) {
     b->pathsUsed += len + 1;
 }
 
-/* A line of a tree file, as read_treefile stores it: normalised. Lines that begin with '/'
- * and hold no backslash normalise to their own components without empty and "." ones,
- * which insertPath drops by itself. */
+/* A line of a tree file, as read_treefile stores it: normalised, a backslash being a byte of
+ * a name like the search takes it. Lines that begin with '/' normalise to their own
+ * components without empty and "." ones, which insertPath drops by itself. */
 static void addFileLine(void *arg, const char *line, size_t len) {
     treeBuild *b = (treeBuild *)arg;
     if (b->ordered) return;
-    if (!b->collated && line[0] == '/' && !memchr(line, '\\', len)) {
+    if (!b->collated && line[0] == '/') {
         insertPath(b, line, len, 1);
         return;
     }
     char buffer[DD_MAXPATH];
     textCopy(buffer, line, sizeof buffer);
-    zub_fixpath(buffer, DD_MAXPATH);
+    zub_fixpath_names(buffer, DD_MAXPATH);
     if (b->collated)
         keepPath(b, buffer, strlen(buffer));
     else
@@ -784,7 +784,7 @@ void getCurPath(char *buffer, int size, int *homeFromEnv) {
         buffer[0] = '\0';
         return;
     }
-    zub_fixpath(buffer, size);
+    zub_fixpath_names(buffer, size);
     if (homeFromEnv && *homeFromEnv == 0) {
         char *slash = strchr(buffer, '/');
         if (slash && slash != buffer) memmove(buffer, slash, strlen(slash) + 1);

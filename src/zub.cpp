@@ -484,7 +484,7 @@ int pickDir(nameset *list, int *homeFromEnv) {
     sort_list(list);
     char path[DD_MAXPATH];
     if (!zub_getcwd(path, DD_MAXPATH)) path[0] = '\0';
-    zub_fixpath(path, DD_MAXPATH);
+    zub_fixpath_names(path, DD_MAXPATH);
     if (*homeFromEnv == 0) rmDriveLetter(path, homeFromEnv);
     int i = inNameset(path, list);
     if (i != -1 && i + 1 < getSizeOfNamesetArray(list)) return i + 2;

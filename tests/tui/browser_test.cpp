@@ -16,9 +16,13 @@ struct Browser {
     std::string done = "ZUB-DONE:";
 
     explicit Browser(const std::string &cwd = "proj/alpha", int width = 80, int height = 24,
-                     const std::string &options = "-g") {
+                     const std::string &options = "-g", const std::vector<std::string> &more = {},
+                     bool rawPath = false) {
+        if (rawPath) home.env["ZUB_GO_RAW"] = "1"; /* the chosen path's bytes in zubgo.path */
         std::string list = home.home + "\n";
-        for (const char *d : dirs) {
+        std::vector<std::string> all(std::begin(dirs), std::end(dirs));
+        all.insert(all.end(), more.begin(), more.end());
+        for (const std::string &d : all) {
             zubtest::make_dirs(home.home + "/" + d);
             std::string path;
             for (char c : std::string("/") + d) {
@@ -81,6 +85,19 @@ TEST(Browser, MovesThenSelect) {
         ASSERT_TRUE(b.ended()) << b.tmux->screen();
         EXPECT_EQ(b.home.go(), b.goTo(r.landsOn)) << r.keys[0];
     }
+}
+
+TEST(Browser, BackslashIsPartOfTheName) {
+    // A backslash in a Linux name is a byte of it: the tree shows one node, the browser
+    // opens on it when started there, and the chosen path comes back whole.
+    Browser b("proj/back\\slash", 80, 24, "-g", {"proj/back\\slash", "proj/back/slash"}, true);
+    ASSERT_TRUE(b.started()) << b.tmux->screen();
+    EXPECT_EQ(b.statusPath(), b.home.home + "/proj/back\\slash");
+    EXPECT_NE(b.tmux->screen().find("back\\slash"), std::string::npos) << b.tmux->screen();
+    b.tmux->keys("Enter");
+    ASSERT_TRUE(b.ended()) << b.tmux->screen();
+    EXPECT_EQ(zubtest::read_file(b.home.file("zubgo.path")),
+              b.home.home + "/proj/back\\slash" + std::string(1, '\0'));
 }
 
 TEST(Browser, SearchFindsAndSelects) {

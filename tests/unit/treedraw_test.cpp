@@ -227,7 +227,7 @@ TEST(TreeDraw, DumpOfTreeFileKeepsListOrder) {
         "    |     `- z \n"
         "    |- b \n"
         "    |- zz \n"
-        "    |- c: --- win --- sys \n"
+        "    |- c: --- \\win\\sys \n"
         "    `- rel --- one \n";
     EXPECT_EQ(dumpOfFile(f.name), expect);
     dirnode *root = createRootNode();
