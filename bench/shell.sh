@@ -7,6 +7,10 @@
 #   ZUB_BINARY   default: build/src/zub of this checkout, or $ZUB
 #   DIRECTORIES  lines of the tree file, default 100000
 #   JUMPS        jumps per command, default 50
+# Environment: RUNS (hyperfine's minimum runs, default 20); SHELLS, the shells to time
+# (default all there are); FLOOR=1 adds a row "SHELL floor" per shell: the same loop
+# calling the program directly, without the integration, which tells the shell's own cost
+# from the integration's.
 # Needs python3 and hyperfine; shells that are missing are left out.
 set -eu
 
@@ -33,27 +37,43 @@ export LC_ALL=C ZUBHOME="$work" HOME="$work" PATH="$work/bin:$PATH"
 loop=$(seq "$jumps" | tr '\n' ' ')
 set -- --warmup 3 --min-runs "${RUNS:-20}" -N
 set -- "$@" -n "alone (sh)" "sh -c 'for i in $loop; do zub -q -G $work/go benchjumpdir; done'"
+# wanted SHELL: whether SHELL is to be timed and is there.
+wanted() {
+    case " ${SHELLS:-$1} " in *" $1 "*) ;; *) return 1 ;; esac
+    command -v "$1" >/dev/null 2>&1
+}
+floor=${FLOOR:-0}
 for shell in bash zsh dash mksh ksh93 yash; do
-    command -v "$shell" >/dev/null 2>&1 || continue
+    wanted "$shell" || continue
     init=$shell
     case $shell in bash | zsh) ;; *) init='sh' ;; esac
     set -- "$@" -n "$shell" "$shell -c 'eval \"\$(zub-shell-init $init)\"; for i in $loop; do zub -q benchjumpdir; done'"
+    [ "$floor" != 1 ] ||
+        set -- "$@" -n "$shell floor" "$shell -c 'for i in $loop; do zub -q -G $work/go benchjumpdir; done'"
 done
-if command -v fish >/dev/null 2>&1; then
+if wanted fish; then
     set -- "$@" -n fish "fish --no-config -c 'zub-shell-init fish | source; for i in (seq $jumps); zub -q benchjumpdir; end'"
+    [ "$floor" != 1 ] ||
+        set -- "$@" -n "fish floor" "fish --no-config -c 'for i in (seq $jumps); zub -q -G $work/go benchjumpdir; end'"
 fi
-if command -v tcsh >/dev/null 2>&1; then
+if wanted tcsh; then
     # tcsh knows an alias only on the lines after the one that defines it.
     # shellcheck disable=SC2016 # tcsh code, written as it is
     printf '%s\n' 'eval "`zub-shell-init tcsh`"' "foreach i (\`seq $jumps\`)" 'zub -q benchjumpdir' end >"$work/jumps.tcsh"
     set -- "$@" -n tcsh "tcsh -f $work/jumps.tcsh"
+    printf '%s\n' "foreach i (\`seq $jumps\`)" "zub -q -G $work/go benchjumpdir" end >"$work/floor.tcsh"
+    [ "$floor" != 1 ] || set -- "$@" -n "tcsh floor" "tcsh -f $work/floor.tcsh"
 fi
-if command -v elvish >/dev/null 2>&1; then
+if wanted elvish; then
     set -- "$@" -n elvish "elvish -norc -c 'eval (zub-shell-init elvish | slurp)\"for i [(range $jumps)] { zub -q benchjumpdir }\"'"
+    [ "$floor" != 1 ] ||
+        set -- "$@" -n "elvish floor" "elvish -norc -c 'for i [(range $jumps)] { zub -q -G $work/go benchjumpdir }'"
 fi
-if command -v xonsh >/dev/null 2>&1; then
+if wanted xonsh; then
     # shellcheck disable=SC2016 # xonsh code, written as it is
     printf '%s\n' 'execx($(zub-shell-init xonsh))' "for i in range($jumps):" '    zub -q benchjumpdir' '' >"$work/jumps.xsh"
     set -- "$@" -n xonsh "xonsh --no-rc $work/jumps.xsh"
+    printf '%s\n' "for i in range($jumps):" "    zub -q -G $work/go benchjumpdir" '' >"$work/floor.xsh"
+    [ "$floor" != 1 ] || set -- "$@" -n "xonsh floor" "xonsh --no-rc $work/floor.xsh"
 fi
 hyperfine "$@"

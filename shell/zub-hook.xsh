@@ -4,6 +4,6 @@
 @events.on_chdir
 def _zub_hook(olddir, newdir, **kwargs):
     if not _zub_jumping:
-        env = __xonsh__.env.detype()
+        env = dict(__xonsh__.env.detype())
         env["ZUB_VISIT"] = __xonsh__.env["PWD"]
         _zub_subprocess.run(["zub"], env=env)

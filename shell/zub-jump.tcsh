@@ -1,5 +1,7 @@
-# Sourced by the zub alias of tcsh with the arguments in __zub_args: runs the program
-# through the helper, enters the link it made, and leaves the program's status in $status.
+# Sourced by the zub alias of tcsh, with the arguments in __zub_args, for the jumps its own
+# line leaves out: a -G or -GN of the user's, a ZUB_GO_RAW or symlinks of the user's, a
+# private directory gone. Runs the program (through the helper for an -G), enters the link
+# it made, and leaves the program's status in __zub_rc and $status.
 if ( "$__zub_dir" == "" || ! -d "$__zub_dir" ) then
     set __zub_dir = "`/bin/sh $__zub_lib:q/zub-helper.sh private t $$`"
 endif

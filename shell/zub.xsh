@@ -50,7 +50,8 @@ def _zub(args, stdin=None):
         elif arg[:1] not in ("-", "+", "=") and prev == "-G":
             user_go = arg
         prev = arg
-    env = __xonsh__.env.detype()
+    # A copy: detype() hands out the dict it keeps for every later command.
+    env = dict(__xonsh__.env.detype())
     if no_go:
         return _zub_subprocess.run(["zub"] + list(args), env=env).returncode
 
