@@ -34,9 +34,13 @@ ln -s "$(cd "$(dirname "$zub")" && pwd)/$(basename "$zub")" "$work/bin/zub"
 ln -s "$here/../shell/zub-shell-init" "$work/bin/zub-shell-init"
 
 export LC_ALL=C ZUBHOME="$work" HOME="$work" PATH="$work/bin:$PATH"
+# Each command runs with only these variables, as in the other benchmarks: some shells
+# (xonsh) spend time on every variable and every PATH directory at every command, which
+# would measure the caller's environment instead of the integration.
+run="env -i HOME=$work ZUBHOME=$work LC_ALL=C TMPDIR=${TMPDIR:-/tmp} PATH=$work/bin:/usr/bin:/bin"
 loop=$(seq "$jumps" | tr '\n' ' ')
 set -- --warmup 3 --min-runs "${RUNS:-20}" -N
-set -- "$@" -n "alone (sh)" "sh -c 'for i in $loop; do zub -q -G $work/go benchjumpdir; done'"
+set -- "$@" -n "alone (sh)" "$run sh -c 'for i in $loop; do zub -q -G $work/go benchjumpdir; done'"
 # wanted SHELL: whether SHELL is to be timed and is there.
 wanted() {
     case " ${SHELLS:-$1} " in *" $1 "*) ;; *) return 1 ;; esac
@@ -47,33 +51,33 @@ for shell in bash zsh dash mksh ksh93 yash; do
     wanted "$shell" || continue
     init=$shell
     case $shell in bash | zsh) ;; *) init='sh' ;; esac
-    set -- "$@" -n "$shell" "$shell -c 'eval \"\$(zub-shell-init $init)\"; for i in $loop; do zub -q benchjumpdir; done'"
+    set -- "$@" -n "$shell" "$run $shell -c 'eval \"\$(zub-shell-init $init)\"; for i in $loop; do zub -q benchjumpdir; done'"
     [ "$floor" != 1 ] ||
-        set -- "$@" -n "$shell floor" "$shell -c 'for i in $loop; do zub -q -G $work/go benchjumpdir; done'"
+        set -- "$@" -n "$shell floor" "$run $shell -c 'for i in $loop; do zub -q -G $work/go benchjumpdir; done'"
 done
 if wanted fish; then
-    set -- "$@" -n fish "fish --no-config -c 'zub-shell-init fish | source; for i in (seq $jumps); zub -q benchjumpdir; end'"
+    set -- "$@" -n fish "$run fish --no-config -c 'zub-shell-init fish | source; for i in (seq $jumps); zub -q benchjumpdir; end'"
     [ "$floor" != 1 ] ||
-        set -- "$@" -n "fish floor" "fish --no-config -c 'for i in (seq $jumps); zub -q -G $work/go benchjumpdir; end'"
+        set -- "$@" -n "fish floor" "$run fish --no-config -c 'for i in (seq $jumps); zub -q -G $work/go benchjumpdir; end'"
 fi
 if wanted tcsh; then
     # tcsh knows an alias only on the lines after the one that defines it.
     # shellcheck disable=SC2016 # tcsh code, written as it is
     printf '%s\n' 'eval "`zub-shell-init tcsh`"' "foreach i (\`seq $jumps\`)" 'zub -q benchjumpdir' end >"$work/jumps.tcsh"
-    set -- "$@" -n tcsh "tcsh -f $work/jumps.tcsh"
+    set -- "$@" -n tcsh "$run tcsh -f $work/jumps.tcsh"
     printf '%s\n' "foreach i (\`seq $jumps\`)" "zub -q -G $work/go benchjumpdir" end >"$work/floor.tcsh"
-    [ "$floor" != 1 ] || set -- "$@" -n "tcsh floor" "tcsh -f $work/floor.tcsh"
+    [ "$floor" != 1 ] || set -- "$@" -n "tcsh floor" "$run tcsh -f $work/floor.tcsh"
 fi
 if wanted elvish; then
-    set -- "$@" -n elvish "elvish -norc -c 'eval (zub-shell-init elvish | slurp)\"for i [(range $jumps)] { zub -q benchjumpdir }\"'"
+    set -- "$@" -n elvish "$run elvish -norc -c 'eval (zub-shell-init elvish | slurp)\"for i [(range $jumps)] { zub -q benchjumpdir }\"'"
     [ "$floor" != 1 ] ||
-        set -- "$@" -n "elvish floor" "elvish -norc -c 'for i [(range $jumps)] { zub -q -G $work/go benchjumpdir }'"
+        set -- "$@" -n "elvish floor" "$run elvish -norc -c 'for i [(range $jumps)] { zub -q -G $work/go benchjumpdir }'"
 fi
 if wanted xonsh; then
     # shellcheck disable=SC2016 # xonsh code, written as it is
     printf '%s\n' 'execx($(zub-shell-init xonsh))' "for i in range($jumps):" '    zub -q benchjumpdir' '' >"$work/jumps.xsh"
-    set -- "$@" -n xonsh "xonsh --no-rc $work/jumps.xsh"
+    set -- "$@" -n xonsh "$run xonsh --no-rc $work/jumps.xsh"
     printf '%s\n' "for i in range($jumps):" "    zub -q -G $work/go benchjumpdir" '' >"$work/floor.xsh"
-    [ "$floor" != 1 ] || set -- "$@" -n "xonsh floor" "xonsh --no-rc $work/floor.xsh"
+    [ "$floor" != 1 ] || set -- "$@" -n "xonsh floor" "$run xonsh --no-rc $work/floor.xsh"
 fi
 hyperfine "$@"
