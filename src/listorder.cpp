@@ -145,7 +145,7 @@ static bool below(const char *x, const char *y) { return afterSharedDirectory(x,
 /* A sort in buckets, one thread each: the entries are dealt into buckets by splitters taken
  * from a sample, each bucket is sorted by afterSharedDirectory, and each neighbouring pair
  * is then checked with the full strcoll. The threads are started once and wait for each
- * other between the steps, since starting one costs as much as sorting a thousand paths. */
+ * other between the steps: starting a thread costs about as much as sorting a hundred paths. */
 struct Buckets {
     char *const *in;
     char **out;
