@@ -203,6 +203,19 @@ struct ZubHome {
     }
 };
 
+/* A home with a tree file listing directories made under data. */
+struct TreeHome : ZubHome {
+    std::string data = dir.path + "/d";
+    void tree(const std::vector<std::string> &names) {
+        std::string lines;
+        for (auto &name : names) {
+            make_dirs(data + "/" + name);
+            lines += data + "/" + name + "\n";
+        }
+        write_file(file("treedata.zub"), lines);
+    }
+};
+
 }  // namespace zubtest
 
 #endif
