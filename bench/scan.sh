@@ -27,8 +27,6 @@ done
 home="$(mktemp -d)"
 trap 'rm -rf "$home"' EXIT INT TERM
 
-peak() { bench_peak "$@"; }
-
 printf '%-9s %9s %11s %11s %7s %12s %12s\n' tree dirs "zub -S" "find" ratio "zub peak" "find peak"
 for name in tree100k tree25k; do
     root="$benchdir/$name"
@@ -37,8 +35,8 @@ for name in tree100k tree25k; do
         "$zub -S $root -GN" "find $root -type d" >/dev/null 2>"$home/hyperfine.err" ||
         { cat "$home/hyperfine.err" >&2; exit 1; }
     dirs="$(find "$root" -type d | wc -l)"
-    zubpeak="$(HOME="$home" peak "$zub" -S "$root" -GN)"
-    findpeak="$(peak find "$root" -type d)"
+    zubpeak="$(HOME="$home" bench_peak "$zub" -S "$root" -GN)"
+    findpeak="$(bench_peak find "$root" -type d)"
     python3 - "$json" "$name" "$dirs" "$zubpeak" "$findpeak" <<'EOF'
 import json, sys
 path, name, dirs, zubpeak, findpeak = sys.argv[1:]

@@ -11,9 +11,10 @@
 # fdfind is only a peer to compare with: Debian's fd-find is installed when it is missing.
 set -eu
 here="$(cd "$(dirname "$0")" && pwd)"
-zub="${1:-$here/../build/src/zub}"
-[ -x "$zub" ] || { echo "no zub binary at $zub (build first, or pass its path)" >&2; exit 1; }
-zub="$(cd "$(dirname "$zub")" && pwd)/$(basename "$zub")"
+# lib.sh is checked on its own.
+# shellcheck source=lib.sh disable=SC1091
+. "$here/lib.sh"
+zub=$(bench_zub "${1:-$here/../build/src/zub}")
 sizes="${ZUB_BENCH_SIZES:-100000 1000000}"
 runs="${ZUB_BENCH_RUNS:-5}"
 
@@ -30,11 +31,6 @@ need fdfind fd-find
 work="$(mktemp -d /tmp/zub-scan-bench.XXXXXX)"
 trap 'rm -rf "$work"' EXIT INT TERM
 mkdir "$work/home"
-
-# Peak resident memory in KiB of one run.
-peak() {
-    /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F: '/Maximum resident set size/ {gsub(/ /, "", $2); print $2}'
-}
 
 last=""
 for size in $sizes; do
@@ -65,7 +61,7 @@ PY
 done
 
 echo "peak resident memory at the largest tree (KiB):"
-printf '  %-18s %s\n' "zub -S" "$(HOME="$work/home" peak "$zub" -S "$last" -GN)"
-printf '  %-18s %s\n' "zub -S, 1 thread" "$(HOME="$work/home" ZUBSCANTHREADS=1 peak "$zub" -S "$last" -GN)"
-printf '  %-18s %s\n' "find -type d" "$(peak find "$last" -type d)"
-printf '  %-18s %s\n' "fdfind" "$(peak fdfind -u -t d . "$last")"
+printf '  %-18s %s\n' "zub -S" "$(HOME="$work/home" bench_peak "$zub" -S "$last" -GN)"
+printf '  %-18s %s\n' "zub -S, 1 thread" "$(HOME="$work/home" ZUBSCANTHREADS=1 bench_peak "$zub" -S "$last" -GN)"
+printf '  %-18s %s\n' "find -type d" "$(bench_peak find "$last" -type d)"
+printf '  %-18s %s\n' "fdfind" "$(bench_peak fdfind -u -t d . "$last")"

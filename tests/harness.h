@@ -88,6 +88,26 @@ struct RunResult {
     int status = -1; /* exit status, or 128 + signal */
 };
 
+/* In a child after fork: replaces it by the program with exactly the environment given
+ * (PATH is added when absent); exit status 127 when it cannot be started. */
+[[noreturn]] inline void exec_program(const std::vector<std::string> &argv,
+                                      const std::map<std::string, std::string> &env) {
+    std::vector<std::string> envs;
+    bool havePath = false;
+    for (auto &kv : env) {
+        envs.push_back(kv.first + "=" + kv.second);
+        if (kv.first == "PATH") havePath = true;
+    }
+    if (!havePath) envs.push_back("PATH=/usr/local/bin:/usr/bin:/bin");
+    std::vector<char *> cenv, cargv;
+    for (auto &s : envs) cenv.push_back(const_cast<char *>(s.c_str()));
+    cenv.push_back(nullptr);
+    for (auto &s : argv) cargv.push_back(const_cast<char *>(s.c_str()));
+    cargv.push_back(nullptr);
+    execve(cargv[0], cargv.data(), cenv.data());
+    _exit(127);
+}
+
 /* Runs a program with exactly the environment given (PATH is added when absent), in cwd,
  * feeding input on standard input. */
 inline RunResult run_program(const std::vector<std::string> &argv,
@@ -104,20 +124,7 @@ inline RunResult run_program(const std::vector<std::string> &argv,
         for (int fd : {inpipe[0], inpipe[1], outpipe[0], outpipe[1], errpipe[0], errpipe[1]})
             close(fd);
         if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
-        std::vector<std::string> envs;
-        bool havePath = false;
-        for (auto &kv : env) {
-            envs.push_back(kv.first + "=" + kv.second);
-            if (kv.first == "PATH") havePath = true;
-        }
-        if (!havePath) envs.push_back("PATH=/usr/local/bin:/usr/bin:/bin");
-        std::vector<char *> cenv, cargv;
-        for (auto &s : envs) cenv.push_back(const_cast<char *>(s.c_str()));
-        cenv.push_back(nullptr);
-        for (auto &s : argv) cargv.push_back(const_cast<char *>(s.c_str()));
-        cargv.push_back(nullptr);
-        execve(cargv[0], cargv.data(), cenv.data());
-        _exit(127);
+        exec_program(argv, env);
     }
     close(inpipe[0]);
     close(outpipe[1]);
@@ -193,6 +200,19 @@ struct ZubHome {
         std::vector<std::string> argv{ZUB_BINARY};
         argv.insert(argv.end(), args.begin(), args.end());
         return run_program(argv, env, input, cwd.empty() ? home : cwd);
+    }
+};
+
+/* A home with a tree file listing directories made under data. */
+struct TreeHome : ZubHome {
+    std::string data = dir.path + "/d";
+    void tree(const std::vector<std::string> &names) {
+        std::string lines;
+        for (auto &name : names) {
+            make_dirs(data + "/" + name);
+            lines += data + "/" + name + "\n";
+        }
+        write_file(file("treedata.zub"), lines);
     }
 };
 

@@ -26,8 +26,6 @@ namespace {
 // positive fileLimit caps the size of every file it writes, as a full disk would.
 pid_t spawnZub(const ZubHome &h, const std::vector<std::string> &args, const std::string &cwd,
                const std::string &outFile = "/dev/null", long fileLimit = 0) {
-    std::vector<std::string> envs;
-    for (auto &kv : h.env) envs.push_back(kv.first + "=" + kv.second);
     std::vector<std::string> argv{ZUB_BINARY};
     argv.insert(argv.end(), args.begin(), args.end());
     pid_t pid = fork();
@@ -43,13 +41,7 @@ pid_t spawnZub(const ZubHome &h, const std::vector<std::string> &args, const std
         setrlimit(RLIMIT_FSIZE, &limit);
         signal(SIGXFSZ, SIG_IGN);  // a failed write, not a killed run
     }
-    std::vector<char *> cargv, cenv;
-    for (auto &s : argv) cargv.push_back(const_cast<char *>(s.c_str()));
-    cargv.push_back(nullptr);
-    for (auto &s : envs) cenv.push_back(const_cast<char *>(s.c_str()));
-    cenv.push_back(nullptr);
-    execve(cargv[0], cargv.data(), cenv.data());
-    _exit(127);
+    exec_program(argv, h.env);
 }
 
 int waitStatus(pid_t pid) {

@@ -9,17 +9,8 @@ using namespace zubtest;
 
 namespace {
 
-struct RawHome : ZubHome {
-    std::string data = dir.path + "/d";
+struct RawHome : TreeHome {
     RawHome() { env["ZUB_GO_RAW"] = "1"; }
-    void tree(const std::vector<std::string> &names) {
-        std::string lines;
-        for (auto &name : names) {
-            make_dirs(data + "/" + name);
-            lines += data + "/" + name + "\n";
-        }
-        write_file(file("treedata.zub"), lines);
-    }
     std::string raw() const { return read_file(file("zubgo.path")); }
 };
 

@@ -28,8 +28,7 @@ class Ranking : public ::testing::Test {
         for (const char *d : {"a/src", "b/src", "c/src", "fresh/src", "fresh/newone"})
             make_dirs(root + "/" + d);
         // fresh/ was made after the last scan.
-        write_file(h.file("treedata.zub"),
-                   root + "/a/src\n" + root + "/b/src\n" + root + "/c/src\n");
+        write_file(h.file("treedata.zub"), lines({"a/src", "b/src", "c/src"}));
     }
     RunResult ranked(const std::vector<std::string> &args, const std::string &input = "",
                      const std::string &cwd = "") {

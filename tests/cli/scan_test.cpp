@@ -175,15 +175,7 @@ std::string onTerminal(const std::vector<std::string> &argv, std::map<std::strin
         int null = open("/dev/null", O_WRONLY);
         dup2(null, 1);
         if (chdir(cwd.c_str()) != 0) _exit(126);
-        std::vector<std::string> envs;
-        for (auto &kv : env) envs.push_back(kv.first + "=" + kv.second);
-        std::vector<char *> cenv, cargv;
-        for (auto &s : envs) cenv.push_back(const_cast<char *>(s.c_str()));
-        cenv.push_back(nullptr);
-        for (auto &s : argv) cargv.push_back(const_cast<char *>(s.c_str()));
-        cargv.push_back(nullptr);
-        execve(cargv[0], cargv.data(), cenv.data());
-        _exit(127);
+        exec_program(argv, env);
     }
     std::string seen;
     char buf[4096];

@@ -59,17 +59,9 @@ TtyResult runOnTty(const ZubHome &h, const std::vector<std::string> &args,
         dup2(errOnTty ? slave : errpipe[1], 2);
         for (int fd : {slave, master, errpipe[0], errpipe[1]}) close(fd);
         if (chdir(h.home.c_str()) != 0) _exit(126);
-        std::vector<std::string> envs;
-        for (auto &kv : h.env) envs.push_back(kv.first + "=" + kv.second);
-        std::vector<char *> cenv, cargv;
-        for (auto &s : envs) cenv.push_back(const_cast<char *>(s.c_str()));
-        cenv.push_back(nullptr);
         std::vector<std::string> argv{ZUB_BINARY};
         argv.insert(argv.end(), args.begin(), args.end());
-        for (auto &s : argv) cargv.push_back(const_cast<char *>(s.c_str()));
-        cargv.push_back(nullptr);
-        execve(cargv[0], cargv.data(), cenv.data());
-        _exit(127);
+        exec_program(argv, h.env);
     }
     close(errpipe[1]);
     int errfd = errpipe[0];

@@ -46,20 +46,11 @@ std::set<std::string> help_options(const ZubHome &h) {
 
 /* A home with a tree file listing directories made under data, and PATH leading to the
  * built program and to zub-shell-init in the source tree. */
-struct ShellHome : ZubHome {
-    std::string data = dir.path + "/d";
+struct ShellHome : TreeHome {
     ShellHome() {
         env["PATH"] =
             dir_of(ZUB_BINARY) + ":" + ZUB_SOURCE_DIR "/shell" + ":/usr/local/bin:/usr/bin:/bin";
         make_dirs(data);
-    }
-    void tree(const std::vector<std::string> &names) {
-        std::string lines;
-        for (auto &name : names) {
-            make_dirs(data + "/" + name);
-            lines += data + "/" + name + "\n";
-        }
-        write_file(file("treedata.zub"), lines);
     }
 };
 
