@@ -11,6 +11,7 @@
 #include "browser.h"
 #include "colors.h"
 #include "common.h"
+#include "graphics_draw.h"
 #include "showtext.h"
 #include "terminal.h"
 #include "treedraw.h"
