@@ -1,7 +1,6 @@
 // The full-screen chooser's page arithmetic, key handling and layout, without a terminal.
 #include "chooser.h"
 
-#include <curses.h>
 #include <gtest/gtest.h>
 #include <locale.h>
 
@@ -57,11 +56,12 @@ TEST_F(Chooser, PagesOfFiftyWithLetters) {
     struct {
         int key, first, last, topRow, page;
     } steps[] = {
-        {0, 28, 49, 0, 3},         // opens on the last page
-        {'w', 6, 27, 0, 2},        // page up
-        {KEY_UP, 0, 5, 16, 1},     // six entries on the bottom six rows
-        {KEY_PPAGE, 0, 5, 16, 1},  // nothing above the first page
-        {'x', 6, 27, 0, 2},       {KEY_NPAGE, 28, 49, 0, 3},
+        {0, 28, 49, 0, 3},             // opens on the last page
+        {'w', 6, 27, 0, 2},            // page up
+        {ZUB_KEY_UP, 0, 5, 16, 1},     // six entries on the bottom six rows
+        {ZUB_KEY_PPAGE, 0, 5, 16, 1},  // nothing above the first page
+        {'x', 6, 27, 0, 2},
+        {ZUB_KEY_NPAGE, 28, 49, 0, 3},
         {'z', 28, 49, 0, 3},  // nothing below the last page
     };
     for (const auto &s : steps) {
@@ -107,18 +107,18 @@ TEST_F(Chooser, NumbersOnATallTerminal) {
         std::vector<int> keys;
         int result;
     } cases[] = {
-        {{'1', '2'}, 12},                // 1 waits for a second digit
-        {{'7'}, 7},                      // no label 70 .. 79 on a page of 50
-        {{'4', '9'}, 49},                // 4 could begin 40 .. 49
-        {{'0', '5'}, 5},                 // 0 never finishes at once
-        {{'1', 13}, 1},                  // Enter keeps the typed digit
-        {{13}, -1},                      // Enter alone
-        {{'1', 27}, -1},                 // Esc forgets the typed digit
-        {{'1', 3}, -1},                  // so does Ctrl-C
-        {{'1', 8, '2', '3'}, 23},        // Backspace removes the digit
-        {{127, KEY_BACKSPACE, '9'}, 9},  // nothing to remove
-        {{'b'}, 2},                      // letters still work
-        {{'1', 'b'}, 1},                 // typed digits win over a letter
+        {{'1', '2'}, 12},                    // 1 waits for a second digit
+        {{'7'}, 7},                          // no label 70 .. 79 on a page of 50
+        {{'4', '9'}, 49},                    // 4 could begin 40 .. 49
+        {{'0', '5'}, 5},                     // 0 never finishes at once
+        {{'1', 13}, 1},                      // Enter keeps the typed digit
+        {{13}, -1},                          // Enter alone
+        {{'1', 27}, -1},                     // Esc forgets the typed digit
+        {{'1', 3}, -1},                      // so does Ctrl-C
+        {{'1', 8, '2', '3'}, 23},            // Backspace removes the digit
+        {{127, ZUB_KEY_BACKSPACE, '9'}, 9},  // nothing to remove
+        {{'b'}, 2},                          // letters still work
+        {{'1', 'b'}, 1},                     // typed digits win over a letter
     };
     for (const auto &c : cases) {
         open(50, 120, 1);
@@ -182,10 +182,11 @@ TEST_F(Chooser, SidewaysScrolling) {
     struct {
         int key, shift;
     } steps[] = {
-        {',', 0},         {KEY_LEFT, 0}, {'.', 1},      {KEY_RIGHT, 2}, {'>', 12},
-        {']', 22},        {'<', 12},     {'[', 2},      {'[', 0},       {5, 60},
-        {'>', 70},        {'>', 80},     {'>', 90},     {'>', 100},     {'.', 100},
-        {KEY_RIGHT, 100}, {1, 0},        {KEY_END, 60}, {KEY_HOME, 0},
+        {',', 0},  {ZUB_KEY_LEFT, 0}, {'.', 1},          {ZUB_KEY_RIGHT, 2},
+        {'>', 12}, {']', 22},         {'<', 12},         {'[', 2},
+        {'[', 0},  {5, 60},           {'>', 70},         {'>', 80},
+        {'>', 90}, {'>', 100},        {'.', 100},        {ZUB_KEY_RIGHT, 100},
+        {1, 0},    {ZUB_KEY_END, 60}, {ZUB_KEY_HOME, 0},
     };
     for (const auto &s : steps) {
         key(s.key);
