@@ -276,20 +276,26 @@ TEST(ChooserLayout, ScrollLimitOfNullArguments) {
         testing::internal::GetCapturedStderr());
 }
 
-// A full ring of 4 with lastadded 1 and current 0: shown oldest first, slots 2, 3, 0, 1.
+// A full ring of 4 with lastadded 1 and current 0, opened in d on 25 x 80: shown oldest
+// first, slots 2, 3, 0, 1.
+ZubStack *openRing(chooser_state *d, int useNumbers) {
+    ZubStack *stack = ZubStackNew(4);
+    for (const char *p : {"/s0", "/s1", "/s2", "/s3"}) addToZubStackDir(textNew(p), stack);
+    ZubStackSetLastadded(1, stack);
+    ZubStackSetCurrent(0, stack);
+    chooserInit(d, NULL, stack, 0, useNumbers);
+    chooserSetScreen(d, 25, 80);
+    chooserPreparePage(d, 1);
+    return stack;
+}
+
 TEST(ChooserStack, ChoiceMapsBackToTheSlot) {
     struct {
         int key, slot;
     } cases[] = {{'d', 1}, {'a', 2}, {'c', 0}, {'4', 1}, {'9', -1}, {27, -1}};
     for (const auto &c : cases) {
-        ZubStack *stack = ZubStackNew(4);
-        for (const char *p : {"/s0", "/s1", "/s2", "/s3"}) addToZubStackDir(textNew(p), stack);
-        ZubStackSetLastadded(1, stack);
-        ZubStackSetCurrent(0, stack);
         chooser_state d;
-        chooserInit(&d, NULL, stack, 0, c.key >= '0' && c.key <= '9');
-        chooserSetScreen(&d, 25, 80);
-        chooserPreparePage(&d, 1);
+        ZubStack *stack = openRing(&d, c.key >= '0' && c.key <= '9');
         EXPECT_EQ(2, d.stackStart);
         int slot;
         EXPECT_STREQ("/s2", chooserEntry(&d, 0, &slot));
@@ -548,20 +554,14 @@ TEST_F(ChooserFilter, OpeningForgetsTypedDigits) {
     EXPECT_EQ(-1, chooserResult(&d));
 }
 
-// The ring of ChooserStack (slots 2, 3, 0, 1 from the top), narrowed to /s1 and /s3.
+// The ring of openRing (slots 2, 3, 0, 1 from the top), narrowed to /s1 and /s3.
 TEST(ChooserStack, AFilteredChoiceMapsBackToTheSlot) {
     struct {
         int key, slot;
     } cases[] = {{'a', 3}, {'b', 1}, {'c', -99}, {'1', 3}, {'2', 1}, {'3', -1}};
     for (const auto &c : cases) {
-        ZubStack *stack = ZubStackNew(4);
-        for (const char *p : {"/s0", "/s1", "/s2", "/s3"}) addToZubStackDir(textNew(p), stack);
-        ZubStackSetLastadded(1, stack);
-        ZubStackSetCurrent(0, stack);
         chooser_state d;
-        chooserInit(&d, NULL, stack, 0, c.key >= '0' && c.key <= '9');
-        chooserSetScreen(&d, 25, 80);
-        chooserPreparePage(&d, 1);
+        ZubStack *stack = openRing(&d, c.key >= '0' && c.key <= '9');
         for (int k : std::vector<int>{'/', '[', '1', '3', ']', ZUB_KEY_RETURN}) chooserKey(&d, k);
         chooserPreparePage(&d, 0);
         int slot;
