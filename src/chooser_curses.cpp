@@ -161,8 +161,8 @@ static void displayRefresh(chooserScreen *scr, int reset) {
 
 static void drawChooser(const chooserScreen *scr) {
     const chooser_state *d = scr->d;
-    wclear(scr->scrollWin);
     wclear(scr->inputWin);
+    /* print_entries clears the list pad itself. */
     print_entries(scr->scrollWin, d->pageSize, d->topRow, d->list, d->stack, d->stackStart,
                   d->shown, d->firstShown, d->lastShown, d->useNumbers, d->shift);
 
