@@ -14,20 +14,12 @@ namespace {
 const char *const prompt = "Please choose one (<Enter> to abort):";
 const char *const done = "ZUB-DONE:";
 
-// The go script that changes to path.
-std::string goScript(std::string path) {
-    for (char &c : path)
-        if (c == '/') c = '\\';
-    return "@echo off\ncd \"" + path + "\"\n";
-}
+using zubtest::goScript;
 
 // zub with the arguments in a detached tmux, in home, with only home's environment.
 std::string zubCommand(const zubtest::ZubHome &home, const std::string &args,
                        const std::string &term = "screen") {
-    std::string command = "cd '" + home.home + "' && env -i";
-    for (auto &kv : home.env) command += " '" + kv.first + "=" + kv.second + "'";
-    return command + " TERM=" + term + " '" ZUB_BINARY "' " + args + "; echo " + done +
-           "$?; sleep 600";
+    return zubtest::zubCommand(home, home.home, term, args, done);
 }
 
 // A full ring of four directories slot0 .. slot3 in home's stack, the newest in slot 1 and
