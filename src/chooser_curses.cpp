@@ -32,9 +32,7 @@ static void print_list_normal(WINDOW *win, int pageSize, int row, nameset *list,
 static void print_list_stack(WINDOW *win, int pageSize, int row, ZubStack *stack, int start,
                              const int *shown, int from, int to, int numbers, int shift);
 static void drawFilter(WINDOW *win, const chooser_state *d, int row, int column);
-static void printLine(WINDOW *win, nameset *list, int index, int row, int shift, int *numbers);
-static void printStackLine(WINDOW *win, ZubStack *stack, int slot, int row, int shift,
-                           int *numbers);
+static void printStackLine(WINDOW *win, ZubStack *stack, int slot, int row, int shift, int numbers);
 static int printPath(WINDOW *win, const char *path, int row, int shift, int numbers);
 static int makePads(chooserScreen *scr);
 static void dropPads(chooserScreen *scr);
@@ -163,8 +161,8 @@ static void displayRefresh(chooserScreen *scr, int reset) {
 
 static void drawChooser(const chooserScreen *scr) {
     const chooser_state *d = scr->d;
-    wclear(scr->scrollWin);
     wclear(scr->inputWin);
+    /* print_entries clears the list pad itself. */
     print_entries(scr->scrollWin, d->pageSize, d->topRow, d->list, d->stack, d->stackStart,
                   d->shown, d->firstShown, d->lastShown, d->useNumbers, d->shift);
 
@@ -252,7 +250,7 @@ static void print_list_normal(WINDOW *win, int pageSize, int row, nameset *list,
     for (int k = 0, i = from; i <= to && k < pageSize; k++, i++) {
         chooserLabel(numbers, k, label);
         mvwprintw(win, row + k, 0, "%s", label);
-        printLine(win, list, shown ? shown[i] : i, row + k, shift, &numbers);
+        printPath(win, elementAtNamesetArray(shown ? shown[i] : i, list), row + k, shift, numbers);
     }
 }
 
@@ -265,17 +263,13 @@ static void print_list_stack(WINDOW *win, int pageSize, int row, ZubStack *stack
         chooserLabel(numbers, k, label);
         mvwprintw(win, row + k, 0, "%s", label);
         printStackLine(win, stack, (start + (shown ? shown[i] : i)) % size, row + k, shift,
-                       &numbers);
+                       numbers);
     }
 }
 
-static void printLine(WINDOW *win, nameset *list, int index, int row, int shift, int *numbers) {
-    printPath(win, elementAtNamesetArray(index, list), row, shift, *numbers);
-}
-
 static void printStackLine(WINDOW *win, ZubStack *stack, int slot, int row, int shift,
-                           int *numbers) {
-    int end = printPath(win, elementAtZubStackDir(slot, stack), row, shift, *numbers);
+                           int numbers) {
+    int end = printPath(win, elementAtZubStackDir(slot, stack), row, shift, numbers);
     if (end >= 0 && slot == ZubStackGetCurrent(stack) && chooserMarkerFits(end, COLS))
         waddnstr(win, " *", -1);
 }
@@ -292,5 +286,3 @@ static int printPath(WINDOW *win, const char *path, int row, int shift, int numb
     zub_waddshown(win, path + start, n);
     return column + used;
 }
-
-/* n bytes of text at the cursor, control bytes as '?'. */

@@ -18,20 +18,22 @@ static int showStack(ZubStack *stack, int stdoutFlags);
 static int askChoice(const char *prompt);
 static void dumpList(nameset *list, int count);
 
-int display_list(nameset *list, int isPerfect, int useNumbers, int stdoutFlags) {
+/* The list, or the stack when list is NULL: full screen first unless standard output was
+ * asked for, the plain chooser when the terminal cannot be used (-2). */
+static int choose(nameset *list, ZubStack *stack, int isPerfect, int useNumbers, int stdoutFlags) {
     if (stdoutFlags == 0) {
-        int result = display_list_curses(list, NULL, isPerfect, useNumbers);
+        int result = display_list_curses(list, stack, isPerfect, useNumbers);
         if (result != -2) return result;
     }
-    return display_list_stdout(list, NULL, isPerfect, stdoutFlags);
+    return display_list_stdout(list, stack, isPerfect, stdoutFlags);
+}
+
+int display_list(nameset *list, int isPerfect, int useNumbers, int stdoutFlags) {
+    return choose(list, NULL, isPerfect, useNumbers, stdoutFlags);
 }
 
 int stack_print(ZubStack *stack, int useNumbers, int stdoutFlags) {
-    if (stdoutFlags == 0) {
-        int choice = display_list_curses(NULL, stack, 0, useNumbers);
-        if (choice != -2) return choice;
-    }
-    return display_list_stdout(NULL, stack, 0, stdoutFlags);
+    return choose(NULL, stack, 0, useNumbers, stdoutFlags);
 }
 
 int display_list_stdout(nameset *list, ZubStack *stack, int isPerfect, int stdoutFlags) {

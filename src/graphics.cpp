@@ -11,6 +11,7 @@
 #include "browser.h"
 #include "colors.h"
 #include "common.h"
+#include "graphics_draw.h"
 #include "showtext.h"
 #include "terminal.h"
 #include "treedraw.h"
@@ -34,6 +35,7 @@ static void makePads(browserScreen *scr);
 static void makePads(browserScreen *scr) {
     browserSetScreen(scr->b, LINES, COLS);
     scr->scrollWin = scr->b->height > 0 ? newpad(scr->b->height, COLS) : NULL;
+    if (scr->scrollWin) scrollok(scr->scrollWin, TRUE);
     scr->inputWin = newpad(3, COLS);
     if (scr->b->flags & GFX_COLOR) {
         colorbox(scr->scrollWin, ZUB_PAIR_TREE | A_BOLD, 0);
@@ -46,7 +48,6 @@ static void followSize(browserScreen *scr) {
     if (scr->scrollWin) delwin(scr->scrollWin);
     if (scr->inputWin) delwin(scr->inputWin);
     makePads(scr);
-    if (scr->scrollWin) scrollok(scr->scrollWin, TRUE);
     wrefresh(stdscr);
     if (scr->scrollWin && scr->inputWin) {
         browserSettleView(scr->b, 0, 1);
@@ -233,7 +234,6 @@ char *selectANode(dirnode *tree, int *homeFromEnv, int ignoreCase, int graphicsF
         fputs(_("Zub: error creating scroll window.\n"), stderr);
         return NULL;
     }
-    scrollok(scr.scrollWin, TRUE);
     wrefresh(stdscr);
     browserSettleView(&state, 0, 1);
     drawBrowser(&state, scr.scrollWin, scr.inputWin);

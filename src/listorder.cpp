@@ -255,7 +255,8 @@ static int sortInBuckets(char *const *in, char **out, int n, int threads) {
 void sort_list(nameset *list) {
     if (!list) return;
     int n = getSizeOfNamesetArray(list);
-    if (n > 1 && sort_is_bytewise()) {
+    if (n < 2) return;
+    if (sort_is_bytewise()) {
         KeyedText *keyed = (KeyedText *)malloc((size_t)n * sizeof *keyed);
         if (keyed == NULL) malloc_error("sort_list()");
         for (int i = 0; i < n; i++) keyed[i].text = list->array[i];
@@ -264,7 +265,6 @@ void sort_list(nameset *list) {
         free(keyed);
         return;
     }
-    if (n < 2) return;
     /* Sorted by the cheaper comparison; where the full one finds a tie or a disagreement,
      * sorted again from the first order by the full one, as ssort does. */
     int spare = spareThreads(n);

@@ -51,20 +51,23 @@ typedef struct Option {
     int param;
 } Option;
 
+/* A setting: the row's param becomes the field's value. */
+template <int zub_run::*Field>
+static int setTo(zub_run *r, const char *, int value) {
+    r->*Field = value;
+    return GO_ON;
+}
+
+/* A setting of bits: the row's param is added to the field's. */
+template <int zub_run::*Field>
+static int addBits(zub_run *r, const char *, int bits) {
+    r->*Field |= bits;
+    return GO_ON;
+}
+
 static int addPath(zub_run *r, const char *text, int param);
 static int banPath(zub_run *r, const char *text, int param);
 static int action(zub_run *r, const char *text, int param);
-static int setDirect(zub_run *r, const char *text, int param);
-static int setGraphics(zub_run *r, const char *text, int param);
-static int noGoScript(zub_run *r, const char *text, int param);
-static int setIgnoreCase(zub_run *r, const char *text, int param);
-static int setJustGo(zub_run *r, const char *text, int param);
-static int setKeepPaths(zub_run *r, const char *text, int param);
-static int setNumbers(zub_run *r, const char *text, int param);
-static int setStdout(zub_run *r, const char *text, int param);
-static int setQuiet(zub_run *r, const char *text, int param);
-static int setVerbose(zub_run *r, const char *text, int param);
-static int setWildOnly(zub_run *r, const char *text, int param);
 static int scanHome(zub_run *r, const char *text, int param);
 static int showHelp(zub_run *r, const char *text, int param);
 static int showVersion(zub_run *r, const char *text, int param);
@@ -96,7 +99,7 @@ static const Option options[] = {
     {"-aa", NULL, ARG_NONE, N_("Add current and all parent paths to treefile"), addPath, NULL, 1},
     {"-A", NULL, ARG_NEXT, N_("Add tree from <path>"), action, scanInto, 0},
     {"-b", NULL, ARG_NONE, N_("Ban current path"), banPath, NULL, 0},
-    {"-c", NULL, ARG_NONE, N_("direct CD mode"), setDirect, NULL, 0},
+    {"-c", NULL, ARG_NONE, N_("direct CD mode"), setTo<&zub_run::directCd>, NULL, 1},
     {"-d", NULL, ARG_NEXT, N_("set <drive> for stack & go files (DOS)"), NULL, stackDrive, 0},
     {"-e", NULL, ARG_NONE, N_("add current path to Extra treefile"), addPath, NULL, 2},
     {"-ee", NULL, ARG_NONE, N_("add current and all parent paths to Extra treefile"), addPath, NULL,
@@ -104,29 +107,32 @@ static const Option options[] = {
     {"-E", NULL, ARG_NEXT, N_("add tree from <path> to Extra treefile"), action, scanInto, 1},
     {"-f", NULL, ARG_NEXT, N_("use extra treeFile"), NULL, treeFileOption, 1},
     {"+f", NULL, ARG_NEXT, N_("add extra treeFile"), NULL, treeFileOption, 0},
-    {"-g", NULL, ARG_NONE, N_("Graphics"), setGraphics, NULL, GFX_BROWSE},
-    {"-ga", NULL, ARG_NONE, N_("Graphics, alternative navigation"), setGraphics, NULL,
-     GFX_BROWSE | GFX_ALTNAV},
-    {"-gc", NULL, ARG_NONE, N_("Graphics, centered"), setGraphics, NULL, GFX_BROWSE | GFX_CENTER},
-    {"-gd", NULL, ARG_NONE, N_("Graphics, dump tree"), setGraphics, NULL, GFX_BROWSE | GFX_DUMP},
+    {"-g", NULL, ARG_NONE, N_("Graphics"), addBits<&zub_run::graphicsFlags>, NULL, GFX_BROWSE},
+    {"-ga", NULL, ARG_NONE, N_("Graphics, alternative navigation"),
+     addBits<&zub_run::graphicsFlags>, NULL, GFX_BROWSE | GFX_ALTNAV},
+    {"-gc", NULL, ARG_NONE, N_("Graphics, centered"), addBits<&zub_run::graphicsFlags>, NULL,
+     GFX_BROWSE | GFX_CENTER},
+    {"-gd", NULL, ARG_NONE, N_("Graphics, dump tree"), addBits<&zub_run::graphicsFlags>, NULL,
+     GFX_BROWSE | GFX_DUMP},
     {"-G", NULL, ARG_NEXT, N_("set path Go-script"), NULL, goScriptDir, 0},
-    {"-GN", NULL, ARG_NONE, N_("No Go-script"), noGoScript, NULL, 0},
+    {"-GN", NULL, ARG_NONE, N_("No Go-script"), setTo<&zub_run::useGoScript>, NULL, 0},
     {"-h", "--help", ARG_NONE, N_("show this Help"), showHelp, NULL, ZUB_END_DONE},
-    {"-i", NULL, ARG_NONE, N_("Ignore case"), setIgnoreCase, NULL, 1},
-    {"+i", NULL, ARG_NONE, N_("Regard case"), setIgnoreCase, NULL, 0},
-    {"-j", NULL, ARG_NONE, N_("Just go mode"), setJustGo, NULL, 0},
-    {"-K", NULL, ARG_NONE, N_("Colors"), setGraphics, NULL, GFX_COLOR},
-    {"-k", NULL, ARG_NONE, N_("Keep paths"), setKeepPaths, NULL, 0},
+    {"-i", NULL, ARG_NONE, N_("Ignore case"), setTo<&zub_run::ignoreCase>, NULL, 1},
+    {"+i", NULL, ARG_NONE, N_("Regard case"), setTo<&zub_run::ignoreCase>, NULL, 0},
+    {"-j", NULL, ARG_NONE, N_("Just go mode"), setTo<&zub_run::justGo>, NULL, 1},
+    {"-K", NULL, ARG_NONE, N_("Colors"), addBits<&zub_run::graphicsFlags>, NULL, GFX_COLOR},
+    {"-k", NULL, ARG_NONE, N_("Keep paths"), setTo<&zub_run::keepPaths>, NULL, 1},
     {"-l", NULL, ARG_NEXT, N_("aLias current directory"), NULL, aliasHere, 0},
     {"-L", NULL, ARG_NONE, N_("print software License"), showLicense, NULL, 0},
     {"-m", NULL, ARG_NEXT, N_("Make <dir>, add to treefile"), action, makeDirOption, 0},
     {"-M", NULL, ARG_NEXT, N_("Make <dir>, add to extra treefile"), action, makeDirOption, 1},
     {"-n", NULL, ARG_NEXT, N_("use relative treefile in <path>"), NULL, relativeOption, 1},
     {"+n", NULL, ARG_NEXT, N_("add relative treefile in <path>"), NULL, relativeOption, 0},
-    {"-N", NULL, ARG_NONE, N_("use Numbers"), setNumbers, NULL, 0},
-    {"-o", NULL, ARG_NONE, N_("use stdOut"), setStdout, NULL, OUT_STDOUT},
-    {"-od", NULL, ARG_NONE, N_("dump matches"), setStdout, NULL, OUT_STDOUT | OUT_DUMP},
-    {"-q", NULL, ARG_NONE, N_("Quieter operation"), setQuiet, NULL, 0},
+    {"-N", NULL, ARG_NONE, N_("use Numbers"), setTo<&zub_run::useNumbers>, NULL, 1},
+    {"-o", NULL, ARG_NONE, N_("use stdOut"), addBits<&zub_run::stdoutFlags>, NULL, OUT_STDOUT},
+    {"-od", NULL, ARG_NONE, N_("dump matches"), addBits<&zub_run::stdoutFlags>, NULL,
+     OUT_STDOUT | OUT_DUMP},
+    {"-q", NULL, ARG_NONE, N_("Quieter operation"), setTo<&zub_run::quiet>, NULL, 1},
     {"-r", NULL, ARG_NEXT, N_("Remove <dir>"), action, removeDir, 0},
     {"-rmtree", NULL, ARG_NEXT, N_("Remove <dir> recursive"), action, removeDir, 1},
     {"-s", NULL, ARG_NONE, N_("Scan disk from $HOME"), scanHome, NULL, 0},
@@ -135,9 +141,9 @@ static const Option options[] = {
      scanRelative, 0},
     {"-u", NULL, ARG_NEXT, N_("use <user> treefile"), NULL, usersOption, 1},
     {"+u", NULL, ARG_NEXT, N_("add <user> treefile"), NULL, usersOption, 0},
-    {"-v", "--verbose", ARG_NONE, N_("Verbose operation"), setVerbose, NULL, 0},
+    {"-v", "--verbose", ARG_NONE, N_("Verbose operation"), setTo<&zub_run::verbose>, NULL, 1},
     {"-V", "--version", ARG_NONE, N_("print Version info"), showVersion, NULL, 0},
-    {"-w", NULL, ARG_NONE, N_("Wild matching only"), setWildOnly, NULL, 0},
+    {"-w", NULL, ARG_NONE, N_("Wild matching only"), setTo<&zub_run::wildOnly>, NULL, 1},
     {"-x", NULL, ARG_NEXT_ANY, N_("eXclude <path> during disk scan"), NULL, excludePath, 0},
     {"-xf", NULL, ARG_NEXT_ANY, N_("eXclude paths from <file>"), NULL, excludePath, 1},
     {"-z", NULL, ARG_NEXT, N_("set max stack siZe"), NULL, stackSize, 0},
@@ -146,7 +152,7 @@ static const Option options[] = {
     {"=", NULL, ARG_NONE, N_("Show stack"), stackShow, NULL, 0},
     /* Spellings kept for old habits. */
     {"-B", NULL, ARG_NONE, NULL, banPath, NULL, 0},
-    {"-C", NULL, ARG_NONE, NULL, setDirect, NULL, 0},
+    {"-C", NULL, ARG_NONE, NULL, setTo<&zub_run::directCd>, NULL, 1},
 };
 
 static const size_t optionCount = sizeof options / sizeof options[0];
@@ -256,61 +262,6 @@ static int banPath(zub_run *r, const char *, int) {
 /* An option whose value acts: without a value the run still counts as one that acted. */
 static int action(zub_run *r, const char *, int) {
     r->actionTaken = 1;
-    return GO_ON;
-}
-
-static int setDirect(zub_run *r, const char *, int) {
-    r->directCd = 1;
-    return GO_ON;
-}
-
-static int setGraphics(zub_run *r, const char *, int bits) {
-    r->graphicsFlags |= bits;
-    return GO_ON;
-}
-
-static int noGoScript(zub_run *r, const char *, int) {
-    r->useGoScript = 0;
-    return GO_ON;
-}
-
-static int setIgnoreCase(zub_run *r, const char *, int on) {
-    r->ignoreCase = on;
-    return GO_ON;
-}
-
-static int setJustGo(zub_run *r, const char *, int) {
-    r->justGo = 1;
-    return GO_ON;
-}
-
-static int setKeepPaths(zub_run *r, const char *, int) {
-    r->keepPaths = 1;
-    return GO_ON;
-}
-
-static int setNumbers(zub_run *r, const char *, int) {
-    r->useNumbers = 1;
-    return GO_ON;
-}
-
-static int setStdout(zub_run *r, const char *, int bits) {
-    r->stdoutFlags |= bits;
-    return GO_ON;
-}
-
-static int setQuiet(zub_run *r, const char *, int) {
-    r->quiet = 1;
-    return GO_ON;
-}
-
-static int setVerbose(zub_run *r, const char *, int) {
-    r->verbose = 1;
-    return GO_ON;
-}
-
-static int setWildOnly(zub_run *r, const char *, int) {
-    r->wildOnly = 1;
     return GO_ON;
 }
 

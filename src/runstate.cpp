@@ -10,9 +10,14 @@
 static void addPieces(nameset *set, const char *list, int wrap);
 
 void releaseRun(zub_run *r) {
-    zub_exit(r->perfectList, r->wildList, r->extraFiles, r->banList, r->relativeFiles, r->stack,
-             r->excludeList);
+    freeNameset(r->perfectList, 1);
+    freeNameset(r->wildList, 1);
+    freeNameset(r->extraFiles, 1);
+    freeNameset(r->banList, 1);
+    freeNameset(r->relativeFiles, 1);
+    freeNameset(r->excludeList, 1);
     freeNameset(r->filterList, 1);
+    freeZubStack(r->stack, 1);
     freeDirnode(r->browserTree, 1);
     freeDupIndex(r->perfectIndex);
     freeDupIndex(r->wildIndex);
@@ -23,18 +28,6 @@ void releaseRun(zub_run *r) {
     r->stack = NULL;
     r->browserTree = NULL;
     r->perfectIndex = r->wildIndex = NULL;
-}
-
-int zub_exit(nameset *perfectList, nameset *wildList, nameset *extraFiles, nameset *banList,
-             nameset *relativeFiles, ZubStack *stack, nameset *excludeList) {
-    freeNameset(perfectList, 1);
-    freeNameset(wildList, 1);
-    freeNameset(extraFiles, 1);
-    freeNameset(banList, 1);
-    freeNameset(relativeFiles, 1);
-    freeNameset(excludeList, 1);
-    freeZubStack(stack, 1);
-    return 0;
 }
 
 /* Splits list at ';' and appends each piece, wrapped in '*' when wrap is set. */

@@ -82,9 +82,6 @@ typedef struct zub_run {
 
 /* Frees every list, index and tree of the run (each may be NULL) and leaves NULL behind. */
 void releaseRun(zub_run *r);
-/* Frees the seven lists and the stack; returns 0. */
-int zub_exit(nameset *perfectList, nameset *wildList, nameset *extraFiles, nameset *banList,
-             nameset *relativeFiles, ZubStack *stack, nameset *excludeList);
 /* Appends each ';'-separated piece of list (NULL: none), made a path; the filter form
  * wraps each piece in '*'. Empty pieces and pieces too long for a path are skipped. */
 void addListToNameset(nameset *set, const char *list);

@@ -611,12 +611,16 @@ static size_t childHash(const dirnode *parent, const char *name) {
     return (size_t)(h ^ (h >> 29));
 }
 
+static void indexPlace(dirnode **table, size_t size, dirnode *child) {
+    size_t mask = size - 1;
+    size_t i = childHash(child->parent, child->name) & mask;
+    while (table[i]) i = (i + 1) & mask;
+    table[i] = child;
+}
+
 static void indexInsert(dirnode *child) {
     if ((buildIndexUsed + 1) * 2 > buildIndexSize) indexGrow();
-    size_t mask = buildIndexSize - 1;
-    size_t i = childHash(child->parent, child->name) & mask;
-    while (buildIndex[i]) i = (i + 1) & mask;
-    buildIndex[i] = child;
+    indexPlace(buildIndex, buildIndexSize, child);
     buildIndexUsed++;
 }
 
@@ -626,13 +630,8 @@ static void indexGrow(void) {
     buildIndexSize *= 2;
     buildIndex = (dirnode **)calloc(buildIndexSize, sizeof *buildIndex);
     if (!buildIndex) malloc_error("buildTreeFromNameset()");
-    size_t mask = buildIndexSize - 1;
-    for (size_t k = 0; k < oldSize; k++) {
-        if (!old[k]) continue;
-        size_t i = childHash(old[k]->parent, old[k]->name) & mask;
-        while (buildIndex[i]) i = (i + 1) & mask;
-        buildIndex[i] = old[k];
-    }
+    for (size_t k = 0; k < oldSize; k++)
+        if (old[k]) indexPlace(buildIndex, buildIndexSize, old[k]);
     free(old);
 }
 

@@ -43,6 +43,7 @@ typedef struct TreeSource {
 static int startUp(zub_run *r);
 static enum zub_ending road(zub_run *r);
 static TreeSource *treeSources(const zub_run *r, int *count);
+static TreeSearch runSearch(zub_run *r);
 static void searchSources(zub_run *r, const TreeSource *sources, int count);
 static enum zub_ending browse(zub_run *r);
 static enum zub_ending chooseFrom(zub_run *r, nameset *list, int isPerfect);
@@ -283,10 +284,15 @@ static TreeSource *treeSources(const zub_run *r, int *count) {
     return sources;
 }
 
+/* The search for the run's fragment into its perfect and wild lists. */
+static TreeSearch runSearch(zub_run *r) {
+    return TreeSearch{r->dirArg,  r->ignoreCase, r->wildOnly,     r->perfectList, r->wildList,
+                      r->banList, r->filterList, r->perfectIndex, r->wildIndex};
+}
+
 /* Each tree file searched for the fragment into the run's perfect and wild lists. */
 static void searchSources(zub_run *r, const TreeSource *sources, int count) {
-    TreeSearch search = {r->dirArg,  r->ignoreCase, r->wildOnly,     r->perfectList, r->wildList,
-                         r->banList, r->filterList, r->perfectIndex, r->wildIndex};
+    TreeSearch search = runSearch(r);
     for (int i = 0; i < count; i++) {
         if (sources[i].optional && !fileReadable(sources[i].file)) continue;
         searchTreeFile(&search, sources[i].file, sources[i].relative);
@@ -312,8 +318,7 @@ static void searchVisits(zub_run *r) {
     const char **paths = (const char **)malloc(v->size * sizeof *paths);
     if (!paths) malloc_error("searchVisits()");
     for (size_t i = 0; i < v->size; i++) paths[i] = v->items[i].path;
-    TreeSearch search = {r->dirArg,  r->ignoreCase, r->wildOnly,     r->perfectList, r->wildList,
-                         r->banList, r->filterList, r->perfectIndex, r->wildIndex};
+    TreeSearch search = runSearch(r);
     searchPaths(&search, paths, v->size);
     free(paths);
 }

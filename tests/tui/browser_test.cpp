@@ -32,10 +32,9 @@ struct Browser {
             list += home.home + path + "\n";
         }
         zubtest::write_file(home.file("treedata.zub"), list);
-        std::string command = "cd '" + home.home + "/" + cwd + "' && env -i";
-        for (auto &kv : home.env) command += " '" + kv.first + "=" + kv.second + "'";
-        command += " TERM=xterm '" ZUB_BINARY "' " + options + "; echo " + done + "$?; sleep 600";
-        tmux.reset(new zubtest::Tmux(command, width, height));
+        tmux.reset(new zubtest::Tmux(
+            zubtest::zubCommand(home, home.home + "/" + cwd, "xterm", options, done), width,
+            height));
     }
     ::testing::AssertionResult started() { return tmux->waitFor("= search forward"); }
     /* The run has ended with status (0: a directory was chosen, 1: left without one). */
@@ -44,10 +43,7 @@ struct Browser {
     }
     /* The go script's cd line for a directory below home. */
     std::string goTo(const std::string &rel) {
-        std::string path = home.home + (rel.empty() ? "" : "/" + rel);
-        for (char &c : path)
-            if (c == '/') c = '\\';
-        return "@echo off\ncd \"" + path + "\"\n";
+        return zubtest::goScript(home.home + (rel.empty() ? "" : "/" + rel));
     }
     std::string statusPath(int height = 24) { return tmux->row(height - 2); }
 };

@@ -14,6 +14,26 @@ namespace {
 const char *const prompt = "Please choose one (<Enter> to abort):";
 const char *const done = "ZUB-DONE:";
 
+using zubtest::goScript;
+
+// zub with the arguments in a detached tmux, in home, with only home's environment.
+std::string zubCommand(const zubtest::ZubHome &home, const std::string &args,
+                       const std::string &term = "screen") {
+    return zubtest::zubCommand(home, home.home, term, args, done);
+}
+
+// A full ring of four directories slot0 .. slot3 in home's stack, the newest in slot 1 and
+// the current one slot 0: shown as slots 2, 3, 0, 1 from the top.
+void writeRing(const zubtest::ZubHome &home, std::string slot[4]) {
+    std::string stack = "1 0\n";
+    for (int i = 0; i < 4; i++) {
+        slot[i] = home.home + "/slot" + std::to_string(i);
+        zubtest::make_dirs(slot[i]);
+        stack += slot[i] + "\n";
+    }
+    zubtest::write_file(home.file("stack.zub"), stack);
+}
+
 struct Chooser {
     zubtest::ZubHome home;
     std::unique_ptr<zubtest::Tmux> tmux;
@@ -31,11 +51,7 @@ struct Chooser {
         }
         zubtest::write_file(home.file("treedata.zub"), list);
         if (prepare) prepare(*this);
-        std::string command = "cd '" + home.home + "' && env -i";
-        for (auto &kv : home.env) command += " '" + kv.first + "=" + kv.second + "'";
-        command += " TERM=" + term + " '" ZUB_BINARY "' " + options + " src; echo " + done +
-                   "$?; sleep 600";
-        tmux.reset(new zubtest::Tmux(command, width, height));
+        tmux.reset(new zubtest::Tmux(zubCommand(home, options + " src", term), width, height));
     }
     std::string path(int i) const {
         char name[32];
@@ -43,12 +59,7 @@ struct Chooser {
         return home.home + name;
     }
     /* The go script that changes to entry i (from 1). */
-    std::string goTo(int i) const {
-        std::string p = path(i);
-        for (char &c : p)
-            if (c == '/') c = '\\';
-        return "@echo off\ncd \"" + p + "\"\n";
-    }
+    std::string goTo(int i) const { return goScript(path(i)); }
     /* The run has ended with status (0: a choice was made, 1: left without one). */
     ::testing::AssertionResult ended(int status = 0) {
         return tmux->waitFor(std::string(done) + std::to_string(status));
@@ -178,18 +189,8 @@ namespace {
 TEST(Chooser, TheStackOldestFirstWithTheCurrentEntryMarked) {
     zubtest::ZubHome home;
     std::string slot[4];
-    std::string stack = "1 0\n";
-    for (int i = 0; i < 4; i++) {
-        slot[i] = home.home + "/slot" + std::to_string(i);
-        zubtest::make_dirs(slot[i]);
-        stack += slot[i] + "\n";
-    }
-    zubtest::write_file(home.file("stack.zub"), stack);
-    std::string command = "cd '" + home.home + "' && env -i";
-    for (auto &kv : home.env) command += " '" + kv.first + "=" + kv.second + "'";
-    command += " TERM=screen '" ZUB_BINARY "' -z 4 =; echo " + std::string(done) + "$?; sleep 600";
-    zubtest::Tmux tmux(command, 80, 24);
-    // A full ring of four whose newest path is in slot 1: slots 2, 3, 0, 1 from the top.
+    writeRing(home, slot);
+    zubtest::Tmux tmux(zubCommand(home, "-z 4 ="), 80, 24);
     ASSERT_TRUE(tmux.waitFor("d " + slot[1]));
     EXPECT_EQ("a " + slot[2], tmux.row(17));
     EXPECT_EQ("b " + slot[3], tmux.row(18));
@@ -198,30 +199,13 @@ TEST(Chooser, TheStackOldestFirstWithTheCurrentEntryMarked) {
     EXPECT_EQ("", tmux.row(22));  // no heading for the stack
     tmux.keys("d");
     ASSERT_TRUE(tmux.waitFor(std::string(done) + "0"));
-    std::string go = slot[1];
-    for (char &c : go)
-        if (c == '/') c = '\\';
-    EXPECT_EQ("@echo off\ncd \"" + go + "\"\n", home.go());
+    EXPECT_EQ(goScript(slot[1]), home.go());
     EXPECT_EQ(zubtest::read_file(home.file("stack.zub")).substr(0, 4), "1 1\n");
 }
 
 }  // namespace
 
 namespace {
-
-// The go script that changes to path.
-std::string goScript(std::string path) {
-    for (char &c : path)
-        if (c == '/') c = '\\';
-    return "@echo off\ncd \"" + path + "\"\n";
-}
-
-// zub with the arguments in a detached tmux, in home, with only home's environment.
-std::string zubCommand(const zubtest::ZubHome &home, const std::string &args) {
-    std::string command = "cd '" + home.home + "' && env -i";
-    for (auto &kv : home.env) command += " '" + kv.first + "=" + kv.second + "'";
-    return command + " TERM=screen '" ZUB_BINARY "' " + args + "; echo " + done + "$?; sleep 600";
-}
 
 /* 300 directories p001/src .. p300/src and one more, Needle-Eye/src: 301 perfect matches
  * of "src", 15 pages of them. */
@@ -309,13 +293,7 @@ TEST(ChooserFilter, AFilterMatchingNothingShowsNoneAndTheChooserStays) {
 TEST(ChooserFilter, TheStackNarrowedPicksTheRightSlot) {
     zubtest::ZubHome home;
     std::string slot[4];
-    std::string stack = "1 0\n";
-    for (int i = 0; i < 4; i++) {
-        slot[i] = home.home + "/slot" + std::to_string(i);
-        zubtest::make_dirs(slot[i]);
-        stack += slot[i] + "\n";
-    }
-    zubtest::write_file(home.file("stack.zub"), stack);
+    writeRing(home, slot);
     zubtest::Tmux tmux(zubCommand(home, "-z 4 ="), 80, 24);
     // Slots 2, 3, 0, 1 from the top; the filter keeps 3 and 0.
     ASSERT_TRUE(tmux.waitFor("d " + slot[1]));

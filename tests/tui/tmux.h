@@ -78,6 +78,23 @@ struct Tmux {
     }
 };
 
+/* The go script that changes to path. */
+inline std::string goScript(std::string path) {
+    for (char &c : path)
+        if (c == '/') c = '\\';
+    return "@echo off\ncd \"" + path + "\"\n";
+}
+
+/* zub with args, run in dir with only home's environment and terminal type term; when it
+ * ends, done and its exit status are printed and the pane stays open. */
+inline std::string zubCommand(const ZubHome &home, const std::string &dir, const std::string &term,
+                              const std::string &args, const std::string &done) {
+    std::string command = "cd '" + dir + "' && env -i";
+    for (auto &kv : home.env) command += " '" + kv.first + "=" + kv.second + "'";
+    return command + " TERM=" + term + " '" ZUB_BINARY "' " + args + "; echo " + done +
+           "$?; sleep 600";
+}
+
 }  // namespace zubtest
 
 #endif

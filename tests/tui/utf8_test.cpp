@@ -38,12 +38,7 @@ bool haveLocale(const char *name) {
     return ok;
 }
 
-std::string goScript(const std::string &path) {
-    std::string p = path;
-    for (char &c : p)
-        if (c == '/') c = '\\';
-    return "@echo off\ncd \"" + p + "\"\n";
-}
+using zubtest::goScript;
 
 /* A home with one directory per name, each holding src, all listed in the tree file; start()
  * runs zub there in tmux with the locale given to both. */
@@ -63,10 +58,9 @@ struct Session {
     }
     void start(const std::string &args, int width = 80, int height = 24,
                const std::string &cwd = "") {
-        std::string command = "cd '" + home.home + cwd + "' && env -i";
-        for (auto &kv : home.env) command += " '" + kv.first + "=" + kv.second + "'";
-        command += " TERM=xterm '" ZUB_BINARY "' " + args + "; echo " + done + "$?; sleep 600";
-        tmux.reset(new zubtest::Tmux(command, width, height, locale));
+        tmux.reset(
+            new zubtest::Tmux(zubtest::zubCommand(home, home.home + cwd, "xterm", args, done),
+                              width, height, locale));
     }
     std::string dir(const Name &n) const { return home.home + "/" + n.bytes; }
     /* The rows of the screen, trailing blanks removed. */

@@ -1,7 +1,6 @@
 // The full-screen chooser's page arithmetic, key handling and layout, without a terminal.
 #include "chooser.h"
 
-#include <curses.h>
 #include <gtest/gtest.h>
 #include <locale.h>
 
@@ -57,11 +56,12 @@ TEST_F(Chooser, PagesOfFiftyWithLetters) {
     struct {
         int key, first, last, topRow, page;
     } steps[] = {
-        {0, 28, 49, 0, 3},         // opens on the last page
-        {'w', 6, 27, 0, 2},        // page up
-        {KEY_UP, 0, 5, 16, 1},     // six entries on the bottom six rows
-        {KEY_PPAGE, 0, 5, 16, 1},  // nothing above the first page
-        {'x', 6, 27, 0, 2},       {KEY_NPAGE, 28, 49, 0, 3},
+        {0, 28, 49, 0, 3},             // opens on the last page
+        {'w', 6, 27, 0, 2},            // page up
+        {ZUB_KEY_UP, 0, 5, 16, 1},     // six entries on the bottom six rows
+        {ZUB_KEY_PPAGE, 0, 5, 16, 1},  // nothing above the first page
+        {'x', 6, 27, 0, 2},
+        {ZUB_KEY_NPAGE, 28, 49, 0, 3},
         {'z', 28, 49, 0, 3},  // nothing below the last page
     };
     for (const auto &s : steps) {
@@ -107,18 +107,18 @@ TEST_F(Chooser, NumbersOnATallTerminal) {
         std::vector<int> keys;
         int result;
     } cases[] = {
-        {{'1', '2'}, 12},                // 1 waits for a second digit
-        {{'7'}, 7},                      // no label 70 .. 79 on a page of 50
-        {{'4', '9'}, 49},                // 4 could begin 40 .. 49
-        {{'0', '5'}, 5},                 // 0 never finishes at once
-        {{'1', 13}, 1},                  // Enter keeps the typed digit
-        {{13}, -1},                      // Enter alone
-        {{'1', 27}, -1},                 // Esc forgets the typed digit
-        {{'1', 3}, -1},                  // so does Ctrl-C
-        {{'1', 8, '2', '3'}, 23},        // Backspace removes the digit
-        {{127, KEY_BACKSPACE, '9'}, 9},  // nothing to remove
-        {{'b'}, 2},                      // letters still work
-        {{'1', 'b'}, 1},                 // typed digits win over a letter
+        {{'1', '2'}, 12},                    // 1 waits for a second digit
+        {{'7'}, 7},                          // no label 70 .. 79 on a page of 50
+        {{'4', '9'}, 49},                    // 4 could begin 40 .. 49
+        {{'0', '5'}, 5},                     // 0 never finishes at once
+        {{'1', 13}, 1},                      // Enter keeps the typed digit
+        {{13}, -1},                          // Enter alone
+        {{'1', 27}, -1},                     // Esc forgets the typed digit
+        {{'1', 3}, -1},                      // so does Ctrl-C
+        {{'1', 8, '2', '3'}, 23},            // Backspace removes the digit
+        {{127, ZUB_KEY_BACKSPACE, '9'}, 9},  // nothing to remove
+        {{'b'}, 2},                          // letters still work
+        {{'1', 'b'}, 1},                     // typed digits win over a letter
     };
     for (const auto &c : cases) {
         open(50, 120, 1);
@@ -182,10 +182,11 @@ TEST_F(Chooser, SidewaysScrolling) {
     struct {
         int key, shift;
     } steps[] = {
-        {',', 0},         {KEY_LEFT, 0}, {'.', 1},      {KEY_RIGHT, 2}, {'>', 12},
-        {']', 22},        {'<', 12},     {'[', 2},      {'[', 0},       {5, 60},
-        {'>', 70},        {'>', 80},     {'>', 90},     {'>', 100},     {'.', 100},
-        {KEY_RIGHT, 100}, {1, 0},        {KEY_END, 60}, {KEY_HOME, 0},
+        {',', 0},  {ZUB_KEY_LEFT, 0}, {'.', 1},          {ZUB_KEY_RIGHT, 2},
+        {'>', 12}, {']', 22},         {'<', 12},         {'[', 2},
+        {'[', 0},  {5, 60},           {'>', 70},         {'>', 80},
+        {'>', 90}, {'>', 100},        {'.', 100},        {ZUB_KEY_RIGHT, 100},
+        {1, 0},    {ZUB_KEY_END, 60}, {ZUB_KEY_HOME, 0},
     };
     for (const auto &s : steps) {
         key(s.key);
@@ -275,20 +276,26 @@ TEST(ChooserLayout, ScrollLimitOfNullArguments) {
         testing::internal::GetCapturedStderr());
 }
 
-// A full ring of 4 with lastadded 1 and current 0: shown oldest first, slots 2, 3, 0, 1.
+// A full ring of 4 with lastadded 1 and current 0, opened in d on 25 x 80: shown oldest
+// first, slots 2, 3, 0, 1.
+ZubStack *openRing(chooser_state *d, int useNumbers) {
+    ZubStack *stack = ZubStackNew(4);
+    for (const char *p : {"/s0", "/s1", "/s2", "/s3"}) addToZubStackDir(textNew(p), stack);
+    ZubStackSetLastadded(1, stack);
+    ZubStackSetCurrent(0, stack);
+    chooserInit(d, NULL, stack, 0, useNumbers);
+    chooserSetScreen(d, 25, 80);
+    chooserPreparePage(d, 1);
+    return stack;
+}
+
 TEST(ChooserStack, ChoiceMapsBackToTheSlot) {
     struct {
         int key, slot;
     } cases[] = {{'d', 1}, {'a', 2}, {'c', 0}, {'4', 1}, {'9', -1}, {27, -1}};
     for (const auto &c : cases) {
-        ZubStack *stack = ZubStackNew(4);
-        for (const char *p : {"/s0", "/s1", "/s2", "/s3"}) addToZubStackDir(textNew(p), stack);
-        ZubStackSetLastadded(1, stack);
-        ZubStackSetCurrent(0, stack);
         chooser_state d;
-        chooserInit(&d, NULL, stack, 0, c.key >= '0' && c.key <= '9');
-        chooserSetScreen(&d, 25, 80);
-        chooserPreparePage(&d, 1);
+        ZubStack *stack = openRing(&d, c.key >= '0' && c.key <= '9');
         EXPECT_EQ(2, d.stackStart);
         int slot;
         EXPECT_STREQ("/s2", chooserEntry(&d, 0, &slot));
@@ -547,20 +554,14 @@ TEST_F(ChooserFilter, OpeningForgetsTypedDigits) {
     EXPECT_EQ(-1, chooserResult(&d));
 }
 
-// The ring of ChooserStack (slots 2, 3, 0, 1 from the top), narrowed to /s1 and /s3.
+// The ring of openRing (slots 2, 3, 0, 1 from the top), narrowed to /s1 and /s3.
 TEST(ChooserStack, AFilteredChoiceMapsBackToTheSlot) {
     struct {
         int key, slot;
     } cases[] = {{'a', 3}, {'b', 1}, {'c', -99}, {'1', 3}, {'2', 1}, {'3', -1}};
     for (const auto &c : cases) {
-        ZubStack *stack = ZubStackNew(4);
-        for (const char *p : {"/s0", "/s1", "/s2", "/s3"}) addToZubStackDir(textNew(p), stack);
-        ZubStackSetLastadded(1, stack);
-        ZubStackSetCurrent(0, stack);
         chooser_state d;
-        chooserInit(&d, NULL, stack, 0, c.key >= '0' && c.key <= '9');
-        chooserSetScreen(&d, 25, 80);
-        chooserPreparePage(&d, 1);
+        ZubStack *stack = openRing(&d, c.key >= '0' && c.key <= '9');
         for (int k : std::vector<int>{'/', '[', '1', '3', ']', ZUB_KEY_RETURN}) chooserKey(&d, k);
         chooserPreparePage(&d, 0);
         int slot;

@@ -61,6 +61,29 @@ Output run(const std::string &input, F call) {
     return o;
 }
 
+// The collation as the test found it, set back when the test ends, however it ends.
+struct CollationKept {
+    std::string saved;
+    CollationKept() {
+        const char *before = setlocale(LC_COLLATE, NULL);
+        saved = before ? before : "C";
+    }
+    ~CollationKept() { setlocale(LC_COLLATE, saved.c_str()); }
+};
+
+// The next number of the tests' fixed pseudo-random sequence.
+unsigned step(unsigned &seed) { return seed = seed * 1103515245 + 12345; }
+
+// sort_list must end where ssort puts each path.
+void expectQuicksortOrder(const std::vector<std::string> &paths) {
+    nameset *fast = setOf(paths), *quick = setOf(paths);
+    sort_list(fast);
+    ssort(quick, 0, getSizeOfNamesetArray(quick) - 1);
+    EXPECT_EQ(contents(quick), contents(fast));
+    freeNameset(fast, 1);
+    freeNameset(quick, 1);
+}
+
 TEST(Sort, ReverseListComesBackAscending) {
     nameset *list = setOf({"/usr/src", "/opt/src/old", "/opt/src", "/a b", "/a/x", "/"});
     sort_list(list);
@@ -105,29 +128,21 @@ TEST(Sort, ByteOrderLocalesGiveTheQuicksortOrder) {
                               "/home/ab/cdefghi",
                               "/home/ab/cdefghi/jklmnop/"};
     for (int i = 0; i < 3000; i++) {
-        std::string p = prefixes[(seed = seed * 1103515245 + 12345) / 65536 % 7];
-        for (int len = 1 + (seed = seed * 1103515245 + 12345) % 12; len > 0; len--)
-            p += alphabet[(seed = seed * 1103515245 + 12345) / 65536 % (sizeof alphabet - 1)];
+        std::string p = prefixes[step(seed) / 65536 % 7];
+        for (int len = 1 + step(seed) % 12; len > 0; len--)
+            p += alphabet[step(seed) / 65536 % (sizeof alphabet - 1)];
         paths.push_back(p);
     }
     paths.push_back(paths[5]);  // a duplicate
-    const char *before = setlocale(LC_COLLATE, NULL);
-    std::string saved = before ? before : "C";
+    CollationKept kept;
     setlocale(LC_COLLATE, "C");
-    nameset *fast = setOf(paths), *quick = setOf(paths);
-    sort_list(fast);
-    ssort(quick, 0, getSizeOfNamesetArray(quick) - 1);
-    EXPECT_EQ(contents(fast), contents(quick));
-    freeNameset(fast, 1);
-    freeNameset(quick, 1);
-    setlocale(LC_COLLATE, saved.c_str());
+    expectQuicksortOrder(paths);
 }
 
 TEST(Sort, ALargeListUnderACollationGetsTheQuicksortOrderToTheLastTie) {
     // Long lists are sorted by several threads; each entry must still end where ssort puts
     // it, also among strings that collate equal (case, accents, bytes the locale ignores).
-    const char *before = setlocale(LC_COLLATE, NULL);
-    std::string saved = before ? before : "C";
+    CollationKept kept;
     if (!setlocale(LC_COLLATE, "en_US.UTF-8")) GTEST_SKIP() << "locale en_US.UTF-8 not installed";
     const std::vector<std::string> pieces = {
         "/", "a", "A", "b", "-", " ", ".", "\xc3\xa9", "e", "E", "\xff", "\xe6\x97\xa5", "1", "_"};
@@ -135,8 +150,8 @@ TEST(Sort, ALargeListUnderACollationGetsTheQuicksortOrderToTheLastTie) {
     unsigned seed = 11;
     for (int i = 0; i < 40000; i++) {
         std::string p;
-        for (int len = 1 + (seed = seed * 1103515245 + 12345) / 65536 % 8; len > 0; len--)
-            p += pieces[(seed = seed * 1103515245 + 12345) / 65536 % pieces.size()];
+        for (int len = 1 + step(seed) / 65536 % 8; len > 0; len--)
+            p += pieces[step(seed) / 65536 % pieces.size()];
         paths.push_back(p);
     }
     nameset *fast = setOf(paths), *quick = setOf(paths);
@@ -151,15 +166,13 @@ TEST(Sort, ALargeListUnderACollationGetsTheQuicksortOrderToTheLastTie) {
         ASSERT_EQ(fastAt[fast->array[i]], quickAt[quick->array[i]]) << "at " << i;
     freeNameset(fast, 1);
     freeNameset(quick, 1);
-    setlocale(LC_COLLATE, saved.c_str());
 }
 
 TEST(Sort, DistinctPathsUnderACollationGetTheQuicksortOrder) {
     // Without ties the list is sorted by a cheaper comparison and checked; paths that share
     // directories, differ in case, accents, blanks or punctuation next to '/' must still end
     // where ssort puts them.
-    const char *before = setlocale(LC_COLLATE, NULL);
-    std::string saved = before ? before : "C";
+    CollationKept kept;
     if (!setlocale(LC_COLLATE, "en_US.UTF-8")) GTEST_SKIP() << "locale en_US.UTF-8 not installed";
     const std::vector<std::string> names = {
         "src",  "Src",         "a b",          "a-b", "a.b", "a",           "caf\xc3\xa9",
@@ -168,20 +181,14 @@ TEST(Sort, DistinctPathsUnderACollationGetTheQuicksortOrder) {
     unsigned seed = 5;
     while (distinct.size() < 20000) {
         std::string p;
-        for (int depth = 1 + (seed = seed * 1103515245 + 12345) / 65536 % 6; depth > 0; depth--)
-            p += "/" + names[(seed = seed * 1103515245 + 12345) / 65536 % names.size()];
+        for (int depth = 1 + step(seed) / 65536 % 6; depth > 0; depth--)
+            p += "/" + names[step(seed) / 65536 % names.size()];
         distinct.insert(p);
     }
     std::vector<std::string> paths(distinct.begin(), distinct.end());
     for (size_t i = paths.size() - 1; i > 0; i--)
-        std::swap(paths[i], paths[(seed = seed * 1103515245 + 12345) / 65536 % (i + 1)]);
-    nameset *fast = setOf(paths), *quick = setOf(paths);
-    sort_list(fast);
-    ssort(quick, 0, getSizeOfNamesetArray(quick) - 1);
-    EXPECT_EQ(contents(quick), contents(fast));
-    freeNameset(fast, 1);
-    freeNameset(quick, 1);
-    setlocale(LC_COLLATE, saved.c_str());
+        std::swap(paths[i], paths[step(seed) / 65536 % (i + 1)]);
+    expectQuicksortOrder(paths);
 }
 
 TEST(Sort, FollowsTheCollationOfTheLocale) {

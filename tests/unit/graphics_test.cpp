@@ -1,6 +1,4 @@
 // Drawing the browser's record into curses pads on /dev/null, read back with mvwinnstr.
-#include "graphics.h"
-
 #include <gtest/gtest.h>
 #include <locale.h>
 #include <stdio.h>
@@ -9,6 +7,7 @@
 
 #include "browser.h"
 #include "colors.h"
+#include "graphics_draw.h"
 #include "treefixture.h"
 #include "treefold.h"
 
