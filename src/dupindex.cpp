@@ -117,14 +117,12 @@ static void dupIndexFollow(DupIndex *index, nameset *list) {
         index->count = 0;
     }
     int size = getSizeOfNamesetArray(list);
-    /* Nothing new: the common case of a search whose candidates were duplicates. */
-    if (index->count == size && size > 0 && dupEntrySame(list, 0, index->first, index->firstText) &&
-        dupEntrySame(list, size - 1, index->last, index->lastText))
-        return;
     if (index->count > size ||
-        (index->count > 0 && !dupEntrySame(list, 0, index->first, index->firstText)) ||
-        (index->count > 0 && !dupEntrySame(list, index->count - 1, index->last, index->lastText)))
+        (index->count > 0 && (!dupEntrySame(list, 0, index->first, index->firstText) ||
+                              !dupEntrySame(list, index->count - 1, index->last, index->lastText))))
         index->count = 0;
+    /* Nothing new: the common case of a search whose candidates were duplicates. */
+    if (index->count == size && size > 0) return;
     if (index->count == 0 && index->capacity > 0)
         memset(index->slots, 0, index->capacity * sizeof(DupSlot));
     for (int i = index->count; i < size; i++) {
