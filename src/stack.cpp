@@ -138,23 +138,17 @@ int stack_write(ZubStack *stack, const char *filename) {
 static int replaceFile(ZubStack *stack, const char *filename) {
     zub_newfile nf;
     FILE *file = zub_newfile_open(&nf, filename);
-    if (!file) {
+    int rc = -1;
+    if (file) {
+        if (writeStack(file, stack) != 0)
+            zub_newfile_abort(&nf);
+        else
+            rc = zub_newfile_commit(&nf);
+    }
+    if (rc != 0)
         fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"),
                 showname(stderr, filename));
-        return -1;
-    }
-    if (writeStack(file, stack) != 0) {
-        zub_newfile_abort(&nf);
-        fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"),
-                showname(stderr, filename));
-        return -1;
-    }
-    if (zub_newfile_commit(&nf) != 0) {
-        fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"),
-                showname(stderr, filename));
-        return -1;
-    }
-    return 0;
+    return rc;
 }
 
 /* 1 when every path of the stack can be read back as it was written: one line, and no
