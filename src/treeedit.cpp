@@ -453,8 +453,7 @@ void writeList(const char *file, nameset *set) {
     zub_unlock(lock);
 }
 
-/* writeList without the lock, for a caller that holds it already (a second lock on the
- * same file from this run would wait for itself). */
+/* writeList's work, under its lock: every way out of here leaves the lock to writeList. */
 static void writeSet(const char *file, nameset *set) {
     int size = getSizeOfNamesetArray(set);
     for (int i = 0; i < size; i++) {
