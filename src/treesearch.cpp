@@ -438,10 +438,7 @@ static SearchState *newSearchState(const TreeSearch *search, const char *treefil
     st->literalName = strpbrk(slash ? slash + 1 : fragment, "*?[\\") == NULL &&
                       st->litLen + 1 == strlen(st->wildPat); /* the prefix is all of it */
     st->pathImplied = st->literalName && slash == NULL && st->pathPat[0] == '*';
-    if (relative && treefile) {
-        const char *slash = strrchr(treefile, '/');
-        st->prefixLen = slash ? (size_t)(slash - treefile) + 1 : 0;
-    }
+    if (relative && treefile) st->prefixLen = treePrefixLen(treefile);
     return st;
 }
 
