@@ -5,7 +5,6 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "Text.h"
 #include "common.h"
 #include "gopath.h"
 #include "safefile.h"
@@ -13,7 +12,6 @@
 #include "zubdir.h"
 
 static int unsafeQuoted(const char *quoted);
-static void makeGoDir(const char *goFile);
 
 void quoteString(char *path) {
     char out[DD_MAXPATH];
@@ -44,25 +42,10 @@ static int unsafeQuoted(const char *quoted) {
     return 0;
 }
 
-/* Makes the go script's directory when it is missing. */
-static void makeGoDir(const char *goFile) {
-    const char *slash = strrchr(goFile, '/');
-    if (!slash || slash == goFile) return;
-    char dir[DD_MAXPATH];
-    textCopy(dir, goFile,
-             (size_t)(slash - goFile) + 1 < sizeof dir ? (size_t)(slash - goFile) + 1 : sizeof dir);
-    if (zub_isdir(dir) == 0) return;
-    if (zub_mkdir(dir, 0777) == 0)
-        fprintf(stderr, _("Zub: creating directory %s\n"), showname(stderr, dir));
-    else
-        fprintf(stderr, _("Zub: error: Permission denied to create directory %s\n"),
-                showname(stderr, dir));
-}
-
 int writeGoFile(const char *goFile, int *changedDrive, const char *driveSpec,
                 const char *quotedPath, int useGoScript) {
     if (!useGoScript) return 0;
-    makeGoDir(goFile);
+    zub_make_file_dir(goFile);
     FILE *f = zub_fopen_write(goFile);
     if (!f) {
         fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"),
