@@ -12,6 +12,7 @@
 #include "zubdir.h"
 
 static int unsafeQuoted(const char *quoted);
+static FILE *openGoFile(const char *goFile);
 
 void quoteString(char *path) {
     char out[DD_MAXPATH];
@@ -42,16 +43,21 @@ static int unsafeQuoted(const char *quoted) {
     return 0;
 }
 
+/* The go script opened for writing, or NULL reported. */
+static FILE *openGoFile(const char *goFile) {
+    FILE *f = zub_fopen_write(goFile);
+    if (!f)
+        fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"),
+                showname(stderr, goFile));
+    return f;
+}
+
 int writeGoFile(const char *goFile, int *changedDrive, const char *driveSpec,
                 const char *quotedPath, int useGoScript) {
     if (!useGoScript) return 0;
     zub_make_file_dir(goFile);
-    FILE *f = zub_fopen_write(goFile);
-    if (!f) {
-        fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"),
-                showname(stderr, goFile));
-        return -1;
-    }
+    FILE *f = openGoFile(goFile);
+    if (!f) return -1;
     int held = 1;
     if (unsafeQuoted(quotedPath) || gopath_noted_backslash()) {
         fputs("\n", f);
@@ -82,12 +88,8 @@ int writeGoFile(const char *goFile, int *changedDrive, const char *driveSpec,
 
 int empty_zubgo(const char *goFile, int useGoScript) {
     if (!useGoScript) return 0;
-    FILE *f = zub_fopen_write(goFile);
-    if (!f) {
-        fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"),
-                showname(stderr, goFile));
-        return -1;
-    }
+    FILE *f = openGoFile(goFile);
+    if (!f) return -1;
     fputs("\n", f);
     fclose(f);
     gopath_clear(goFile);
