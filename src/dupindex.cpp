@@ -38,7 +38,6 @@ enum { DUP_LINEAR_LIMIT = 16 };
 static uint64_t foldWord(uint64_t w);
 static uint32_t foldHash(const char *text);
 static uint32_t foldWordsHash(const char *text);
-static int foldEqual(const char *a, const char *b);
 static int dupTest(const char *path, int hashed, uint32_t hash, nameset *list, DupIndex *index);
 static void dupIndexFollow(DupIndex *index, nameset *list);
 static int dupEntrySame(nameset *list, int at, const char *entry, const char *text);
@@ -87,9 +86,6 @@ static uint64_t foldWord(uint64_t w) {
     return w | upper >> 2;
 }
 
-/* Letter case ignored as the matcher ignores it. */
-static int foldEqual(const char *a, const char *b) { return dd_fold_equal(a, b); }
-
 static void dupIndexGrow(DupIndex *index, size_t capacity) {
     DupSlot *old = index->slots;
     size_t oldCapacity = index->capacity;
@@ -121,14 +117,12 @@ static void dupIndexFollow(DupIndex *index, nameset *list) {
         index->count = 0;
     }
     int size = getSizeOfNamesetArray(list);
-    /* Nothing new: the common case of a search whose candidates were duplicates. */
-    if (index->count == size && size > 0 && dupEntrySame(list, 0, index->first, index->firstText) &&
-        dupEntrySame(list, size - 1, index->last, index->lastText))
-        return;
     if (index->count > size ||
-        (index->count > 0 && !dupEntrySame(list, 0, index->first, index->firstText)) ||
-        (index->count > 0 && !dupEntrySame(list, index->count - 1, index->last, index->lastText)))
+        (index->count > 0 && (!dupEntrySame(list, 0, index->first, index->firstText) ||
+                              !dupEntrySame(list, index->count - 1, index->last, index->lastText))))
         index->count = 0;
+    /* Nothing new: the common case of a search whose candidates were duplicates. */
+    if (index->count == size && size > 0) return;
     if (index->count == 0 && index->capacity > 0)
         memset(index->slots, 0, index->capacity * sizeof(DupSlot));
     for (int i = index->count; i < size; i++) {
@@ -178,7 +172,7 @@ static int dupTest(const char *path, int hashed, uint32_t hash, nameset *list, D
     if (size <= DUP_LINEAR_LIMIT || index == NULL) {
         for (int i = 0; i < size; i++) {
             const char *entry = elementAtNamesetArray(i, list);
-            if (entry != NULL && foldEqual(entry, path)) return 1;
+            if (entry != NULL && dd_fold_equal(entry, path)) return 1;
         }
         return 0;
     }
@@ -188,7 +182,7 @@ static int dupTest(const char *path, int hashed, uint32_t hash, nameset *list, D
     for (size_t at = hash & mask; index->slots[at].entry; at = (at + 1) & mask) {
         if (index->slots[at].hash != hash) continue;
         const char *entry = elementAtNamesetArray((int)index->slots[at].entry - 1, list);
-        if (entry != NULL && foldEqual(entry, path)) return 1;
+        if (entry != NULL && dd_fold_equal(entry, path)) return 1;
     }
     return 0;
 }

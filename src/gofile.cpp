@@ -5,7 +5,6 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "Text.h"
 #include "common.h"
 #include "gopath.h"
 #include "safefile.h"
@@ -13,7 +12,7 @@
 #include "zubdir.h"
 
 static int unsafeQuoted(const char *quoted);
-static void makeGoDir(const char *goFile);
+static FILE *openGoFile(const char *goFile);
 
 void quoteString(char *path) {
     char out[DD_MAXPATH];
@@ -44,31 +43,21 @@ static int unsafeQuoted(const char *quoted) {
     return 0;
 }
 
-/* Makes the go script's directory when it is missing. */
-static void makeGoDir(const char *goFile) {
-    const char *slash = strrchr(goFile, '/');
-    if (!slash || slash == goFile) return;
-    char dir[DD_MAXPATH];
-    textCopy(dir, goFile,
-             (size_t)(slash - goFile) + 1 < sizeof dir ? (size_t)(slash - goFile) + 1 : sizeof dir);
-    if (zub_isdir(dir) == 0) return;
-    if (zub_mkdir(dir, 0777) == 0)
-        fprintf(stderr, _("Zub: creating directory %s\n"), showname(stderr, dir));
-    else
-        fprintf(stderr, _("Zub: error: Permission denied to create directory %s\n"),
-                showname(stderr, dir));
+/* The go script opened for writing, or NULL reported. */
+static FILE *openGoFile(const char *goFile) {
+    FILE *f = zub_fopen_write(goFile);
+    if (!f)
+        fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"),
+                showname(stderr, goFile));
+    return f;
 }
 
 int writeGoFile(const char *goFile, int *changedDrive, const char *driveSpec,
                 const char *quotedPath, int useGoScript) {
     if (!useGoScript) return 0;
-    makeGoDir(goFile);
-    FILE *f = zub_fopen_write(goFile);
-    if (!f) {
-        fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"),
-                showname(stderr, goFile));
-        return -1;
-    }
+    zub_make_file_dir(goFile);
+    FILE *f = openGoFile(goFile);
+    if (!f) return -1;
     int held = 1;
     if (unsafeQuoted(quotedPath) || gopath_noted_backslash()) {
         fputs("\n", f);
@@ -99,12 +88,8 @@ int writeGoFile(const char *goFile, int *changedDrive, const char *driveSpec,
 
 int empty_zubgo(const char *goFile, int useGoScript) {
     if (!useGoScript) return 0;
-    FILE *f = zub_fopen_write(goFile);
-    if (!f) {
-        fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"),
-                showname(stderr, goFile));
-        return -1;
-    }
+    FILE *f = openGoFile(goFile);
+    if (!f) return -1;
     fputs("\n", f);
     fclose(f);
     gopath_clear(goFile);

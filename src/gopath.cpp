@@ -14,7 +14,7 @@
 #include "safefile.h"
 #include "showname.h"
 
-static int sideName(char *out, size_t size, const char *goFile);
+static int sideName(char *out, size_t size, const char *goFile, const char *leaf);
 static int writeAll(int fd, const char *data, size_t length);
 
 static char noted[DD_MAXPATH];
@@ -32,10 +32,7 @@ int gopath_wanted(void) {
  * integration's private one; anything there but a link of that name is left alone. */
 static void writeLink(const char *goFile) {
     char name[DD_MAXPATH + 16];
-    const char *slash = strrchr(goFile, '/');
-    int dirLength = slash ? (int)(slash - goFile) + 1 : 0;
-    int written = snprintf(name, sizeof name, "%.*szubgo.link", dirLength, goFile);
-    if (written < 0 || (size_t)written >= sizeof name) return;
+    if (sideName(name, sizeof name, goFile, "zubgo.link") != 0) return;
     struct stat st;
     if (lstat(name, &st) == 0) {
         if (!S_ISLNK(st.st_mode) || unlink(name) != 0) {
@@ -50,11 +47,11 @@ static void writeLink(const char *goFile) {
 
 int gopath_noted_backslash(void) { return strchr(noted, '\\') != NULL; }
 
-/* "zubgo.path" in the go script's directory: 0, or -1 when the name does not fit. */
-static int sideName(char *out, size_t size, const char *goFile) {
+/* The file leaf in the go script's directory: 0, or -1 when the name does not fit. */
+static int sideName(char *out, size_t size, const char *goFile, const char *leaf) {
     const char *slash = strrchr(goFile, '/');
     int dirLength = slash ? (int)(slash - goFile) + 1 : 0;
-    int written = snprintf(out, size, "%.*szubgo.path", dirLength, goFile);
+    int written = snprintf(out, size, "%.*s%s", dirLength, goFile, leaf);
     return written < 0 || (size_t)written >= size ? -1 : 0;
 }
 
@@ -84,7 +81,7 @@ void gopath_write(const char *goFile) {
         return;
     }
     char name[DD_MAXPATH + 16];
-    if (sideName(name, sizeof name, goFile) != 0) return;
+    if (sideName(name, sizeof name, goFile, "zubgo.path") != 0) return;
     /* Truncated only once it is known to be our own regular file, not a link. */
     int fd = zub_open_own(name, O_WRONLY | O_CREAT, 0600);
     int ok = fd >= 0;

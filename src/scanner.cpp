@@ -218,12 +218,7 @@ int scanDisk(char *path, char *treefile, int relative, int append, int *homeFrom
 
     int failed;
     if (replacing) {
-        if (ferror(out)) {
-            zub_newfile_abort(&nf);
-            failed = 1;
-        } else {
-            failed = zub_newfile_commit(&nf) != 0;
-        }
+        failed = zub_newfile_commit(&nf) != 0; /* it fails too when a write failed */
     } else if (out == af.fp) {
         failed = zub_append_close(&af, treefile) != 0;
     } else {

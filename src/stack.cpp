@@ -20,7 +20,6 @@
 static int ringSize(ZubStack *stack);
 static int stepTo(ZubStack *stack, long long delta);
 static int readInt(FILE *file, int *value);
-static void makeStackDir(const char *filename);
 static int writeStack(FILE *file, ZubStack *stack);
 static int storable(ZubStack *stack, const char *filename);
 static void noteFile(const char *filename);
@@ -105,7 +104,7 @@ int stack_read(ZubStack *stack, const char *filename) {
 int stack_write(ZubStack *stack, const char *filename) {
     if (!stack || !filename || ZubStackGetMaxsize(stack) <= 0) return 0;
     if (!storable(stack, filename)) return -1;
-    makeStackDir(filename);
+    zub_make_file_dir(filename);
     /* The same lock as the tree files: two runs changing the stack at once must not lose
      * each other's entries. */
     int lock = zub_lock(filename);
@@ -138,23 +137,17 @@ int stack_write(ZubStack *stack, const char *filename) {
 static int replaceFile(ZubStack *stack, const char *filename) {
     zub_newfile nf;
     FILE *file = zub_newfile_open(&nf, filename);
-    if (!file) {
+    int rc = -1;
+    if (file) {
+        if (writeStack(file, stack) != 0)
+            zub_newfile_abort(&nf);
+        else
+            rc = zub_newfile_commit(&nf);
+    }
+    if (rc != 0)
         fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"),
                 showname(stderr, filename));
-        return -1;
-    }
-    if (writeStack(file, stack) != 0) {
-        zub_newfile_abort(&nf);
-        fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"),
-                showname(stderr, filename));
-        return -1;
-    }
-    if (zub_newfile_commit(&nf) != 0) {
-        fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"),
-                showname(stderr, filename));
-        return -1;
-    }
-    return 0;
+    return rc;
 }
 
 /* 1 when every path of the stack can be read back as it was written: one line, and no
@@ -242,22 +235,6 @@ static int readInt(FILE *file, int *value) {
     if (number < INT_MIN) number = INT_MIN;
     *value = (int)number;
     return 1;
-}
-
-/* Creates the one missing directory level that holds the stack file, saying so. */
-static void makeStackDir(const char *filename) {
-    const char *slash = strrchr(filename, '/');
-    if (!slash || slash == filename) return;
-    char *dir = textNew(filename);
-    dir[slash - filename] = '\0';
-    if (zub_isdir(dir) != 0) {
-        if (zub_mkdir(dir, 0777) == 0)
-            fprintf(stderr, _("Zub: creating directory %s\n"), showname(stderr, dir));
-        else
-            fprintf(stderr, _("Zub: error: Permission denied to create directory %s\n"),
-                    showname(stderr, dir));
-    }
-    free(dir);
 }
 
 /* The header and the paths of every slot in use; 0, or -1 when a write failed. */

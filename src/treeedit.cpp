@@ -405,12 +405,11 @@ int cleanTreeFile(const char *treefile, const char *dir) {
             /* The blocks go to write() as they are. */
             setvbuf(out, NULL, _IONBF, 0);
             int failed = in >= 0 && streamWithout(in, out, key, keyLen) != 0;
-            if (failed || ferror(out)) {
+            /* The commit fails too when a write failed. */
+            if (failed)
                 zub_newfile_abort(&nf);
-                failed = 1;
-            } else {
+            else
                 failed = zub_newfile_commit(&nf) != 0;
-            }
             if (failed)
                 fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"),
                         showname(stderr, treefile));
@@ -453,8 +452,7 @@ void writeList(const char *file, nameset *set) {
     zub_unlock(lock);
 }
 
-/* writeList without the lock, for a caller that holds it already (a second lock on the
- * same file from this run would wait for itself). */
+/* writeList's work, under its lock: every way out of here leaves the lock to writeList. */
 static void writeSet(const char *file, nameset *set) {
     int size = getSizeOfNamesetArray(set);
     for (int i = 0; i < size; i++) {
@@ -471,13 +469,7 @@ static void writeSet(const char *file, nameset *set) {
         const char *entry = elementAtNamesetArray(i, set);
         if (entry) fprintf(fp, "%s\n", entry);
     }
-    int failed;
-    if (ferror(fp)) {
-        zub_newfile_abort(&nf);
-        failed = 1;
-    } else {
-        failed = zub_newfile_commit(&nf) != 0;
-    }
-    if (failed)
+    /* The commit fails, and removes the new file, when a write to it failed. */
+    if (zub_newfile_commit(&nf) != 0)
         fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), showname(stderr, file));
 }

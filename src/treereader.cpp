@@ -167,6 +167,11 @@ static char *readerSlowLine(TreeReader *r, size_t *len) {
     return r->line;
 }
 
+size_t treePrefixLen(const char *treefile) {
+    const char *slash = strrchr(treefile, '/');
+    return slash ? (size_t)(slash - treefile) + 1 : 0;
+}
+
 void treeReportTooLong(const char *prefix, size_t prefixLen, const char *line) {
     fprintf(stderr, _("Zub: error: path too long (> %d), skipped: %.*s%s\n"), (int)TREE_LINE_MAX,
             (int)prefixLen, prefix, line);
@@ -193,8 +198,7 @@ int treeEachLine(const char *filename, int relative, int quiet, int quietRefusal
                     filename ? filename : "");
         return -1;
     }
-    const char *slash = relative ? strrchr(filename, '/') : NULL;
-    size_t prefixLen = slash ? (size_t)(slash - filename) + 1 : 0;
+    size_t prefixLen = relative ? treePrefixLen(filename) : 0;
     char full[DD_MAXPATH];
     char *line;
     size_t len;

@@ -44,6 +44,9 @@ void treeReaderFindSpecial(TreeReader *r, int fresh);
 /* The next line, NUL-terminated, in a buffer the caller may modify up to len; NULL at the
  * end of the file. Empty lines are returned too. Reads more of the file as needed. */
 char *treeReaderNext(TreeReader *r, size_t *len);
+/* The bytes of treefile up to its last '/' included, which prefix each line of a relative
+ * tree file; 0 when it has none. */
+size_t treePrefixLen(const char *treefile);
 /* Says that the first prefixLen bytes of prefix and line make a path too long, skipped. */
 void treeReportTooLong(const char *prefix, size_t prefixLen, const char *line);
 /* line itself, or with relative the first prefixLen bytes of prefix and the line in buffer

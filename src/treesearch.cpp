@@ -119,8 +119,9 @@ static void searchRanges(SearchState *st, int fd, off_t size);
 static void keepFound(SearchState *st, int kind, const char *text, size_t len);
 static void takeFound(SearchState *st, RangeFinds *finds);
 typedef struct ChainReader ChainReader;
+static void chainLeave(ChainReader *c);
 static const char *chainNext(ChainReader *c, uint32_t *hash);
-static void chainRelease(ChainReader *c, nameset *list);
+static void chainRelease(ChainReader *c);
 
 /* ---- the search ---- */
 
@@ -437,10 +438,7 @@ static SearchState *newSearchState(const TreeSearch *search, const char *treefil
     st->literalName = strpbrk(slash ? slash + 1 : fragment, "*?[\\") == NULL &&
                       st->litLen + 1 == strlen(st->wildPat); /* the prefix is all of it */
     st->pathImplied = st->literalName && slash == NULL && st->pathPat[0] == '*';
-    if (relative && treefile) {
-        const char *slash = strrchr(treefile, '/');
-        st->prefixLen = slash ? (size_t)(slash - treefile) + 1 : 0;
-    }
+    if (relative && treefile) st->prefixLen = treePrefixLen(treefile);
     return st;
 }
 
@@ -582,18 +580,28 @@ static void searchRanges(SearchState *st, int fd, off_t size) {
  * when none of its paths was kept. */
 typedef struct ChainReader {
     FindChain *chain;
+    nameset *list;
     size_t block, at;
-    int kept;
+    int kept; /* a path of the current block went to the list */
 } ChainReader;
 
+/* The current block, read: adopted by the list when it holds a kept path, else freed. */
+static void chainLeave(ChainReader *c) {
+    FindBlock &block = c->chain->blocks[c->block];
+    if (c->kept)
+        namesetAdoptBlock(c->list, block.data, block.size);
+    else
+        free(block.data);
+    c->kept = 0;
+}
+
 static const char *chainNext(ChainReader *c, uint32_t *hash) {
-    FindBlock *block = &c->chain->blocks[c->block];
-    if (c->at == block->used) {
+    if (c->at == c->chain->blocks[c->block].used) {
+        chainLeave(c);
         c->block++;
         c->at = 0;
-        block++;
     }
-    const char *record = block->data + c->at;
+    const char *record = c->chain->blocks[c->block].data + c->at;
     uint16_t length;
     memcpy(hash, record, 4);
     memcpy(&length, record + 4, 2);
@@ -601,22 +609,18 @@ static const char *chainNext(ChainReader *c, uint32_t *hash) {
     return record + FIND_HEAD;
 }
 
-/* The reader's block once all is read: adopted by list when it holds a kept path. Those
- * before it went when the reader left them. */
-static void chainRelease(ChainReader *c, nameset *list) {
+/* The reader's block once all is read, and any after it. Those before it went when the
+ * reader left them. */
+static void chainRelease(ChainReader *c) {
     std::vector<FindBlock> &blocks = c->chain->blocks;
-    for (size_t i = c->block; i < blocks.size(); i++) {
-        if (i == c->block && c->kept)
-            namesetAdoptBlock(list, blocks[i].data, blocks[i].size);
-        else
-            free(blocks[i].data);
-    }
+    for (; c->block < blocks.size(); c->block++) chainLeave(c);
     blocks.clear();
 }
 
 /* A range's findings, as the search in one go would have offered them. */
 static void takeFound(SearchState *st, RangeFinds *finds) {
-    ChainReader perfect = {&finds->perfect, 0, 0, 0}, wild = {&finds->wild, 0, 0, 0};
+    ChainReader perfect = {&finds->perfect, st->perfect, 0, 0, 0};
+    ChainReader wild = {&finds->wild, st->wild, 0, 0, 0};
     const char *tooLong = finds->tooLong.data();
     for (unsigned char kind : finds->kinds) {
         int wildLate = !isEmptyNamesetArray(st->perfect);
@@ -632,27 +636,17 @@ static void takeFound(SearchState *st, RangeFinds *finds) {
                 break;
             default: {
                 ChainReader *c = kind == FOUND_PERFECT ? &perfect : &wild;
-                nameset *list = kind == FOUND_PERFECT ? st->perfect : st->wild;
-                size_t before = c->block;
                 uint32_t hash;
                 char *path = (char *)chainNext(c, &hash);
-                if (c->block != before) {
-                    if (c->kept)
-                        namesetAdoptBlock(list, c->chain->blocks[before].data,
-                                          c->chain->blocks[before].size);
-                    else
-                        free(c->chain->blocks[before].data);
-                    c->kept = 0;
-                }
                 if (kind == FOUND_WILD && wildLate) break;
                 DupIndex *index = kind == FOUND_PERFECT ? st->perfectIndex : st->wildIndex;
-                if (addUnlessDouble(path, hash, list, index)) c->kept = 1;
+                if (addUnlessDouble(path, hash, c->list, index)) c->kept = 1;
                 break;
             }
         }
     }
-    chainRelease(&perfect, st->perfect);
-    chainRelease(&wild, st->wild);
+    chainRelease(&perfect);
+    chainRelease(&wild);
     std::vector<unsigned char>().swap(finds->kinds);
     std::vector<char>().swap(finds->tooLong);
 }

@@ -113,7 +113,6 @@ double visits_score(double count, long long last, long long now) {
 void visits_age(zub_visits *v, double bound) {
     double total = 0;
     for (size_t i = 0; i < v->size; i++) total += v->items[i].count;
-    if (total <= bound) return;
     /* Nine tenths at a time until the sum fits: each pass also forgets the entries that
      * fell under one visit, so a long-unused directory leaves the file. */
     while (total > bound) {

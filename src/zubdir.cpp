@@ -4,13 +4,16 @@
 #include "zubdir.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Text.h"
 #include "common.h"
 #include "match.h"
+#include "showname.h"
 
 namespace {
 
@@ -54,6 +57,21 @@ int zub_chdir_nofollow(const char *path) {
 int zub_rmdir(const char *path) { return rmdir(path); }
 
 int zub_mkdir(const char *path, mode_t mode) { return mkdir(path, mode); }
+
+void zub_make_file_dir(const char *file) {
+    const char *slash = strrchr(file, '/');
+    if (!slash || slash == file) return;
+    char *dir = textNew(file);
+    dir[slash - file] = '\0';
+    if (zub_isdir(dir) != 0) {
+        if (zub_mkdir(dir, 0777) == 0)
+            fprintf(stderr, _("Zub: creating directory %s\n"), showname(stderr, dir));
+        else
+            fprintf(stderr, _("Zub: error: Permission denied to create directory %s\n"),
+                    showname(stderr, dir));
+    }
+    free(dir);
+}
 
 char *zub_getcwd(char *buffer, int size) {
     if (!buffer || size <= 0) return nullptr;

@@ -12,6 +12,9 @@ int zub_chdir(const char *path);
 int zub_chdir_nofollow(const char *path);
 int zub_rmdir(const char *path);
 int zub_mkdir(const char *path, mode_t mode);
+/* Creates the missing directory that holds file (one level), saying so on stderr, or
+ * that it could not. Nothing for a file without a '/' or in the root. */
+void zub_make_file_dir(const char *file);
 /* The current directory, with the home prefix in the spelling of HOME; NULL on failure. */
 char *zub_getcwd(char *buffer, int size);
 /* Rewrites the real-path prefix of the home directory into the HOME spelling. Decides on

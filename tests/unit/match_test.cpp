@@ -2,12 +2,15 @@
 #include "match.h"
 
 #include <gtest/gtest.h>
-#include <locale.h>
 #include <string.h>
 
 #include <string>
 
+#include "ctypelocale.h"
+
 namespace {
+
+using zubtest::CtypeLocale;
 
 struct MatchCase {
     const char *string;
@@ -165,20 +168,6 @@ TEST(DdMatch, ManyStarsOnLongStringsEndQuickly) {
     EXPECT_EQ(dd_match(u.c_str(), "*a*b*a*c", 0), 1);
     EXPECT_EQ(dd_match(u.c_str(), "*b*b*", 0), 0);
 }
-
-/* Switches LC_CTYPE for one test and puts the previous one back. */
-class CtypeLocale {
-   public:
-    explicit CtypeLocale(const char *name) : saved_(setlocale(LC_CTYPE, nullptr)) {
-        ok_ = setlocale(LC_CTYPE, name) != nullptr;
-    }
-    ~CtypeLocale() { setlocale(LC_CTYPE, saved_.c_str()); }
-    bool ok() const { return ok_; }
-
-   private:
-    std::string saved_;
-    bool ok_;
-};
 
 const MatchCase kUtf8Cases[] = {
     // Folding beyond ASCII, on both sides

@@ -2,26 +2,15 @@
 #include "showtext.h"
 
 #include <gtest/gtest.h>
-#include <locale.h>
 #include <string.h>
 
 #include <string>
 
+#include "ctypelocale.h"
+
 namespace {
 
-/* Switches LC_CTYPE for one test and puts the previous one back. */
-class CtypeLocale {
-   public:
-    explicit CtypeLocale(const char *name) : saved_(setlocale(LC_CTYPE, nullptr)) {
-        ok_ = setlocale(LC_CTYPE, name) != nullptr;
-    }
-    ~CtypeLocale() { setlocale(LC_CTYPE, saved_.c_str()); }
-    bool ok() const { return ok_; }
-
-   private:
-    std::string saved_;
-    bool ok_;
-};
+using zubtest::CtypeLocale;
 
 std::string escaped(const std::string &text) {
     char out[256];

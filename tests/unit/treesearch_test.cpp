@@ -2,7 +2,6 @@
 #include "treesearch.h"
 
 #include <gtest/gtest.h>
-#include <locale.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "Text.h"
+#include "ctypelocale.h"
 #include "harness.h"
 #include "match.h"
 #include "nameset.h"
@@ -413,6 +413,22 @@ void searchRef(const Strings &lines, const Search &s, Strings &perfect, Strings 
     }
 }
 
+/* Each search of content, written to file, finds what searchRef finds in its lines. */
+template <size_t N>
+void expectAsReference(const std::string &file, const std::string &content,
+                       const Search (&searches)[N]) {
+    int tooLong = 0;
+    Strings lines = referenceLines(content, &tooLong);
+    zubtest::write_file(file, content);
+    for (const auto &s : searches) {
+        Strings perfect, wild;
+        searchRef(lines, s, perfect, wild);
+        SearchResult r = runSearch(file, s);
+        EXPECT_EQ(r.perfect, perfect) << "fragment " << s.fragment;
+        EXPECT_EQ(r.wild, wild) << "fragment " << s.fragment;
+    }
+}
+
 TEST(Scanfile, SameResultsAsThePlainAlgorithm) {
     std::mt19937 rng(11);
     const char *parts[] = {"src", "Src", "SRC", "src2", "s.c", "lib", "a", "b", "My Dir", "x:"};
@@ -455,16 +471,7 @@ TEST(Scanfile, SameResultsAsThePlainAlgorithm) {
             if (i % 331 == 0) line.insert(rng() % line.size(), std::string(1, '\0'));
             content += line + (rng() % 20 == 0 ? "\r\n" : "\n");
         }
-        int tooLong = 0;
-        Strings lines = referenceLines(content, &tooLong);
-        zubtest::write_file(dir / "t.zub", content);
-        for (const auto &s : searches) {
-            Strings perfect, wild;
-            searchRef(lines, s, perfect, wild);
-            SearchResult r = runSearch(dir / "t.zub", s);
-            EXPECT_EQ(r.perfect, perfect) << "fragment " << s.fragment;
-            EXPECT_EQ(r.wild, wild) << "fragment " << s.fragment;
-        }
+        expectAsReference(dir / "t.zub", content, searches);
     }
 }
 
@@ -523,8 +530,8 @@ TEST(Scanfile, RangesFindWhatOneGoFinds) {
 // In a UTF-8 locale: folding beyond ASCII, '?' on multibyte characters, stray bytes, and
 // duplicates that differ in the case of such letters, in lists long enough to be indexed.
 TEST(Scanfile, SameResultsAsThePlainAlgorithmInUtf8) {
-    std::string saved = setlocale(LC_CTYPE, nullptr);
-    if (!setlocale(LC_CTYPE, "en_US.UTF-8")) GTEST_SKIP() << "no en_US.UTF-8 locale";
+    zubtest::CtypeLocale utf8("en_US.UTF-8");
+    if (!utf8.ok()) GTEST_SKIP() << "no en_US.UTF-8 locale";
     std::mt19937 rng(13);
     const char *parts[] = {"M\xc3\xbcsik",
                            "M\xc3\x9cSIK",
@@ -576,23 +583,13 @@ TEST(Scanfile, SameResultsAsThePlainAlgorithmInUtf8) {
             if (rng() % 10 == 0) line += "/";
             content += line + "\n";
         }
-        int tooLong = 0;
-        Strings lines = referenceLines(content, &tooLong);
-        zubtest::write_file(dir / "t.zub", content);
-        for (const auto &s : searches) {
-            Strings perfect, wild;
-            searchRef(lines, s, perfect, wild);
-            SearchResult r = runSearch(dir / "t.zub", s);
-            EXPECT_EQ(r.perfect, perfect) << "fragment " << s.fragment;
-            EXPECT_EQ(r.wild, wild) << "fragment " << s.fragment;
-        }
+        expectAsReference(dir / "t.zub", content, searches);
     }
     // The fold the duplicate test uses, shown directly.
     zubtest::write_file(dir / "d.zub", "/a/M\xc3\xbcsik\n/A/M\xc3\x9cSIK\n/a/MUSIK\n");
     SearchResult r = runSearch(dir / "d.zub", {"M\xc3\x9cSIK"});
     EXPECT_EQ(r.perfect, Strings({"/a/M\xc3\xbcsik"}));
     EXPECT_EQ(r.wild, Strings());
-    setlocale(LC_CTYPE, saved.c_str());
 }
 
 /* ---- bans, filters, duplicates ---- */
