@@ -180,7 +180,9 @@ void BuildView::leafLine(Node leaf, int line0) const {
     for (;;) {
         const char *nm = name(current);
         size_t n = strlen(nm);
-        if (n + (end - pos) + 8 > LINE_SIZE) {
+        /* blanks under a name take its columns, which escapes make more than its bytes */
+        int w = str_columns(nm);
+        if ((n > (size_t)w ? n : (size_t)w) + (end - pos) + 8 > LINE_SIZE) {
             puts(_("Zub: error: line too long in function getTreeLine()"));
             return;
         }
@@ -192,7 +194,6 @@ void BuildView::leafLine(Node leaf, int line0) const {
             seg -= len;
             putCell(seg, nm, n, 0);
         } else {
-            int w = str_columns(nm);
             int fromFirst = child(current, 0) == from;
             int fromLast = child(current, size - 1) == from;
             const char *piece;

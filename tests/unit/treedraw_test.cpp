@@ -190,6 +190,24 @@ std::string dumpOfFile(const char *name) {
     return testing::internal::GetCapturedStdout();
 }
 
+// The dump straight from a tree file lays blanks under escaped names the same way, and must
+// reach the length limit as safely as the line-by-line text.
+TEST(TreeDraw, EscapedNamesNearTheLengthLimitInTheFileDump) {
+    std::string saved = setlocale(LC_CTYPE, nullptr);
+    if (!setlocale(LC_CTYPE, "en_US.UTF-8")) GTEST_SKIP() << "no en_US.UTF-8 locale";
+    for (size_t len : {100, 300, 500, 510}) {
+        std::string name(len, '\x80');
+        std::vector<std::string> lines = {"/" + name + "/a/b", "/" + name + "/c",
+                                          "/" + name + "/d"};
+        std::string text;
+        for (const std::string &l : lines) text += l + "\n";
+        TreeFile f(text);
+        Tree t(lines);
+        EXPECT_EQ(dumpOfFile(f.name), dumpOf(t.root)) << len;
+    }
+    setlocale(LC_CTYPE, saved.c_str());
+}
+
 /* What the tree was before it was built in one piece: every line normalised, the list
  * sorted, one path at a time. */
 std::string dumpTheLongWay(const std::vector<std::string> &lines) {
