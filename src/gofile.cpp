@@ -91,7 +91,11 @@ int empty_zubgo(const char *goFile, int useGoScript) {
     FILE *f = openGoFile(goFile);
     if (!f) return -1;
     fputs("\n", f);
-    fclose(f);
+    if (fclose(f) != 0) {
+        fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"),
+                showname(stderr, goFile));
+        return -1;
+    }
     gopath_clear(goFile);
     return 0;
 }

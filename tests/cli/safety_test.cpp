@@ -323,6 +323,19 @@ TEST(Safety, FileSizeLimitLeavesNoHalfLine) {
     }
 }
 
+// An empty go script that cannot be written in full is reported, as a full one is: the
+// shell could otherwise follow what an earlier run left there.
+TEST(Safety, FileSizeLimitOnTheEmptyGoScriptIsReported) {
+    ZubHome h;
+    write_file(h.file("treedata.zub"), h.home + "/nowhere\n");
+    RunResult r = runTimed(h, {"zzz"}, "", "prlimit --fsize=0");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.err,
+              "Zub: No directory found matching zzz\nZub: Perhaps you need to rescan the disk or "
+              "path is banned.\nZub: error: Write access to file " +
+                  h.file("zubgo.cmd") + " denied.\n");
+}
+
 // Parallel runs that each add a directory to the stack lose none of them.
 TEST(Safety, ParallelStackWritesLoseNothing) {
     ZubHome h;
