@@ -298,7 +298,13 @@ TEST(Faults, FullDiskKeepsOldFiles) {
         GTEST_SKIP() << "cannot mount a small tmpfs here (needs root): " << strerror(errno);
     Unmount unmount{s.h.home};
     s.writeOld();
-    checkStuck(s, kFullCases, 0, [&] {
+    // On a full disk the go script cannot be emptied either, which ends the run before the
+    // cleanup, as on a read-only home.
+    std::vector<StuckCase> cases = kFullCases;
+    for (auto &c : cases)
+        if (c.args == std::vector<std::string>{"stalexyz"})
+            c.message = "Zub: error: Write access to file @/zubgo.cmd denied.\n";
+    checkStuck(s, cases, 0, [&] {
         make_dirs(s.h.dir / "victim");
         unlink((s.h.home + "/filler").c_str());
         fillUp(s.h.home);
