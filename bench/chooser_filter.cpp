@@ -10,11 +10,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "Text.h"
-#include "chooser.h"
-#include "keys.h"
-#include "listorder.h"
-#include "nameset.h"
+#include "data/listorder.h"
+#include "records/Text.h"
+#include "records/nameset.h"
+#include "views/chooser.h"
+#include "views/keys.h"
 
 static double milliseconds(void) {
     struct timespec t;

@@ -8,6 +8,6 @@ n=${2:-100000}
 work=$(mktemp -d "${TMPDIR:-/tmp}/zubbench.XXXXXX")
 trap 'rm -rf "$work"' EXIT INT TERM
 python3 "$here/gen_treefile.py" "$work/treedata.zub" -n "$n"
-c++ -O2 -std=c++17 -I"$here/../src" -I"$here/../src/records" -I"$build/generated-config" \
+c++ -O2 -std=c++17 -I"$here/../src" -I"$build/generated-config" \
     "$here/chooser_filter.cpp" "$build/src/libzublib.a" -lncurses -o "$work/chooser_filter"
 LC_ALL=C "$work/chooser_filter" "$work/treedata.zub"

@@ -5,9 +5,9 @@
 #include <stdlib.h>
 #include <time.h>
 
-#include "Text.h"
-#include "dirnode.h"
-#include "nameset.h"
+#include "records/Text.h"
+#include "records/dirnode.h"
+#include "records/nameset.h"
 
 static double seconds(void) {
     struct timespec t;

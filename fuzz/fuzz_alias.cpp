@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "alias.h"
+#include "data/alias.h"
 #include "fuzz_util.h"
-#include "nameset.h"
+#include "records/nameset.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::string input(reinterpret_cast<const char *>(data), size);

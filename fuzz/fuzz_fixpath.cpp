@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "wfixpath.h"
+#include "base/wfixpath.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size == 0) return 0;

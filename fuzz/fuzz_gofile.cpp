@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "common.h"
+#include "core/common.h"
+#include "data/gofile.h"
 #include "fuzz_util.h"
-#include "gofile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     char path[DD_MAXPATH];

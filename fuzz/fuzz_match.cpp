@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "match.h"
+#include "base/match.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::string input(reinterpret_cast<const char *>(data), size);

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "driver/zub.h"
 #include "fuzz_util.h"
-#include "zub.h"
 
 /* Also special files, which could be read forever (a value such as /dev/zero). */
 static bool dangerous(const std::string &arg) {

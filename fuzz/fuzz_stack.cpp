@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "ZubStack.h"
+#include "data/stack.h"
 #include "fuzz_util.h"
-#include "stack.h"
+#include "records/ZubStack.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     int maxsize = size ? data[0] % 12 - 1 : 10; /* -1 .. 10, the stack switched off too */

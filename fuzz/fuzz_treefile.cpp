@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "Text.h"
+#include "data/treereader.h"
+#include "data/treesearch.h"
 #include "fuzz_util.h"
-#include "nameset.h"
-#include "treereader.h"
-#include "treesearch.h"
+#include "records/Text.h"
+#include "records/nameset.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::string input(reinterpret_cast<const char *>(data), size);

@@ -1,4 +1,4 @@
 /* Program entry: everything else lives in the library. */
-#include "zub.h"
+#include "driver/zub.h"
 
 int main(int argc, char **argv) { return zub_main(argc, argv); }

@@ -1,11 +1,11 @@
 /* The one report of an exhausted heap: nothing can be done without memory, so say where it
  * ran out and end the run. */
-#include "Error.h"
+#include "records/Error.h"
 
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "common.h"
+#include "core/common.h"
 
 void malloc_error(const char *where) {
     fputc(7, stderr);

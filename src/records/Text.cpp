@@ -1,6 +1,6 @@
 /* Text helpers: owned string copies and concatenations, exact lookup in a nameset, and the
  * reusable repeat buffers that indentation and padding are drawn from. */
-#include "Text.h"
+#include "records/Text.h"
 
 #include <limits.h>
 #include <stdarg.h>
@@ -8,7 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "Error.h"
+#include "records/Error.h"
 
 static char *joinTexts(const char *const *parts, int count, const char *where);
 static char *formatted(const char *format, ...);

@@ -4,8 +4,8 @@
 
 #include <stddef.h>
 
-#include "intset.h"
-#include "nameset.h"
+#include "records/intset.h"
+#include "records/nameset.h"
 
 /* New strings are owned by the caller and released with free(). */
 char *textNew(const char *text); /* NULL for NULL */

@@ -1,9 +1,9 @@
 /* ZubStack: the directory-stack record, the ring positions and an array of owned paths. The
  * array operations are those of nameset, on the dir field. */
-#include "ZubStack.h"
+#include "records/ZubStack.h"
 
-#include "Text.h"
-#include "recordarray.h"
+#include "records/Text.h"
+#include "records/recordarray.h"
 
 static const RecordArrayNames ZubStackNames = {"setSizeOfZubStackDir(w, size)",
                                                "putElementAtZubStackDir(t, position, set)",

@@ -3,14 +3,14 @@
  * A tree built in one piece keeps its nodes, arrays and names in a few shared blocks
  * (held by the tree's top node) instead of millions of small allocations; the operations
  * here tell such memory by its address and leave it to the block. */
-#include "dirnode.h"
+#include "records/dirnode.h"
 
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
-#include "Text.h"
-#include "recordarray.h"
+#include "records/Text.h"
+#include "records/recordarray.h"
 
 static const RecordArrayNames dirnodeNames = {
     "setSizeOfDirnode(d, size)", "putElementAtDirnode(d, position, set)", "addToDirnode()"};

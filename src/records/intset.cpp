@@ -1,7 +1,7 @@
 /* intset: the integer twin of nameset, an exact-size array of ints with its count. */
-#include "intset.h"
+#include "records/intset.h"
 
-#include "recordarray.h"
+#include "records/recordarray.h"
 
 static const RecordArrayNames intsetNames = {
     "setSizeOfIntset(i, size)", "putElementAtIntset(i, position, set)", "addToIntset()"};

@@ -1,14 +1,14 @@
 /* nameset: the program's list type, an exact-size array of strings with its count. Whether
  * the strings are owned is the caller's convention; the program stores textNew copies and
  * releases its lists with cleanup 1. */
-#include "nameset.h"
+#include "records/nameset.h"
 
 #include <stdint.h>
 
 #include <algorithm>
 
-#include "Text.h"
-#include "recordarray.h"
+#include "records/Text.h"
+#include "records/recordarray.h"
 
 /* The blocks a set took, sorted by address before a look-up (only when entries are freed). */
 typedef struct NamesetBlock {

@@ -11,8 +11,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "Error.h"
-#include "Text.h"
+#include "records/Error.h"
+#include "records/Text.h"
 
 /* The names a record's array operations report to malloc_error. */
 struct RecordArrayNames {

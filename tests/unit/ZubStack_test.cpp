@@ -1,9 +1,9 @@
-#include "ZubStack.h"
+#include "records/ZubStack.h"
 
 #include <gtest/gtest.h>
 #include <limits.h>
 
-#include "Text.h"
+#include "records/Text.h"
 #include "unit/recordtest.h"
 
 typedef std::vector<std::string> Names;

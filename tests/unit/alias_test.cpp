@@ -1,5 +1,5 @@
 // Aliases: reading the alias file for a word, and recording the current directory.
-#include "alias.h"
+#include "data/alias.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "Text.h"
+#include "base/zubdir.h"
 #include "harness.h"
-#include "nameset.h"
 #include "namesets.h"
-#include "zubdir.h"
+#include "records/Text.h"
+#include "records/nameset.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The browser's search field, driven as the key loop drives it.
-#include "browser.h"
+#include "views/browser.h"
 
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include "tree/treefold.h"
 #include "treefixture.h"
-#include "treefold.h"
 
 namespace {
 

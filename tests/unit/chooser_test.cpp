@@ -1,5 +1,5 @@
 // The full-screen chooser's page arithmetic, key handling and layout, without a terminal.
-#include "chooser.h"
+#include "views/chooser.h"
 
 #include <gtest/gtest.h>
 #include <locale.h>
@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "Text.h"
-#include "ZubStack.h"
-#include "keys.h"
-#include "match.h"
-#include "nameset.h"
+#include "base/match.h"
 #include "namesets.h"
+#include "records/Text.h"
+#include "records/ZubStack.h"
+#include "records/nameset.h"
+#include "views/keys.h"
 
 namespace {
 

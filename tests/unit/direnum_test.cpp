@@ -1,5 +1,5 @@
 /* Directory enumeration and the single-drive layer. */
-#include "direnum.h"
+#include "base/direnum.h"
 
 #include <errno.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "common.h"
+#include "core/common.h"
 #include "harness.h"
 
 namespace {

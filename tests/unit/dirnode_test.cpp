@@ -1,10 +1,10 @@
-#include "dirnode.h"
+#include "records/dirnode.h"
 
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <stdint.h>
 
-#include "Text.h"
+#include "records/Text.h"
 #include "unit/recordtest.h"
 
 static dirnode *named(const char *name, dirnode *parent) {

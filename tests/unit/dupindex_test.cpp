@@ -1,13 +1,13 @@
 // The duplicate test of the searches and the index it keeps beside big lists.
-#include "dupindex.h"
+#include "data/dupindex.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <string>
 
-#include "Text.h"
-#include "nameset.h"
+#include "records/Text.h"
+#include "records/nameset.h"
 
 namespace {
 

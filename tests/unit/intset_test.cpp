@@ -1,4 +1,4 @@
-#include "intset.h"
+#include "records/intset.h"
 
 #include <gtest/gtest.h>
 #include <limits.h>

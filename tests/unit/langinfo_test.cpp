@@ -1,5 +1,5 @@
 /* The code-set name taken from the character-type locale. */
-#include "langinfo.h"
+#include "base/langinfo.h"
 
 #include <gtest/gtest.h>
 #include <locale.h>

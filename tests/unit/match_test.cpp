@@ -1,5 +1,5 @@
 /* The wildcard matcher and the wildcard test. */
-#include "match.h"
+#include "base/match.h"
 
 #include <gtest/gtest.h>
 #include <string.h>

@@ -1,10 +1,10 @@
-#include "nameset.h"
+#include "records/nameset.h"
 
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <string.h>
 
-#include "Text.h"
+#include "records/Text.h"
 #include "unit/recordtest.h"
 
 typedef std::vector<std::string> Names;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Text.h"
-#include "nameset.h"
+#include "records/Text.h"
+#include "records/nameset.h"
 
 namespace zubtest {
 

@@ -1,13 +1,13 @@
 // Bans and excludes cover a directory and what lies below it; filters let matches through.
-#include "pathlist.h"
+#include "data/pathlist.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "nameset.h"
 #include "namesets.h"
+#include "records/nameset.h"
 
 namespace {
 

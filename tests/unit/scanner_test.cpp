@@ -1,6 +1,6 @@
 /* The disk scanner on real directory trees: line order, relative files, excludes, links,
  * awkward names, the temporary-directory fallback and whole-file replacement. */
-#include "scanner.h"
+#include "data/scanner.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "Text.h"
-#include "common.h"
+#include "core/common.h"
 #include "harness.h"
+#include "records/Text.h"
 #include "unit/treefs.h"
 
 namespace {

@@ -1,6 +1,6 @@
 /* The threaded walk against the one-thread walk when output blocks and the buffer ahead of
  * the writer are tiny, so that work is handed off and given back all the time. */
-#include "scanwalk.h"
+#include "data/scanwalk.h"
 
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <string>
 
-#include "Text.h"
 #include "harness.h"
+#include "records/Text.h"
 #include "unit/treefs.h"
 
 namespace {

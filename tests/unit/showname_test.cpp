@@ -1,5 +1,5 @@
 /* Names printed on a stream: the visible form on a terminal only, the bytes elsewhere. */
-#include "showname.h"
+#include "base/showname.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

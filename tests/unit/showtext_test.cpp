@@ -1,5 +1,5 @@
 /* Display width, cuts and the visible form of names, in a UTF-8 locale and in C. */
-#include "showtext.h"
+#include "base/showtext.h"
 
 #include <gtest/gtest.h>
 #include <string.h>

@@ -1,5 +1,5 @@
 /* The directory stack: adds and steps round the ring, the stack file read and written. */
-#include "stack.h"
+#include "data/stack.h"
 
 #include <gtest/gtest.h>
 #include <limits.h>
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "common.h"
-#include "display.h"
+#include "core/common.h"
 #include "harness.h"
+#include "screens/chooser_plain.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "Text.h"
+#include "records/Text.h"
 
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <string.h>
 
-#include "Error.h"
+#include "records/Error.h"
 #include "unit/recordtest.h"
 
 static nameset *setOf(std::vector<const char *> names) {

@@ -1,5 +1,5 @@
 /* The line reader of the small data files and its report of a line too long. */
-#include "textline.h"
+#include "data/textline.h"
 
 #include <gtest/gtest.h>
 #include <stdio.h>

@@ -1,6 +1,6 @@
 /* The help (usage and the option table), version and licence texts, byte for byte where
  * they are fixed. */
-#include "texts.h"
+#include "driver/texts.h"
 
 #include <curses.h>
 #include <gtest/gtest.h>
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "base/langinfo.h"
+#include "driver/options.h"
 #include "harness.h"
-#include "langinfo.h"
-#include "options.h"
 #include "zub_config.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "treedraw.h"
+#include "tree/treedraw.h"
 
 #include <gtest/gtest.h>
 #include <locale.h>
@@ -8,10 +8,10 @@
 
 #include <random>
 
-#include "listorder.h"
+#include "base/wfixpath.h"
+#include "data/listorder.h"
+#include "tree/treefold.h"
 #include "treefixture.h"
-#include "treefold.h"
-#include "wfixpath.h"
 
 namespace {
 

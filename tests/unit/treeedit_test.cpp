@@ -1,7 +1,7 @@
 /* Tree-file edits on real directories: appending the current directory, making and
  * removing directories with the removal prompt, and rewriting tree files without a
  * directory. */
-#include "treeedit.h"
+#include "data/treeedit.h"
 
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "Text.h"
-#include "common.h"
+#include "core/common.h"
 #include "harness.h"
 #include "namesets.h"
+#include "records/Text.h"
 #include "unit/treefs.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "treefind.h"
+#include "tree/treefind.h"
 
 #include <gtest/gtest.h>
 
+#include "tree/treefold.h"
+#include "tree/treemoves.h"
 #include "treefixture.h"
-#include "treefold.h"
-#include "treemoves.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "Text.h"
-#include "dirnode.h"
-#include "nameset.h"
-#include "treemodel.h"
+#include "records/Text.h"
+#include "records/dirnode.h"
+#include "records/nameset.h"
+#include "tree/treemodel.h"
 
 struct Tree {
     dirnode *root;

@@ -1,10 +1,10 @@
-#include "treefold.h"
+#include "tree/treefold.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "treedraw.h"
+#include "tree/treedraw.h"
 #include "treefixture.h"
 
 namespace {

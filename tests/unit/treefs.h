@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "base/zubdir.h"
 #include "harness.h"
-#include "zubdir.h"
 
 namespace treefs {
 

@@ -1,4 +1,4 @@
-#include "treemodel.h"
+#include "tree/treemodel.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -7,9 +7,9 @@
 
 #include <random>
 
-#include "nameset.h"
+#include "records/nameset.h"
+#include "tree/treefold.h"
 #include "treefixture.h"
-#include "treefold.h"
 
 namespace {
 

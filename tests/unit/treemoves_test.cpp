@@ -1,12 +1,12 @@
-#include "treemoves.h"
+#include "tree/treemoves.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "common.h"
+#include "core/common.h"
+#include "tree/treefold.h"
 #include "treefixture.h"
-#include "treefold.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Tree search: line reading, perfect and wild matching with bans, filters and duplicates.
-#include "treesearch.h"
+#include "data/treesearch.h"
 
 #include <gtest/gtest.h>
 #include <stdint.h>
@@ -14,14 +14,14 @@
 #include <utility>
 #include <vector>
 
-#include "Text.h"
+#include "base/match.h"
+#include "base/wfixpath.h"
 #include "ctypelocale.h"
+#include "data/treereader.h"
 #include "harness.h"
-#include "match.h"
-#include "nameset.h"
 #include "namesets.h"
-#include "treereader.h"
-#include "wfixpath.h"
+#include "records/Text.h"
+#include "records/nameset.h"
 
 namespace {
 

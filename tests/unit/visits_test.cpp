@@ -1,5 +1,5 @@
 // Visits: the score, the ageing, the ranking of candidates and the file's round trip.
-#include "visits.h"
+#include "data/visits.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

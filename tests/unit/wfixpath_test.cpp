@@ -1,5 +1,5 @@
 /* Path normalisation into the internal form. */
-#include "wfixpath.h"
+#include "base/wfixpath.h"
 
 #include <gtest/gtest.h>
 #include <string.h>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common.h"
+#include "core/common.h"
 
 namespace {
 

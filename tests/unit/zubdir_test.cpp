@@ -1,5 +1,5 @@
 /* File-system wrappers, small path trims and the HOME spelling of the current directory. */
-#include "zubdir.h"
+#include "base/zubdir.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "common.h"
+#include "core/common.h"
 #include "harness.h"
 
 namespace {

@@ -1,0 +1,58 @@
+/* File-system types and processor count for the scanner, as this kernel reports them. */
+#include <linux/capability.h>
+#include <sched.h>
+#include <sys/syscall.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include "base/scanfs.h"
+
+/* Magic numbers as statfs reports them; spelled out because not every header set has all. */
+static const unsigned long kPseudoTypes[] = {
+    0x9fa0UL,     /* proc */
+    0x62656572UL, /* sysfs */
+    0x27e0ebUL,   /* cgroup */
+    0x63677270UL, /* cgroup2 */
+    0x1cd1UL,     /* devpts */
+    0x64626720UL, /* debugfs */
+    0x74726163UL, /* tracefs */
+    0x73636673UL, /* securityfs */
+    0x6165676cUL, /* pstore */
+    0xcafe4a11UL, /* bpf */
+    0x62656570UL, /* configfs */
+    0x65735543UL, /* fusectl */
+    0x19800202UL, /* mqueue */
+    0x958458f6UL, /* hugetlbfs */
+    0x42494e4dUL, /* binfmt_misc */
+    0xde5e81e4UL, /* efivarfs */
+    0x0187UL,     /* autofs */
+    0x6e736673UL, /* nsfs */
+};
+
+int scanfs_is_pseudo(int fd) {
+    struct statfs st;
+    if (fstatfs(fd, &st) != 0) return 0;
+    /* f_type is signed on some targets: compare the low 32 bits. */
+    unsigned long type = (unsigned long)st.f_type & 0xffffffffUL;
+    for (unsigned long pseudo : kPseudoTypes)
+        if (type == pseudo) return 1;
+    return 0;
+}
+
+int scanfs_searches_all(void) {
+    struct __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+    struct __user_cap_data_struct data[2] = {};
+    if (syscall(SYS_capget, &header, data) != 0) return 0;
+    const unsigned mask = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+    return (data[0].effective & mask) != 0;
+}
+
+int scanfs_cpu_count(void) {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        int n = CPU_COUNT(&set);
+        if (n > 0) return n;
+    }
+    long n = sysconf(_SC_NPROCESSORS_ONLN);
+    return n > 0 ? (int)n : 1;
+}

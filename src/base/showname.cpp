@@ -1,0 +1,62 @@
+/* Printing names on a stream: escaped on a terminal, untouched elsewhere. The visible form
+ * goes through a growing buffer, so a long line is written with one call, not per byte. */
+#include "base/showname.h"
+
+#include <errno.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "base/showtext.h"
+#include "records/Error.h"
+
+typedef struct Shown {
+    char *text;
+    size_t room;
+} Shown;
+
+static const char *visible(Shown *buf, const char *text, size_t len, size_t *shownLen);
+
+/* The visible form of the len bytes at text in buf, grown as needed; *shownLen gets its
+ * length. */
+static const char *visible(Shown *buf, const char *text, size_t len, size_t *shownLen) {
+    size_t need = showtext_stdio(buf->text, buf->room, text, len);
+    if (need >= buf->room) {
+        free(buf->text);
+        buf->room = need + 1;
+        buf->text = (char *)malloc(buf->room);
+        if (!buf->text) malloc_error("showname");
+        showtext_stdio(buf->text, buf->room, text, len);
+    }
+    *shownLen = need;
+    return buf->text;
+}
+
+/* errno is kept: callers print a name between a failed call and their test of its errno. */
+int showname_terminal(FILE *f) {
+    int saved = errno;
+    int terminal = f && isatty(fileno(f));
+    errno = saved;
+    return terminal;
+}
+
+const char *showname(FILE *f, const char *name) {
+    static Shown bufs[2];
+    static int next;
+    if (!name) return "";
+    if (!showname_terminal(f)) return name;
+    Shown *buf = &bufs[next];
+    next = !next;
+    size_t len;
+    int saved = errno;
+    const char *shown = visible(buf, name, strlen(name), &len);
+    errno = saved;
+    return shown;
+}
+
+void showname_line(FILE *f, const char *text, size_t len, int terminal) {
+    static Shown buf;
+    if (terminal) text = visible(&buf, text, len, &len);
+    fwrite(text, 1, len, f);
+    putc('\n', f);
+}

@@ -1,0 +1,159 @@
+/* Thin file-system wrappers and small path tests, and the rewrite that shows the current
+ * directory in the user's spelling of HOME when HOME reaches the home directory through a
+ * symbolic link (getcwd only ever reports the physical path). */
+#include "base/zubdir.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "base/match.h"
+#include "base/showname.h"
+#include "core/common.h"
+#include "records/Text.h"
+
+namespace {
+
+enum HomeRewrite { kUndecided, kOff, kOn };
+
+/* Decided on the first call and kept for the run. */
+struct HomeState {
+    HomeRewrite state = kUndecided;
+    char home[DD_MAXPATH];        /* the HOME value */
+    char real[DD_MAXPATH];        /* the physical path of the home directory */
+    char pattern[DD_MAXPATH + 1]; /* real followed by "*" */
+    int homeLength = 0;
+    int realLength = 0;
+};
+
+HomeState homeState;
+
+}  // namespace
+
+static void decide_home_rewrite(void);
+
+int zub_is_slash(int c) { return c == '/' || c == '\\'; }
+
+int zub_isdir(const char *path) {
+    struct stat st;
+    if (!path || stat(path, &st) != 0) return -1;
+    return S_ISDIR(st.st_mode) ? 0 : -1;
+}
+
+int zub_chdir(const char *path) { return chdir(path); }
+
+/* O_PATH asks for no read permission, so fchdir checks exactly what chdir would. */
+int zub_chdir_nofollow(const char *path) {
+    int fd = open(path, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return -1;
+    int rc = fchdir(fd);
+    close(fd);
+    return rc;
+}
+
+int zub_rmdir(const char *path) { return rmdir(path); }
+
+int zub_mkdir(const char *path, mode_t mode) { return mkdir(path, mode); }
+
+void zub_make_file_dir(const char *file) {
+    const char *slash = strrchr(file, '/');
+    if (!slash || slash == file) return;
+    char *dir = textNew(file);
+    dir[slash - file] = '\0';
+    if (zub_isdir(dir) != 0) {
+        if (zub_mkdir(dir, 0777) == 0)
+            fprintf(stderr, _("Zub: creating directory %s\n"), showname(stderr, dir));
+        else
+            fprintf(stderr, _("Zub: error: Permission denied to create directory %s\n"),
+                    showname(stderr, dir));
+    }
+    free(dir);
+}
+
+char *zub_getcwd(char *buffer, int size) {
+    if (!buffer || size <= 0) return nullptr;
+    char *result = getcwd(buffer, (size_t)size);
+    /* On failure the buffer holds nothing worth rewriting. */
+    if (result) replace_volume_path_HOME(buffer, size);
+    return result;
+}
+
+static void decide_home_rewrite(void) {
+    HomeState &h = homeState;
+    h.state = kOff;
+    const char *home = getenv("HOME");
+    if (!home) return;
+    size_t homeLength = strlen(home);
+    /* Longer values cannot be shown in a path buffer anyway. */
+    if (homeLength >= sizeof h.home) return;
+    /* Without a way back the current directory would be lost: leave it alone. */
+    char start[DD_MAXPATH];
+    if (!getcwd(start, sizeof start)) return;
+    if (chdir(home) != 0) return;
+    if (getcwd(h.real, sizeof h.real) && strcmp(h.real, home) != 0) {
+        memcpy(h.home, home, homeLength + 1);
+        h.homeLength = (int)homeLength;
+        h.realLength = (int)strlen(h.real);
+        memcpy(h.pattern, h.real, (size_t)h.realLength);
+        h.pattern[h.realLength] = '*';
+        h.pattern[h.realLength + 1] = '\0';
+        h.state = kOn;
+    }
+    if (chdir(start) != 0) {
+        /* Nothing better to do: the directory we came from is gone. */
+    }
+}
+
+char *replace_volume_path_HOME(char *path, int size) {
+    if (!path) return path;
+    HomeState &h = homeState;
+    if (h.state == kUndecided) decide_home_rewrite();
+    if (h.state != kOn || size <= 0) return path;
+    if (!dd_match(path, h.pattern, 0)) return path;
+    /* Wildcard characters in the real path can match a shorter path; the prefix to replace
+     * must be there in full. */
+    size_t length = strlen(path);
+    if (length < (size_t)h.realLength) return path;
+
+    const char *rest = path + h.realLength;
+    size_t restLength = length - (size_t)h.realLength;
+    if (h.homeLength <= h.realLength) {
+        memmove(path + h.homeLength, rest, restLength + 1);
+        memcpy(path, h.home, (size_t)h.homeLength);
+        return path;
+    }
+    char work[DD_MAXPATH];
+    size_t limit = (size_t)(size < DD_MAXPATH ? size : DD_MAXPATH) - 1;
+    size_t n = (size_t)h.homeLength < limit ? (size_t)h.homeLength : limit;
+    memcpy(work, h.home, n);
+    size_t m = restLength < limit - n ? restLength : limit - n;
+    memcpy(work + n, rest, m);
+    work[n + m] = '\0';
+    memcpy(path, work, n + m + 1);
+    return path;
+}
+
+void replace_volume_path_HOME_reset(void) { homeState = HomeState(); }
+
+void rmDriveLetter(char *path, int *homeFromEnv) {
+    if (!path || (homeFromEnv && *homeFromEnv)) return;
+    char *slash = strchr(path, '/');
+    if (!slash || slash == path) return;
+    memmove(path, slash, strlen(slash) + 1);
+}
+
+void cleanPath(char *buffer, int length, int minimum) {
+    if (!buffer || length <= 0 || length <= minimum) return;
+    if (buffer[length - 1] != '/') return;
+    if (length >= 2 && buffer[length - 2] == ':') return;
+    buffer[length - 1] = '\0';
+}
+
+int SpecialDir(const char *name) {
+    if (!name || name[0] != '.') return 0;
+    const char *rest = name[1] == '.' ? name + 2 : name + 1;
+    return rest[0] == '\0' || rest[0] == '/';
+}

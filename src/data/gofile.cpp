@@ -1,0 +1,101 @@
+/* The go script in the format the shell functions read: "@echo off", the drive line when
+ * the drive changed, then "cd" or "pushd" with the quoted path; or a single newline. */
+#include "data/gofile.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "base/showname.h"
+#include "base/zubdir.h"
+#include "core/common.h"
+#include "data/gopath.h"
+#include "data/safefile.h"
+
+static int unsafeQuoted(const char *quoted);
+static FILE *openGoFile(const char *goFile);
+
+void quoteString(char *path) {
+    char out[DD_MAXPATH];
+    int pos = 1;
+    out[0] = '"';
+    for (const char *in = path; *in && pos <= 1020; in++) {
+        if (*in == '%') {
+            out[pos++] = '%';
+            out[pos++] = '%';
+        } else if (*in == '/') {
+            out[pos++] = '\\';
+        } else {
+            out[pos++] = *in;
+        }
+    }
+    out[pos++] = '"';
+    out[pos] = '\0';
+    memcpy(path, out, pos + 1);
+}
+
+/* A double quote inside the quotes or a line break would let the path escape its line. */
+static int unsafeQuoted(const char *quoted) {
+    size_t len = strlen(quoted);
+    for (size_t i = 0; i < len; i++) {
+        if (quoted[i] == '\n' || quoted[i] == '\r') return 1;
+        if (quoted[i] == '"' && i != 0 && i != len - 1) return 1;
+    }
+    return 0;
+}
+
+/* The go script opened for writing, or NULL reported. */
+static FILE *openGoFile(const char *goFile) {
+    FILE *f = zub_fopen_write(goFile);
+    if (!f)
+        fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"),
+                showname(stderr, goFile));
+    return f;
+}
+
+int writeGoFile(const char *goFile, int *changedDrive, const char *driveSpec,
+                const char *quotedPath, int useGoScript) {
+    if (!useGoScript) return 0;
+    zub_make_file_dir(goFile);
+    FILE *f = openGoFile(goFile);
+    if (!f) return -1;
+    int held = 1;
+    if (unsafeQuoted(quotedPath) || gopath_noted_backslash()) {
+        fputs("\n", f);
+        held = gopath_wanted();
+    } else {
+        fputs("@echo off\n", f);
+        if (*changedDrive == 1) fprintf(f, "%s\n", driveSpec);
+        if (strncmp(quotedPath, "\"\\\\", 3) == 0)
+            fprintf(f, "pushd %s\n", quotedPath);
+        else
+            fprintf(f, "cd %s\n", quotedPath);
+    }
+    if (fclose(f) != 0) {
+        fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"),
+                showname(stderr, goFile));
+        return -1;
+    }
+    gopath_write(goFile);
+    if (!held) {
+        /* The shell would stay where it is while the arrow line says otherwise. */
+        fputs(_("Zub: error: The go script cannot hold the name of this directory;\n"
+                "Zub: the shell stays where it is.\n"),
+              stderr);
+        return -1;
+    }
+    return 0;
+}
+
+int empty_zubgo(const char *goFile, int useGoScript) {
+    if (!useGoScript) return 0;
+    FILE *f = openGoFile(goFile);
+    if (!f) return -1;
+    fputs("\n", f);
+    if (fclose(f) != 0) {
+        fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"),
+                showname(stderr, goFile));
+        return -1;
+    }
+    gopath_clear(goFile);
+    return 0;
+}

@@ -1,0 +1,107 @@
+/* The raw-path side file of the shell integration. The go script keeps its own format for
+ * everyone; this file carries the same target as plain bytes, which the integration reads
+ * as data, so that names with a double quote, a backslash or a line break are reached too. */
+#include "data/gopath.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "base/showname.h"
+#include "core/common.h"
+#include "data/safefile.h"
+
+static int sideName(char *out, size_t size, const char *goFile, const char *leaf);
+static int writeAll(int fd, const char *data, size_t length);
+
+static char noted[DD_MAXPATH];
+
+int gopath_wanted(void) {
+    const char *value = getenv("ZUB_GO_RAW");
+    if (!value) return 0;
+    if (strcmp(value, "1") == 0) return 1;
+    return strcmp(value, "link") == 0 ? 2 : 0;
+}
+
+/* For a shell that cannot hold every byte of a name either (tcsh): the directory becomes
+ * the target of the symbolic link "zubgo.link" beside the go script, which the shell
+ * enters resolved; no link when the run leads nowhere. The go script's directory is the
+ * integration's private one; anything there but a link of that name is left alone. */
+static void writeLink(const char *goFile) {
+    char name[DD_MAXPATH + 16];
+    if (sideName(name, sizeof name, goFile, "zubgo.link") != 0) return;
+    struct stat st;
+    if (lstat(name, &st) == 0) {
+        if (!S_ISLNK(st.st_mode) || unlink(name) != 0) {
+            fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"),
+                    showname(stderr, name));
+            return;
+        }
+    }
+    if (noted[0] == '/' && symlink(noted, name) != 0)
+        fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), showname(stderr, name));
+}
+
+int gopath_noted_backslash(void) { return strchr(noted, '\\') != NULL; }
+
+/* The file leaf in the go script's directory: 0, or -1 when the name does not fit. */
+static int sideName(char *out, size_t size, const char *goFile, const char *leaf) {
+    const char *slash = strrchr(goFile, '/');
+    int dirLength = slash ? (int)(slash - goFile) + 1 : 0;
+    int written = snprintf(out, size, "%.*s%s", dirLength, goFile, leaf);
+    return written < 0 || (size_t)written >= size ? -1 : 0;
+}
+
+static int writeAll(int fd, const char *data, size_t length) {
+    while (length > 0) {
+        ssize_t done = write(fd, data, length);
+        if (done < 0) return -1;
+        data += done;
+        length -= (size_t)done;
+    }
+    return 0;
+}
+
+void gopath_note(const char *rawPath) {
+    size_t length = strlen(rawPath);
+    /* A cut path could name some other directory: then none is passed on. */
+    if (length >= sizeof noted) length = 0;
+    memcpy(noted, rawPath, length);
+    noted[length] = '\0';
+}
+
+void gopath_write(const char *goFile) {
+    int wanted = gopath_wanted();
+    if (!wanted) return;
+    if (wanted == 2) {
+        writeLink(goFile);
+        return;
+    }
+    char name[DD_MAXPATH + 16];
+    if (sideName(name, sizeof name, goFile, "zubgo.path") != 0) return;
+    /* Truncated only once it is known to be our own regular file, not a link. */
+    int fd = zub_open_own(name, O_WRONLY | O_CREAT, 0600);
+    int ok = fd >= 0;
+    if (ok) {
+        size_t length = strlen(noted);
+        /* An integration may have made the file itself, with its umask. */
+        ok = fchmod(fd, 0600) == 0 && ftruncate(fd, 0) == 0 &&
+             (length == 0 || writeAll(fd, noted, length + 1) == 0);
+        if (!ok) {
+            /* A half-written path must not be followed: leave the file empty if we can. */
+            int emptied = ftruncate(fd, 0);
+            (void)emptied;
+        }
+        if (close(fd) != 0) ok = 0;
+    }
+    if (!ok)
+        fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), showname(stderr, name));
+}
+
+void gopath_clear(const char *goFile) {
+    noted[0] = '\0';
+    gopath_write(goFile);
+}

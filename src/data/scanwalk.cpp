@@ -1,0 +1,622 @@
+/* The directory walk of the disk scanner. Directories are read through descriptors
+ * (openat and getdents relative to the parent), so the walk never changes the current
+ * directory and several threads can walk at once.
+ *
+ * The file must come out exactly as a one-thread depth-first walk writes it. Each thread
+ * walks a piece of the tree depth first into its own output blocks; a thread that sees
+ * another idle hands it the unvisited siblings at the shallowest level of its walk and
+ * leaves a reference to that piece in its output where those siblings' lines belong. One
+ * writer follows the blocks and references in order. Idle threads take the piece that
+ * comes first in the file, and a thread whose buffered output is far ahead of the writer
+ * hands all its unvisited work back, so memory stays bounded by a few megabytes of lines
+ * whatever the size of the tree. */
+#include "data/scanwalk.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/scanfs.h"
+#include "base/showname.h"
+#include "base/wfixpath.h"
+#include "base/zubdir.h"
+#include "core/common.h"
+#include "data/pathlist.h"
+
+namespace {
+
+/* Output is handed over in blocks of about this size. */
+const long kBlockSize = 64 * 1024;
+/* Lines buffered ahead of the writer before threads give their work back. */
+const long kBufferedLimit = 8L * 1024 * 1024;
+/* Levels of one walk that keep their descriptor; deeper ones are reached by a path relative
+ * to the deepest kept one, so that a deep tree cannot exhaust descriptors. */
+const size_t kKeptDescriptors = 32;
+const size_t kDentsBuffer = 32 * 1024;
+/* A '\0' never occurs in a line: it brackets a message for standard output in a block. */
+const char kMessageMark = '\0';
+
+struct Task;
+
+/* One piece of a task's output: lines, or the place where another task's output goes. */
+struct Item {
+    std::string bytes;
+    Task *ref = nullptr;
+};
+
+/* A piece of the walk: the directories named in names (NUL-separated), children of parent,
+ * or for the first task the start directory itself. key is the position of the first of
+ * them in the tree (child indices from the start), which orders tasks as the file does. */
+struct Task {
+    std::vector<unsigned> key;
+    std::string parent; /* physical path */
+    dev_t parentDev = 0;
+    std::string names;
+    bool isStart = false;
+    std::deque<Item> items; /* guarded by Shared::lock */
+    bool done = false;
+};
+
+struct TaskLater {
+    bool operator()(const Task *a, const Task *b) const { return a->key > b->key; }
+};
+
+/* Everything the threads share. */
+struct Shared {
+    const scanwalk_job *job;
+    bool direct = false; /* one thread: blocks go straight to the file */
+    bool searchAll = false;
+    uid_t euid = 0;
+    size_t blockSize = kBlockSize;
+    long limit = kBufferedLimit;
+
+    std::mutex lock;
+    std::condition_variable work;  /* idle threads */
+    std::condition_variable ready; /* the writer */
+    std::vector<Task *> queue;     /* a heap, earliest in the file on top */
+    int running = 0;
+    int idle = 0;
+    bool finished = false;
+    bool writerWaiting = false;
+    Task *current = nullptr; /* the task the writer is reading */
+
+    std::atomic<int> hungry{0};
+    std::atomic<int> queued{0};
+    std::atomic<long> buffered{0};
+    std::atomic<Task *> currentFast{nullptr};
+    std::atomic<long> lines{0};
+
+    /* Progress in the one-thread walk. */
+    struct timespec lastDraw = {0, 0};
+};
+
+/* One directory on a thread's way down. */
+struct Level {
+    int fd = -1;
+    dev_t dev = 0;
+    size_t rawLength = 0;
+    size_t namesBegin = 0; /* the children, in the thread's name arena */
+    size_t cursor = 0;     /* next child to visit */
+    size_t end = 0;
+    unsigned index = 0;       /* index in the tree of the child at cursor */
+    std::vector<Task *> refs; /* handed-off siblings, written after the children */
+};
+
+struct Walker {
+    Shared *shared;
+    Task *task = nullptr;
+    std::vector<Level> levels;
+    std::vector<unsigned> keyBase; /* the tree position of levels[0] */
+    std::string arena;
+    std::string block;
+    char raw[DD_MAXPATH + NAME_MAX + 2]; /* room for a name past the limit, to report it */
+    size_t rawLength = 0;
+    char stored[DD_MAXPATH];
+    std::vector<char> dents;
+    long lines = 0;
+};
+
+bool lateClock(struct timespec *last);
+void publish(Walker *w, Task *ref);
+void emitMessage(Walker *w, const char *name);
+const char *childPath(Walker *w, const char *name, int *base);
+int openChild(const char *path, int base, int *readable);
+bool mayEnter(Walker *w, int parentFd, const char *path, const struct stat *st);
+void readChildren(Walker *w, Level *level, int fd);
+bool visit(Walker *w, int fd, bool readable, const struct stat *st, bool crossing);
+void runTask(Walker *w, Task *task);
+void walkLevels(Walker *w);
+void handOff(Walker *w, size_t at);
+void giveBack(Walker *w);
+void writeBytes(Shared *s, const std::string &bytes);
+void workerLoop(Shared *s);
+void writerLoop(Shared *s, Task *root);
+
+bool lateClock(struct timespec *last) {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    long ms = (now.tv_sec - last->tv_sec) * 1000 + (now.tv_nsec - last->tv_nsec) / 1000000;
+    if (ms < 100) return false;
+    *last = now;
+    return true;
+}
+
+/* Writes a block's lines and its bracketed messages. */
+void writeBytes(Shared *s, const std::string &bytes) {
+    const char *p = bytes.data();
+    const char *end = p + bytes.size();
+    while (p < end) {
+        const char *mark = (const char *)memchr(p, kMessageMark, (size_t)(end - p));
+        if (!mark) {
+            fwrite(p, 1, (size_t)(end - p), s->job->out);
+            break;
+        }
+        if (mark > p) fwrite(p, 1, (size_t)(mark - p), s->job->out);
+        const char *name = mark + 1;
+        const char *close = (const char *)memchr(name, kMessageMark, (size_t)(end - name));
+        std::string text(name, (size_t)(close - name));
+        printf(_("Zub: error: finddirs(): can't determine path in directory %s\nZub: path "
+                 "probably too long.\n"),
+               showname(stdout, text.c_str()));
+        p = close + 1;
+    }
+}
+
+/* Last complete line of bytes, for the progress line. */
+std::string lastLine(const std::string &bytes) {
+    size_t end = bytes.rfind('\n');
+    if (end == std::string::npos) return std::string();
+    size_t begin = end == 0 ? std::string::npos : bytes.rfind('\n', end - 1);
+    begin = begin == std::string::npos ? 0 : begin + 1;
+    std::string line = bytes.substr(begin, end - begin);
+    if (line.find(kMessageMark) != std::string::npos) return std::string();
+    return line;
+}
+
+/* Hands the block over, followed by ref when there is one. */
+void publish(Walker *w, Task *ref) {
+    Shared *s = w->shared;
+    if (s->direct) {
+        writeBytes(s, w->block);
+        w->block.clear();
+        return;
+    }
+    std::string bytes;
+    bytes.swap(w->block);
+    w->block.reserve(s->blockSize + DD_MAXPATH);
+    s->buffered.fetch_add((long)bytes.size(), std::memory_order_relaxed);
+    std::lock_guard<std::mutex> hold(s->lock);
+    if (!bytes.empty()) {
+        Item item;
+        item.bytes.swap(bytes);
+        w->task->items.push_back(std::move(item));
+    }
+    if (ref) {
+        Item item;
+        item.ref = ref;
+        w->task->items.push_back(std::move(item));
+    }
+    if (s->writerWaiting && s->current == w->task) s->ready.notify_one();
+}
+
+void emitMessage(Walker *w, const char *name) {
+    w->block += kMessageMark;
+    w->block += name;
+    w->block += kMessageMark;
+}
+
+/* The child whose path w->raw holds, as a directory descriptor in *base and a path from
+ * it: the deepest level that kept its descriptor. */
+const char *childPath(Walker *w, const char *name, int *base) {
+    size_t k = w->levels.size() - 1;
+    if (w->levels[k].fd >= 0) {
+        *base = w->levels[k].fd;
+        return name;
+    }
+    while (k > 0 && w->levels[k].fd < 0) k--;
+    *base = w->levels[k].fd >= 0 ? w->levels[k].fd : AT_FDCWD;
+    if (*base == AT_FDCWD) return w->raw;
+    size_t at = w->levels[k].rawLength;
+    return w->raw + at + (w->raw[at] == '/' ? 1 : 0);
+}
+
+/* Opens a directory for reading, or only as a place when it may not be read; -1 when it is
+ * no directory, a link, or gone. */
+int openChild(const char *path, int base, int *readable) {
+    *readable = 1;
+    int fd = openat(base, path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0 || errno != EACCES) return fd;
+    *readable = 0;
+    return openat(base, path, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+/* Whether the walk may enter the directory: search permission, as changing into it would
+ * need. The owner's bits decide for the owner; anyone else may meet an access list. */
+bool mayEnter(Walker *w, int parentFd, const char *path, const struct stat *st) {
+    Shared *s = w->shared;
+    if (s->searchAll) return true;
+    if (st->st_uid == s->euid) return (st->st_mode & S_IXUSR) != 0;
+    return faccessat(parentFd, path, X_OK, AT_EACCESS) == 0;
+}
+
+/* Queues the subdirectories of fd in the order the directory lists them. Names with a line
+ * break cannot be one line of the file; they are left out with their subtrees. */
+void readChildren(Walker *w, Level *level, int fd) {
+    level->namesBegin = w->arena.size();
+    for (;;) {
+        long n = syscall(SYS_getdents64, fd, w->dents.data(), w->dents.size());
+        if (n <= 0) break;
+        for (long at = 0; at < n;) {
+            struct dirent64 *d = (struct dirent64 *)(w->dents.data() + at);
+            at += d->d_reclen;
+            const char *name = d->d_name;
+            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+                continue;
+            unsigned char type = d->d_type;
+            if (type == DT_UNKNOWN) {
+                struct stat st;
+                if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+                if (S_ISDIR(st.st_mode)) type = DT_DIR;
+            }
+            if (type != DT_DIR || strpbrk(name, "\n\r")) continue;
+            w->arena.append(name, strlen(name) + 1);
+        }
+    }
+    level->cursor = level->namesBegin;
+    level->end = w->arena.size();
+}
+
+/* The directory at w->raw, open as fd: its line, then its children queued on a new level.
+ * false when it is left out. */
+bool visit(Walker *w, int fd, bool readable, const struct stat *st, bool crossing) {
+    Shared *s = w->shared;
+    memcpy(w->stored, w->raw, w->rawLength + 1);
+    replace_volume_path_HOME(w->stored, DD_MAXPATH);
+    zub_fixpath_names(w->stored, DD_MAXPATH);
+    rmDriveLetter(w->stored, s->job->homeFromEnv);
+    /* Children with line breaks are never queued; this catches the start path. */
+    if (strpbrk(w->stored, "\n\r") || pathInNameset(w->stored, s->job->excludes) != -1)
+        return false;
+    size_t length = strlen(w->stored);
+    size_t cut = s->job->offset > 0 ? (size_t)s->job->offset : 0;
+    if (length > cut) w->block.append(w->stored + cut, length - cut);
+    w->block += '\n';
+    w->lines++;
+    if (s->direct && s->job->progress && (w->lines & 63) == 0 && lateClock(&s->lastDraw))
+        s->job->progress(s->job->progressContext, w->lines, w->stored);
+
+    Level level;
+    level.dev = st->st_dev;
+    level.rawLength = w->rawLength;
+    /* A mount of a pseudo file system is listed, not entered. */
+    bool enter = readable && !(crossing && !s->job->pseudo && scanfs_is_pseudo(fd));
+    level.namesBegin = level.cursor = level.end = w->arena.size();
+    if (enter) readChildren(w, &level, fd);
+    if (w->levels.size() < kKeptDescriptors) {
+        level.fd = fd;
+    } else {
+        close(fd);
+        level.fd = -1;
+    }
+    w->levels.push_back(std::move(level));
+    if (w->block.size() >= s->blockSize) publish(w, nullptr);
+    return true;
+}
+
+/* Hands the unvisited children of levels[at] to a new task. */
+void handOff(Walker *w, size_t at) {
+    Level &level = w->levels[at];
+    Task *t = new Task;
+    t->key = w->keyBase;
+    for (size_t k = 0; k < at; k++) t->key.push_back(w->levels[k].index - 1);
+    t->key.push_back(level.index);
+    t->parent.assign(w->raw, level.rawLength);
+    t->parentDev = level.dev;
+    t->names.assign(w->arena, level.cursor, level.end - level.cursor);
+    level.end = level.cursor;
+    level.refs.insert(level.refs.begin(), t);
+    Shared *s = w->shared;
+    std::lock_guard<std::mutex> hold(s->lock);
+    s->queue.push_back(t);
+    std::push_heap(s->queue.begin(), s->queue.end(), TaskLater());
+    s->queued.store((int)s->queue.size(), std::memory_order_relaxed);
+    s->work.notify_one();
+}
+
+/* Far ahead of the writer: every unvisited directory goes back to the queue. */
+void giveBack(Walker *w) {
+    for (size_t k = w->levels.size(); k-- > 0;)
+        if (w->levels[k].cursor < w->levels[k].end) handOff(w, k);
+}
+
+/* The walk of the current task, from levels[0] down and back. */
+void walkLevels(Walker *w) {
+    Shared *s = w->shared;
+    while (!w->levels.empty()) {
+        Level &top = w->levels.back();
+        if (top.cursor >= top.end) {
+            for (Task *ref : top.refs) publish(w, ref);
+            if (top.fd >= 0) close(top.fd);
+            w->arena.resize(top.namesBegin);
+            w->rawLength = top.rawLength;
+            w->raw[w->rawLength] = '\0';
+            w->levels.pop_back();
+            continue;
+        }
+        if (!s->direct) {
+            if (s->buffered.load(std::memory_order_relaxed) > s->limit &&
+                s->currentFast.load(std::memory_order_relaxed) != w->task) {
+                giveBack(w);
+                continue;
+            }
+            if (s->hungry.load(std::memory_order_relaxed) >
+                s->queued.load(std::memory_order_relaxed)) {
+                for (size_t k = 0; k < w->levels.size(); k++) {
+                    Level &l = w->levels[k];
+                    /* Keep the next child here: it is about to be visited anyway. */
+                    if (l.end - l.cursor > strlen(w->arena.c_str() + l.cursor) + 1 ||
+                        (k + 1 < w->levels.size() && l.cursor < l.end)) {
+                        if (k + 1 == w->levels.size()) {
+                            /* Visit the first child ourselves, hand the rest on. */
+                            size_t first = strlen(w->arena.c_str() + l.cursor) + 1;
+                            l.cursor += first;
+                            l.index++;
+                            handOff(w, k);
+                            l.cursor -= first;
+                            l.index--;
+                            l.end = l.cursor + first;
+                        } else {
+                            handOff(w, k);
+                        }
+                        break;
+                    }
+                }
+            }
+        }
+        Level &level = w->levels.back();
+        const char *name = w->arena.c_str() + level.cursor;
+        size_t nameLength = strlen(name);
+        level.cursor += nameLength + 1;
+        level.index++;
+
+        size_t parentLength = level.rawLength;
+        dev_t parentDev = level.dev;
+        size_t sep = (parentLength == 1 && w->raw[0] == '/') ? 0 : 1;
+        bool tooLong = parentLength + sep + nameLength >= DD_MAXPATH;
+        if (sep) w->raw[parentLength] = '/';
+        memcpy(w->raw + parentLength + sep, name, nameLength + 1);
+        w->rawLength = parentLength + sep + nameLength;
+
+        int base;
+        const char *path = childPath(w, name, &base);
+        int readable = 0;
+        int fd = openChild(path, base, &readable);
+        bool entered = false;
+        struct stat st;
+        if (fd >= 0 && fstat(fd, &st) == 0 && mayEnter(w, base, path, &st)) {
+            if (tooLong) {
+                /* No path buffer holds it: reported, left out with its subtree. */
+                emitMessage(w, name);
+            } else {
+                entered = visit(w, fd, readable, &st, st.st_dev != parentDev);
+            }
+        }
+        if (!entered) {
+            if (fd >= 0) close(fd);
+            w->rawLength = parentLength;
+            w->raw[parentLength] = '\0';
+        }
+    }
+}
+
+/* Runs a task to its end; its output is complete when this returns. */
+void runTask(Walker *w, Task *task) {
+    Shared *s = w->shared;
+    w->task = task;
+    w->levels.clear();
+    w->arena.clear();
+    w->block.clear();
+    if (task->isStart) {
+        const char *dir = s->job->start;
+        bool ok = false;
+        int back = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        /* Entered once, as the user names it (links included), to learn where it is. */
+        if (zub_chdir(dir) == 0) {
+            if (getcwd(w->raw, DD_MAXPATH)) {
+                w->rawLength = strlen(w->raw);
+                int readable = 1;
+                int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+                if (fd < 0) {
+                    readable = 0;
+                    fd = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+                }
+                struct stat st;
+                if (fd >= 0 && fstat(fd, &st) == 0) {
+                    ok = true;
+                    if (!visit(w, fd, readable, &st, false)) close(fd);
+                } else if (fd >= 0) {
+                    close(fd);
+                }
+            }
+            if (!ok) {
+                printf(_("Zub: error: finddirs(): can't determine path in directory %s\nZub: "
+                         "path probably too long.\n"),
+                       showname(stdout, dir));
+            }
+            if (back < 0 || fchdir(back) != 0) {
+                if (zub_chdir("..") != 0) {
+                    /* The caller returns to its remembered directory. */
+                }
+            }
+        }
+        if (back >= 0) close(back);
+        w->keyBase.clear();
+    } else {
+        Level level;
+        level.fd = open(task->parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        level.dev = task->parentDev;
+        memcpy(w->raw, task->parent.data(), task->parent.size());
+        w->raw[task->parent.size()] = '\0';
+        w->rawLength = level.rawLength = task->parent.size();
+        w->arena = task->names;
+        level.namesBegin = level.cursor = 0;
+        level.end = level.fd >= 0 ? w->arena.size() : 0;
+        level.index = task->key.back();
+        w->keyBase.assign(task->key.begin(), task->key.end() - 1);
+        w->levels.push_back(std::move(level));
+    }
+    walkLevels(w);
+    publish(w, nullptr);
+    if (!s->direct) {
+        std::lock_guard<std::mutex> hold(s->lock);
+        task->done = true;
+        if (s->writerWaiting && s->current == task) s->ready.notify_one();
+    }
+}
+
+void workerLoop(Shared *s) {
+    Walker w;
+    w.shared = s;
+    w.dents.resize(kDentsBuffer);
+    w.block.reserve(s->blockSize + DD_MAXPATH);
+    std::unique_lock<std::mutex> hold(s->lock);
+    for (;;) {
+        Task *t = nullptr;
+        if (!s->queue.empty() && s->buffered.load() <= s->limit) {
+            std::pop_heap(s->queue.begin(), s->queue.end(), TaskLater());
+            t = s->queue.back();
+            s->queue.pop_back();
+        } else if (!s->queue.empty()) {
+            /* Over the limit only the task the writer waits for may start. */
+            auto it = std::find(s->queue.begin(), s->queue.end(), s->current);
+            if (it != s->queue.end()) {
+                t = *it;
+                s->queue.erase(it);
+                std::make_heap(s->queue.begin(), s->queue.end(), TaskLater());
+            }
+        }
+        s->queued.store((int)s->queue.size(), std::memory_order_relaxed);
+        if (!t) {
+            if (s->finished) break;
+            s->hungry.fetch_add(1);
+            s->work.wait(hold);
+            s->hungry.fetch_sub(1);
+            continue;
+        }
+        s->running++;
+        hold.unlock();
+        w.lines = 0;
+        runTask(&w, t);
+        s->lines.fetch_add(w.lines, std::memory_order_relaxed);
+        hold.lock();
+        s->running--;
+        if (s->running == 0 && s->queue.empty()) {
+            s->finished = true;
+            s->work.notify_all();
+        }
+    }
+}
+
+/* Follows the root task's items, and the tasks they refer to, in order. */
+void writerLoop(Shared *s, Task *root) {
+    std::vector<Task *> stack{root};
+    struct timespec last = {0, 0};
+    long written = 0;
+    std::string shown;
+    std::unique_lock<std::mutex> hold(s->lock);
+    s->current = root;
+    s->currentFast.store(root);
+    while (!stack.empty()) {
+        Task *t = stack.back();
+        if (t->items.empty()) {
+            if (t->done) {
+                stack.pop_back();
+                delete t;
+                Task *next = stack.empty() ? nullptr : stack.back();
+                s->current = next;
+                s->currentFast.store(next);
+                s->work.notify_all();
+                continue;
+            }
+            s->writerWaiting = true;
+            s->ready.wait_for(hold, std::chrono::milliseconds(100));
+            s->writerWaiting = false;
+        } else {
+            Item item = std::move(t->items.front());
+            t->items.pop_front();
+            if (item.ref) {
+                stack.push_back(item.ref);
+                s->current = item.ref;
+                s->currentFast.store(item.ref);
+                s->work.notify_all();
+            }
+            if (!item.bytes.empty()) {
+                hold.unlock();
+                writeBytes(s, item.bytes);
+                written += (long)std::count(item.bytes.begin(), item.bytes.end(), '\n');
+                if (s->job->progress) shown = lastLine(item.bytes);
+                long before = s->buffered.fetch_sub((long)item.bytes.size());
+                hold.lock();
+                if (before > s->limit && before - (long)item.bytes.size() <= s->limit)
+                    s->work.notify_all();
+            }
+        }
+        if (s->job->progress && written > 0 && lateClock(&last)) {
+            hold.unlock();
+            s->job->progress(s->job->progressContext, written, shown.c_str());
+            hold.lock();
+        }
+    }
+}
+
+}  // namespace
+
+int scanwalk_default_threads(void) { return scanfs_cpu_count(); }
+
+long scanwalk_run(const scanwalk_job *job) {
+    Shared s;
+    s.job = job;
+    s.searchAll = scanfs_searches_all() != 0;
+    s.euid = geteuid();
+    if (job->blockSize > 0) s.blockSize = (size_t)job->blockSize;
+    if (job->bufferLimit > 0) s.limit = job->bufferLimit;
+    /* Decided here, once, before any thread reads it. */
+    char probe[DD_MAXPATH] = "/";
+    replace_volume_path_HOME(probe, DD_MAXPATH);
+
+    Task *root = new Task;
+    root->isStart = true;
+    int threads = job->threads > 0 ? job->threads : 1;
+    if (threads == 1) {
+        s.direct = true;
+        Walker w;
+        w.shared = &s;
+        w.dents.resize(kDentsBuffer);
+        runTask(&w, root);
+        delete root;
+        return w.lines;
+    }
+    s.queue.push_back(root);
+    s.queued.store(1);
+    std::vector<std::thread> pool;
+    for (int i = 0; i < threads; i++) pool.emplace_back(workerLoop, &s);
+    writerLoop(&s, root);
+    for (auto &t : pool) t.join();
+    return s.lines.load();
+}

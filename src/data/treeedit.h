@@ -1,0 +1,25 @@
+/* Small edits that keep tree data files current between scans. */
+#ifndef ZUB_TREEEDIT_H
+#define ZUB_TREEEDIT_H
+
+#include "records/nameset.h"
+
+/* 0, or -1 when nothing was added (reported): among others, a current directory whose
+ * name holds a line break. */
+int addCurPathToFile(const char *treefile, int *homeFromEnv, int parents);
+/* path is a 1024-byte buffer, normalised in place. Both return 0 when done, -1 when the
+ * directory or its line in treefile could not be made or removed (reported). */
+int makeDir(char *path, const char *treefile, int *homeFromEnv);
+int deleteDir(char *path, const char *treefile, int recursive, int *homeFromEnv);
+/* Empties dir depth first, never following a symbolic link nor leaving the tree; dir
+ * itself stays, and the parent of dir becomes the current directory. */
+void rmTree(const char *dir);
+/* Rewrites treefile without dir and everything below it, dir taken by its literal name
+ * (it names a directory that exists or was listed); every other line is kept as it is.
+ * 0, or -1 when the file could not be rewritten (reported; it stays as it was). */
+int cleanTreeFile(const char *treefile, const char *dir);
+void rmDirFromList(const char *dir, nameset *set);
+/* Replaces file by set, one entry per line; the old file stays whole on failure. */
+void writeList(const char *file, nameset *set);
+
+#endif

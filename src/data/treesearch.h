@@ -1,0 +1,39 @@
+/* The search of tree data files for a directory fragment. */
+#ifndef ZUB_TREESEARCH_H
+#define ZUB_TREESEARCH_H
+
+#include <stddef.h>
+
+#include "data/dupindex.h"
+#include "records/nameset.h"
+
+/* A file of at least twice this many bytes is searched in ranges of at least this size, one
+ * thread each. Tests lower it to reach the ranges with small files. */
+extern size_t treeSearchRangeMin;
+/* The size of the blocks a range keeps its matches in (bigger for a path that needs it).
+ * Tests lower it to reach the block ends. */
+extern size_t treeSearchKeepBlock;
+
+/* One search over several tree files into the same lists. */
+typedef struct TreeSearch {
+    const char *fragment;
+    int icase;
+    int wildonly;
+    nameset *perfect, *wild; /* the matches so far; new ones are appended */
+    nameset *bans, *filters;
+    DupIndex *perfectIndex, *wildIndex; /* the duplicate indexes of perfect and wild, or NULL */
+} TreeSearch;
+
+/* Searches one tree file for the fragment: perfect matches into perfect, wild ones into wild
+ * (only while perfect is empty), after the ban, duplicate and filter tests. relative 1
+ * prefixes each line with the tree file's directory. Reports an unopenable file and
+ * leaves the lists unchanged; over-long lines are reported and split, never fatal. */
+void searchTreeFile(const TreeSearch *search, const char *treefile, int relative);
+/* Searches paths as if they were the lines of a tree file (not relative): the same
+ * matching and tests into the same lists. Paths too long for a tree-file line are skipped. */
+void searchPaths(const TreeSearch *search, const char *const *paths, size_t count);
+/* The same for one file on its own, with indexes that last for this call. */
+void scanfile(const char *fragment, const char *treefile, int icase, nameset *perfect,
+              nameset *wild, nameset *bans, nameset *filters, int relative, int wildonly);
+
+#endif

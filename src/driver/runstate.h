@@ -1,0 +1,92 @@
+/* The run state: one record of every setting, file name and list of one run, filled from
+ * the environment and the options and read by the road. The driver owns it; the modules
+ * below it take only the fields they need. */
+#ifndef ZUB_RUNSTATE_H
+#define ZUB_RUNSTATE_H
+
+#include "core/common.h"
+#include "data/dupindex.h"
+#include "data/visits.h"
+#include "records/ZubStack.h"
+#include "records/dirnode.h"
+#include "records/nameset.h"
+
+/* How a run ends; zub_main turns it into the exit status, in one place. */
+enum zub_ending {
+    ZUB_END_CHANGED,   /* the go script enters the directory chosen */
+    ZUB_END_DONE,      /* what was asked is done and asked for no change of directory */
+    ZUB_END_UNCHANGED, /* the run ends without the change it was asked for */
+    ZUB_END_BADARG,    /* an unknown option or a bad argument: the help was printed */
+    ZUB_END_TOOLONG    /* a variable or value that cannot be used: nothing more is written */
+};
+
+typedef struct zub_run {
+    char localeDir[DD_MAXPATH];
+    char homeDir[DD_MAXPATH];
+    char treeFile[DD_MAXPATH];
+    char extraFile[DD_MAXPATH];
+    char goFile[DD_MAXPATH];
+    char banFile[DD_MAXPATH];
+    char aliasFile[DD_MAXPATH];
+    char stackFile[DD_MAXPATH];
+    char visitsFile[DD_MAXPATH];
+    char scanDir[DD_MAXPATH];
+    char usersHome[DD_MAXPATH];
+    char dirArg[DD_MAXPATH];
+    char bestMatch[DD_MAXPATH];
+    char stackResult[DD_MAXPATH];
+
+    nameset *perfectList;
+    nameset *wildList;
+    nameset *extraFiles;
+    nameset *banList;
+    nameset *relativeFiles;
+    nameset *excludeList;
+    nameset *filterList;
+    ZubStack *stack;
+    /* The duplicate indexes of perfectList and wildList, for every search of the run. */
+    DupIndex *perfectIndex;
+    DupIndex *wildIndex;
+    /* The browser's tree, kept until the run ends: the browser may still point into it. */
+    dirnode *browserTree;
+
+    int homeFromEnv;
+    int changedDrive;
+    char driveSpec[3];
+    int useGoScript;
+    int ignoreCase;
+    int keepPaths;
+    int graphicsFlags;
+    int justGo;
+    int wildOnly;
+    int directCd;
+    int quiet;
+    int stdoutFlags;
+    int useNumbers;
+    int useDefaultTree;
+    int verbose;
+    int actionTaken;
+    /* 1 once an edit that the command line asked for failed: the run then ends with status 1,
+     * whatever else it did. */
+    int actionFailed;
+    int stackLoaded;
+    int stackChosen;
+    /* 1 after +S made treeFile a relative tree file: it is then searched as one. */
+    int treeFileRelative;
+    /* 1 with ZUBORDER=frecent: the choosers rank by visits, and visited directories are
+     * searched too. visits is read once, when the road first needs it. */
+    int rankByUse;
+    int visitsLoaded;
+    zub_visits visits;
+} zub_run;
+
+/* Frees every list, index and tree of the run (each may be NULL) and leaves NULL behind. */
+void releaseRun(zub_run *r);
+/* Appends each ';'-separated piece of list (NULL: none), made a path; the filter form
+ * wraps each piece in '*'. Empty pieces and pieces too long for a path are skipped. */
+void addListToNameset(nameset *set, const char *list);
+void addListToNamesetFilter(nameset *set, const char *list);
+/* dest (DD_MAXPATH bytes) = a followed by b; -1, dest untouched, when that does not fit. */
+int joinText(char *dest, const char *a, const char *b);
+
+#endif

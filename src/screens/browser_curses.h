@@ -1,0 +1,11 @@
+/* The tree browser on the terminal, as the driver calls it. Free of curses: the drawing
+ * functions, which take curses windows, are declared in browser_draw.h. */
+#ifndef ZUB_BROWSER_CURSES_H
+#define ZUB_BROWSER_CURSES_H
+
+#include "records/dirnode.h"
+
+/* The full path chosen (a module buffer; copy it), or NULL when the user left without one. */
+char *selectANode(dirnode *tree, int *homeFromEnv, int ignoreCase, int graphicsFlags);
+
+#endif

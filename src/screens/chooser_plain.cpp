@@ -1,0 +1,131 @@
+/* The plain chooser on standard output (matches or the directory stack) and the small
+ * output helpers of the driver. display_list tries the full-screen chooser first. */
+#include "screens/chooser_plain.h"
+
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdio_ext.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "base/showname.h"
+#include "core/common.h"
+#include "data/listorder.h"
+#include "screens/chooser_curses.h"
+#include "views/chooser.h"
+
+static int showStack(ZubStack *stack, int stdoutFlags);
+static int askChoice(const char *prompt);
+static void dumpList(nameset *list, int count);
+
+/* The list, or the stack when list is NULL: full screen first unless standard output was
+ * asked for, the plain chooser when the terminal cannot be used (-2). */
+static int choose(nameset *list, ZubStack *stack, int isPerfect, int useNumbers, int stdoutFlags) {
+    if (stdoutFlags == 0) {
+        int result = display_list_curses(list, stack, isPerfect, useNumbers);
+        if (result != -2) return result;
+    }
+    return display_list_stdout(list, stack, isPerfect, stdoutFlags);
+}
+
+int display_list(nameset *list, int isPerfect, int useNumbers, int stdoutFlags) {
+    return choose(list, NULL, isPerfect, useNumbers, stdoutFlags);
+}
+
+int stack_print(ZubStack *stack, int useNumbers, int stdoutFlags) {
+    return choose(NULL, stack, 0, useNumbers, stdoutFlags);
+}
+
+int display_list_stdout(nameset *list, ZubStack *stack, int isPerfect, int stdoutFlags) {
+    if (!list) return stack ? showStack(stack, stdoutFlags) : -1;
+    order_for_choosing(list, 0);
+    int count = getSizeOfNamesetArray(list);
+    if (stdoutFlags & OUT_DUMP) {
+        dumpList(list, count);
+        return -1;
+    }
+    for (int i = 0; i < count; i++)
+        printf("%d  %s\n", i + 1, showname(stdout, elementAtNamesetArray(i, list)));
+    fputs(isPerfect ? _("\nPerfect ") : _("\nWild "), stdout);
+    printf(_("match for %d directories.\n"), count);
+    return askChoice(_("Please choose one (<Enter> to abort): "));
+}
+
+/* One line per entry. To a pipe or a file in blocks of 64 KiB, each one write: a search
+ * can dump hundreds of thousands of paths. */
+static void dumpList(nameset *list, int count) {
+    int terminal = showname_terminal(stdout);
+    static char block[65536];
+    size_t used = 0;
+    for (int i = 0; i < count; i++) {
+        const char *name = elementAtNamesetArray(i, list);
+        size_t len = name ? strlen(name) : 0;
+        if (terminal || len >= sizeof block) {
+            if (used) fwrite(block, 1, used, stdout);
+            used = 0;
+            showname_line(stdout, name ? name : "", len, terminal);
+            continue;
+        }
+        if (sizeof block - used < len + 1) {
+            fwrite(block, 1, used, stdout);
+            used = 0;
+        }
+        memcpy(block + used, name, len);
+        block[used + len] = '\n';
+        used += len + 1;
+    }
+    if (used) fwrite(block, 1, used, stdout);
+}
+
+/* The stack oldest first; the answer is mapped back to the slot it names. */
+static int showStack(ZubStack *stack, int stdoutFlags) {
+    int size = getSizeOfZubStackDir(stack);
+    int maxsize = ZubStackGetMaxsize(stack);
+    if (maxsize <= 0 || size <= 0 || size > maxsize) return -1;
+    int first = stackFirstSlot(stack);
+    for (int i = 0; i < size; i++) {
+        int slot = (first + i) % size;
+        const char *path = elementAtZubStackDir(slot, stack);
+        if (!(stdoutFlags & OUT_DUMP)) printf("%2d ", i + 1);
+        printf("%s", showname(stdout, path));
+        if (slot == ZubStackGetCurrent(stack)) fputs(" *", stdout);
+        putchar('\n');
+    }
+    if (stdoutFlags & OUT_DUMP) return -1;
+    int answer = askChoice(_("\nPlease choose one (<Enter> to abort): "));
+    if (answer < 1 || answer > size) return -1;
+    int slot = (answer + first - 1) % size;
+    ZubStackSetCurrent(slot, stack);
+    return slot;
+}
+
+static int askChoice(const char *prompt) {
+    fputs(prompt, stdout);
+    fflush(stdout);
+    return zub_get_int();
+}
+
+int zub_get_int(void) {
+    char buffer[32];
+    if (!fgets(buffer, sizeof buffer, stdin)) return 0;
+    char *newline = strchr(buffer, '\n');
+    if (newline) {
+        *newline = '\0';
+    } else {
+        // An over-long answer: its rest must not become the answer to a later question.
+        int c;
+        while ((c = getchar()) != EOF && c != '\n') {
+        }
+    }
+    // Whatever was typed ahead is already in the buffer; dropping it never waits for input.
+    __fpurge(stdin);
+    return atoi(buffer);
+}
+
+int zub_printf(const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    int result = vprintf(format, args);
+    va_end(args);
+    return result;
+}

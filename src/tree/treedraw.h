@@ -1,0 +1,19 @@
+/* Tree lines as text and the -gd dump. */
+#ifndef ZUB_TREEDRAW_H
+#define ZUB_TREEDRAW_H
+
+#include "records/dirnode.h"
+#include "tree/treemodel.h"
+
+/* Marker bytes standing for the blanks around the cursor's name in a tree line. */
+#define TREE_MARK_OPEN '\6'
+#define TREE_MARK_CLOSE '\7'
+
+/* The text of one tree line; node is the line's last node, childY the line. A module
+ * buffer, overwritten by the next call. Over-long lines give an error text instead. */
+char *getTreeLine(dirnode *node, int childY, int *line, dirnode *cursor, int childFold);
+void dumpTree(dirnode *node);
+/* The dump of a whole tree gathered in b, as dumpTree writes it once b's tree is built. */
+void dumpTreeBuild(treeBuild *b);
+
+#endif
