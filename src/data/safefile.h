@@ -32,6 +32,9 @@ void zub_newfile_abort(zub_newfile *nf);
  * when no lock could be taken (read-only directory, a lock file not our own): the caller
  * then goes on unlocked. */
 int zub_lock(const char *file);
+/* Removes what killed rewrites left beside file, as zub_lock does for its own file: for a
+ * file that another file's lock covers, called while that lock is held. */
+void zub_remove_leftovers(const char *file);
 /* Releases a lock from zub_lock; -1 is ignored. */
 void zub_unlock(int fd);
 

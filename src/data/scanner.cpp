@@ -19,11 +19,22 @@
 #include "core/common.h"
 #include "data/pathlist.h"
 #include "data/safefile.h"
+#include "data/scanrecord.h"
 #include "data/scanwalk.h"
 
 static const char kTreeFileName[] = "/treedata.zub";
 
+/* A directory changed less than this before the scan began is read again next time: the
+ * clocks of file systems step coarsely, and network ones may run a little off. */
+static const int64_t kSettleNs = 3000000000LL;
+
 static int scanThreads(void);
+static int scanPseudo(void);
+static int scanRecordWanted(void);
+static void cacheDirectory(char *dir, size_t size);
+static int64_t wallClock(void);
+static void walk(const char *dir, int *offset, FILE *out, int *homeFromEnv, nameset *excludes,
+                 scanrecord *previous, scanrecord_writer *record, int64_t begun);
 static void drawProgress(void *context, long directories, const char *path);
 static void clearProgress(void);
 static FILE *openTempFallback(char *treefile);
@@ -41,6 +52,37 @@ static int scanThreads(void) {
         if (*end == '\0' && n >= 1) return n > 256 ? 256 : (int)n;
     }
     return scanwalk_default_threads();
+}
+
+/* ZUBSCANPSEUDO set to other than 0: pseudo file systems are entered too. */
+static int scanPseudo(void) {
+    const char *pseudo = getenv("ZUBSCANPSEUDO");
+    return pseudo && *pseudo && strcmp(pseudo, "0") != 0;
+}
+
+/* ZUBSCANRECORD set to 0: every scan reads every directory and keeps no record. Records
+ * are kept only where the user's cache directory exists already. */
+static int scanRecordWanted(void) {
+    const char *value = getenv("ZUBSCANRECORD");
+    return !(value && strcmp(value, "0") == 0);
+}
+
+/* XDG_CACHE_HOME when it is an absolute path, else ~/.cache; "" without a home. */
+static void cacheDirectory(char *dir, size_t size) {
+    const char *cache = getenv("XDG_CACHE_HOME");
+    const char *home = getenv("HOME");
+    int n = -1;
+    if (cache && cache[0] == '/')
+        n = snprintf(dir, size, "%s", cache);
+    else if (home && home[0] == '/')
+        n = snprintf(dir, size, "%s/.cache", home);
+    if (n < 0 || (size_t)n >= size) dir[0] = '\0';
+}
+
+static int64_t wallClock(void) {
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    return (int64_t)now.tv_sec * 1000000000 + now.tv_nsec;
 }
 
 /* "N directories  path", cut to the terminal width, over the previous one. */
@@ -76,6 +118,11 @@ static void clearProgress(void) {
 }
 
 void finddirs(const char *dir, int *offset, FILE *out, int *homeFromEnv, nameset *excludes) {
+    walk(dir, offset, out, homeFromEnv, excludes, NULL, NULL, 0);
+}
+
+static void walk(const char *dir, int *offset, FILE *out, int *homeFromEnv, nameset *excludes,
+                 scanrecord *previous, scanrecord_writer *record, int64_t began) {
     if (!dir) return;
     scanwalk_job job = {};
     job.start = dir;
@@ -84,8 +131,10 @@ void finddirs(const char *dir, int *offset, FILE *out, int *homeFromEnv, nameset
     job.homeFromEnv = homeFromEnv;
     job.excludes = excludes;
     job.threads = scanThreads();
-    const char *pseudo = getenv("ZUBSCANPSEUDO");
-    job.pseudo = pseudo && *pseudo && strcmp(pseudo, "0") != 0;
+    job.pseudo = scanPseudo();
+    job.previous = previous;
+    job.record = record;
+    job.notBefore = began - kSettleNs;
     int live = isatty(STDERR_FILENO);
     if (live) job.progress = drawProgress;
     struct timespec begun, ended;
@@ -198,12 +247,23 @@ int scanDisk(char *path, char *treefile, int relative, int append, int *homeFrom
     /* Held until the file is complete: an addition made meanwhile by another run would
      * otherwise go to the file this scan replaces, and be lost. */
     int lock = zub_lock(treefile);
+    /* The previous scan's record, read under the lock so that it is the latest one. */
+    char recordName[DD_MAXPATH + 16];
+    char cache[DD_MAXPATH];
+    cacheDirectory(cache, sizeof cache);
+    int recorded = scanRecordWanted() && cache[0] &&
+                   scanrecord_path(cache, treefile, recordName, sizeof recordName) == 0;
+    int64_t begun = wallClock();
+    uint64_t settings = recorded ? scanrecord_settings(excludes, scanPseudo()) : 0;
+    scanrecord *previous = recorded ? scanrecord_load(recordName, settings, begun) : NULL;
     FILE *out = append ? zub_append_open(&af, treefile) : zub_newfile_open(&nf, treefile);
     if (!out) {
         replacing = 0;
+        recorded = 0; /* the record stays with the file it describes */
         out = openTempFallback(treefile);
     }
     if (!out) {
+        scanrecord_free(previous);
         zub_unlock(lock);
         fprintf(stderr, _("Zub: error: Write access to tree-file denied.\nZub: Set TEMP "
                           "environment variable if this is a read-only disk.\n"));
@@ -214,7 +274,8 @@ int scanDisk(char *path, char *treefile, int relative, int append, int *homeFrom
     static char outBuffer[1 << 16];
     setvbuf(out, outBuffer, _IOFBF, sizeof outBuffer);
 
-    finddirs(path, &offset, out, homeFromEnv, excludes);
+    scanrecord_writer *record = recorded ? scanrecord_create(recordName, settings, begun) : NULL;
+    walk(path, &offset, out, homeFromEnv, excludes, previous, record, begun);
 
     int failed;
     if (replacing) {
@@ -225,6 +286,15 @@ int scanDisk(char *path, char *treefile, int relative, int append, int *homeFrom
         failed = ferror(out) != 0;
         if (fclose(out) != 0) failed = 1;
     }
+    if (record) {
+        /* An added subtree leaves what was known of the rest of the file valid. */
+        if (append && !failed) scanrecord_keep_unseen(record, previous);
+        if (failed)
+            scanrecord_abort(record);
+        else
+            scanrecord_commit(record); /* a record that failed only costs the next scan time */
+    }
+    scanrecord_free(previous);
     zub_unlock(lock);
     if (failed)
         fprintf(stderr, _("Zub: error: Write access to tree-file denied.\nZub: Set TEMP "

@@ -101,6 +101,7 @@ struct Shared {
     std::atomic<long> buffered{0};
     std::atomic<Task *> currentFast{nullptr};
     std::atomic<long> lines{0};
+    std::atomic<long> reused{0};
 
     /* Progress in the one-thread walk. */
     struct timespec lastDraw = {0, 0};
@@ -130,6 +131,8 @@ struct Walker {
     char stored[DD_MAXPATH];
     std::vector<char> dents;
     long lines = 0;
+    long reused = 0;
+    std::string entries; /* for the new scan record */
 };
 
 bool lateClock(struct timespec *last);
@@ -139,6 +142,11 @@ const char *childPath(Walker *w, const char *name, int *base);
 int openChild(const char *path, int base, int *readable);
 bool mayEnter(Walker *w, int parentFd, const char *path, const struct stat *st);
 void readChildren(Walker *w, Level *level, int fd);
+bool writeLine(Walker *w);
+bool recordedChildren(Walker *w, Level *level, const struct stat *st);
+void remember(Walker *w, const struct stat *st, const char *names, size_t length);
+void flushEntries(Walker *w);
+bool unchangedLeaf(Walker *w, int base, const char *path);
 bool visit(Walker *w, int fd, bool readable, const struct stat *st, bool crossing);
 void runTask(Walker *w, Task *task);
 void walkLevels(Walker *w);
@@ -282,9 +290,59 @@ void readChildren(Walker *w, Level *level, int fd) {
     level->end = w->arena.size();
 }
 
-/* The directory at w->raw, open as fd: its line, then its children queued on a new level.
- * false when it is left out. */
-bool visit(Walker *w, int fd, bool readable, const struct stat *st, bool crossing) {
+/* The children of an unchanged directory, as the previous scan listed them: true when the
+ * record had them. */
+bool recordedChildren(Walker *w, Level *level, const struct stat *st) {
+    const char *names;
+    size_t length;
+    if (!w->shared->job->previous ||
+        !scanrecord_unchanged(w->shared->job->previous, st, &names, &length))
+        return false;
+    level->namesBegin = w->arena.size();
+    w->arena.append(names, length);
+    level->cursor = level->namesBegin;
+    level->end = w->arena.size();
+    w->reused++;
+    return true;
+}
+
+/* Adds a directory that was read or reused to the new record, unless it changed too
+ * recently to be trusted next time. */
+void remember(Walker *w, const struct stat *st, const char *names, size_t length) {
+    const scanwalk_job *job = w->shared->job;
+    if (!job->record) return;
+    int64_t changed = (int64_t)st->st_ctim.tv_sec * 1000000000 + st->st_ctim.tv_nsec;
+    int64_t modified = (int64_t)st->st_mtim.tv_sec * 1000000000 + st->st_mtim.tv_nsec;
+    if (changed < job->notBefore && modified < job->notBefore)
+        scanrecord_encode(&w->entries, st, names, length);
+    if ((long)w->entries.size() >= kBlockSize) flushEntries(w);
+}
+
+void flushEntries(Walker *w) {
+    if (!w->shared->job->record) return;
+    scanrecord_write(w->shared->job->record, w->entries);
+    w->entries.clear();
+}
+
+/* A child the record knows as unchanged and without subdirectories needs neither opening
+ * nor reading: true when its line is written (or it is left out) that way. */
+bool unchangedLeaf(Walker *w, int base, const char *path) {
+    scanrecord *previous = w->shared->job->previous;
+    struct stat st;
+    const char *names;
+    size_t length;
+    if (fstatat(base, path, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
+        !scanrecord_unchanged(previous, &st, &names, &length) || length != 0)
+        return false;
+    if (mayEnter(w, base, path, &st) && writeLine(w)) {
+        w->reused++;
+        remember(w, &st, names, 0);
+    }
+    return true;
+}
+
+/* The line of the directory at w->raw; false when it is left out. */
+bool writeLine(Walker *w) {
     Shared *s = w->shared;
     memcpy(w->stored, w->raw, w->rawLength + 1);
     replace_volume_path_HOME(w->stored, DD_MAXPATH);
@@ -300,14 +358,24 @@ bool visit(Walker *w, int fd, bool readable, const struct stat *st, bool crossin
     w->lines++;
     if (s->direct && s->job->progress && (w->lines & 63) == 0 && lateClock(&s->lastDraw))
         s->job->progress(s->job->progressContext, w->lines, w->stored);
+    return true;
+}
 
+/* The directory at w->raw, open as fd: its line, then its children queued on a new level.
+ * false when it is left out. */
+bool visit(Walker *w, int fd, bool readable, const struct stat *st, bool crossing) {
+    Shared *s = w->shared;
+    if (!writeLine(w)) return false;
     Level level;
     level.dev = st->st_dev;
     level.rawLength = w->rawLength;
     /* A mount of a pseudo file system is listed, not entered. */
     bool enter = readable && !(crossing && !s->job->pseudo && scanfs_is_pseudo(fd));
     level.namesBegin = level.cursor = level.end = w->arena.size();
-    if (enter) readChildren(w, &level, fd);
+    if (enter) {
+        if (!recordedChildren(w, &level, st)) readChildren(w, &level, fd);
+        remember(w, st, w->arena.data() + level.namesBegin, level.end - level.namesBegin);
+    }
     if (w->levels.size() < kKeptDescriptors) {
         level.fd = fd;
     } else {
@@ -405,6 +473,11 @@ void walkLevels(Walker *w) {
 
         int base;
         const char *path = childPath(w, name, &base);
+        if (s->job->previous && !tooLong && unchangedLeaf(w, base, path)) {
+            w->rawLength = parentLength;
+            w->raw[parentLength] = '\0';
+            continue;
+        }
         int readable = 0;
         int fd = openChild(path, base, &readable);
         bool entered = false;
@@ -483,6 +556,7 @@ void runTask(Walker *w, Task *task) {
     }
     walkLevels(w);
     publish(w, nullptr);
+    flushEntries(w);
     if (!s->direct) {
         std::lock_guard<std::mutex> hold(s->lock);
         task->done = true;
@@ -522,8 +596,10 @@ void workerLoop(Shared *s) {
         s->running++;
         hold.unlock();
         w.lines = 0;
+        w.reused = 0;
         runTask(&w, t);
         s->lines.fetch_add(w.lines, std::memory_order_relaxed);
+        s->reused.fetch_add(w.reused, std::memory_order_relaxed);
         hold.lock();
         s->running--;
         if (s->running == 0 && s->queue.empty()) {
@@ -610,6 +686,7 @@ long scanwalk_run(const scanwalk_job *job) {
         w.dents.resize(kDentsBuffer);
         runTask(&w, root);
         delete root;
+        if (job->reused) *job->reused = w.reused;
         return w.lines;
     }
     s.queue.push_back(root);
@@ -618,5 +695,6 @@ long scanwalk_run(const scanwalk_job *job) {
     for (int i = 0; i < threads; i++) pool.emplace_back(workerLoop, &s);
     writerLoop(&s, root);
     for (auto &t : pool) t.join();
+    if (job->reused) *job->reused = s.reused.load();
     return s.lines.load();
 }
