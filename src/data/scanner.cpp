@@ -29,9 +29,7 @@ static const char kTreeFileName[] = "/treedata.zub";
 static const int64_t kSettleNs = 3000000000LL;
 
 static int scanThreads(void);
-static int scanPseudo(void);
 static int scanRecordWanted(void);
-static void cacheDirectory(char *dir, size_t size);
 static int64_t wallClock(void);
 static void walk(const char *dir, int *offset, FILE *out, int *homeFromEnv, nameset *excludes,
                  scanrecord *previous, scanrecord_writer *record, int64_t begun);
@@ -54,8 +52,7 @@ static int scanThreads(void) {
     return scanwalk_default_threads();
 }
 
-/* ZUBSCANPSEUDO set to other than 0: pseudo file systems are entered too. */
-static int scanPseudo(void) {
+int scanPseudo(void) {
     const char *pseudo = getenv("ZUBSCANPSEUDO");
     return pseudo && *pseudo && strcmp(pseudo, "0") != 0;
 }
@@ -67,8 +64,7 @@ static int scanRecordWanted(void) {
     return !(value && strcmp(value, "0") == 0);
 }
 
-/* XDG_CACHE_HOME when it is an absolute path, else ~/.cache; "" without a home. */
-static void cacheDirectory(char *dir, size_t size) {
+void cacheDirectory(char *dir, size_t size) {
     const char *cache = getenv("XDG_CACHE_HOME");
     const char *home = getenv("HOME");
     int n = -1;

@@ -25,6 +25,11 @@ int scanDisk(char *path, char *treefile, int relative, int append, int *homeFrom
  * pseudo file systems are listed but not entered unless ZUBSCANPSEUDO is set to other than
  * 0. The current directory is the same on return as on entry. */
 void finddirs(const char *dir, int *offset, FILE *out, int *homeFromEnv, nameset *excludes);
+/* ZUBSCANPSEUDO set to other than 0: pseudo file systems are entered too. */
+int scanPseudo(void);
+/* The user's cache directory: XDG_CACHE_HOME when it is an absolute path, else ~/.cache;
+ * "" without a home. */
+void cacheDirectory(char *dir, size_t size);
 void q_insert(dirqueue *queue, const char *name);
 /* 1 with the head's name copied into buffer (DD_MAXPATH bytes), 0 when empty. */
 int q_remove(dirqueue *queue, char *buffer);

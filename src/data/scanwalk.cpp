@@ -345,12 +345,7 @@ bool unchangedLeaf(Walker *w, int base, const char *path) {
 bool writeLine(Walker *w) {
     Shared *s = w->shared;
     memcpy(w->stored, w->raw, w->rawLength + 1);
-    replace_volume_path_HOME(w->stored, DD_MAXPATH);
-    zub_fixpath_names(w->stored, DD_MAXPATH);
-    rmDriveLetter(w->stored, s->job->homeFromEnv);
-    /* Children with line breaks are never queued; this catches the start path. */
-    if (strpbrk(w->stored, "\n\r") || pathInNameset(w->stored, s->job->excludes) != -1)
-        return false;
+    if (scanwalk_line(w->stored, s->job->homeFromEnv, s->job->excludes) != 0) return false;
     size_t length = strlen(w->stored);
     size_t cut = s->job->offset > 0 ? (size_t)s->job->offset : 0;
     if (length > cut) w->block.append(w->stored + cut, length - cut);
@@ -664,6 +659,15 @@ void writerLoop(Shared *s, Task *root) {
 }  // namespace
 
 int scanwalk_default_threads(void) { return scanfs_cpu_count(); }
+
+int scanwalk_line(char *path, int *homeFromEnv, nameset *excludes) {
+    replace_volume_path_HOME(path, DD_MAXPATH);
+    zub_fixpath_names(path, DD_MAXPATH);
+    rmDriveLetter(path, homeFromEnv);
+    /* Children with line breaks are never queued; this catches the start path. */
+    if (strpbrk(path, "\n\r") || pathInNameset(path, excludes) != -1) return -1;
+    return 0;
+}
 
 long scanwalk_run(const scanwalk_job *job) {
     Shared s;

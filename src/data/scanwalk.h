@@ -44,6 +44,10 @@ typedef struct scanwalk_job {
  * output and left out. Returns the number of lines written. */
 long scanwalk_run(const scanwalk_job *job);
 
+/* Turns the physical path of a directory (a DD_MAXPATH buffer) into its tree-file line, as
+ * the walk writes it: 0, or -1 when the walk leaves it out (excluded, a line break). */
+int scanwalk_line(char *path, int *homeFromEnv, nameset *excludes);
+
 /* Threads to use when nothing else is asked: the CPUs this process may run on. */
 int scanwalk_default_threads(void);
 

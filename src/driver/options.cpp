@@ -24,6 +24,7 @@
 #include "data/treeedit.h"
 #include "data/treereader.h"
 #include "driver/texts.h"
+#include "driver/watch.h"
 #include "records/Text.h"
 #include "screens/chooser_plain.h"
 
@@ -280,6 +281,7 @@ static int showHelp(zub_run *, const char *, int ending) {
 
 static int showVersion(zub_run *r, const char *, int) {
     print_version(r->localeDir);
+    print_watch_status(r->treeFile);
     return ZUB_END_DONE;
 }
 

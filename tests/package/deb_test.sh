@@ -56,12 +56,14 @@ p=".${prefix%/}"
 {
     printf '%s\n' "-rwxr-xr-x root/root $p/bin/zub" \
         "-rwxr-xr-x root/root $p/bin/zub-shell-init" \
+        "-rwxr-xr-x root/root $p/bin/zub-watch" \
         "-rw-r--r-- root/root $p/share/bash-completion/completions/zub" \
         "-rw-r--r-- root/root $p/share/doc/zub/copyright" \
         "-rw-r--r-- root/root $p/share/fish/vendor_completions.d/zub.fish" \
         "-rw-r--r-- root/root $p/share/man/man1/zub.1" \
         "-rw-r--r-- root/root $p/share/systemd/user/zub-scan.service" \
         "-rw-r--r-- root/root $p/share/systemd/user/zub-scan.timer" \
+        "-rw-r--r-- root/root $p/share/systemd/user/zub-watch.service" \
         "-rw-r--r-- root/root $p/share/zub/zub-scan.cron" \
         "-rw-r--r-- root/root $p/share/zsh/site-functions/_zub"
     for f in _zub zub-completion.bash zub-completion.fish zub.bash zub.fish zub.sh zub.zsh \
