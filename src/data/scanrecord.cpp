@@ -192,8 +192,10 @@ scanrecord *scanrecord_load(const char *path, uint64_t settings, int64_t now) {
         scanrecord_free(r);
         return NULL;
     }
-    r->seen.reset(new std::atomic<unsigned char>[slots]);
-    for (size_t i = 0; i < slots; i++) r->seen[i].store(0, std::memory_order_relaxed);
+    /* A mark per 8 bytes of record: entries start on those. */
+    size_t marks = r->size / 8 + 1;
+    r->seen.reset(new std::atomic<unsigned char>[marks]);
+    for (size_t i = 0; i < marks; i++) r->seen[i].store(0, std::memory_order_relaxed);
     return r;
 }
 
@@ -205,22 +207,31 @@ void scanrecord_free(scanrecord *r) {
 
 long scanrecord_count(const scanrecord *r) { return r ? (long)r->count : 0; }
 
-int scanrecord_unchanged(scanrecord *r, const struct stat *st, const char **names, size_t *length) {
+int scanrecord_unchanged(scanrecord *r, const struct stat *st, const char **names, size_t *length,
+                         size_t *hint) {
     uint64_t dev = (uint64_t)st->st_dev, ino = (uint64_t)st->st_ino;
-    for (size_t slot = slotHash(dev, ino) & r->mask; r->offsets[slot];
-         slot = (slot + 1) & r->mask) {
-        size_t at = r->offsets[slot] - 1;
-        Entry e;
-        memcpy(&e, r->map + at, sizeof e);
-        if (e.dev != dev || e.ino != ino) continue;
-        /* Several threads may mark one entry; a plain flag suffices. */
-        r->seen[slot].store(1, std::memory_order_relaxed);
-        if (e.ctime != nanoseconds(st->st_ctim) || e.mtime != nanoseconds(st->st_mtim)) return 0;
-        *names = r->map + at + sizeof e;
-        *length = e.length;
-        return 1;
+    Entry e;
+    size_t at = 0;
+    /* A walk meets directories in about the order the last one wrote them: the entry after
+     * the one found last is worth a look before the table. Hints only ever come from
+     * entry boundaries. */
+    if (*hint >= sizeof(Header) && *hint + sizeof e <= r->size) {
+        memcpy(&e, r->map + *hint, sizeof e);
+        if (e.dev == dev && e.ino == ino) at = *hint;
     }
-    return 0;
+    for (size_t slot = slotHash(dev, ino) & r->mask; !at && r->offsets[slot];
+         slot = (slot + 1) & r->mask) {
+        memcpy(&e, r->map + r->offsets[slot] - 1, sizeof e);
+        if (e.dev == dev && e.ino == ino) at = r->offsets[slot] - 1;
+    }
+    if (!at) return 0;
+    *hint = at + sizeof e + padded(e.length);
+    /* Several threads may mark one entry; a plain flag suffices. */
+    r->seen[at / 8].store(1, std::memory_order_relaxed);
+    if (e.ctime != nanoseconds(st->st_ctim) || e.mtime != nanoseconds(st->st_mtim)) return 0;
+    *names = r->map + at + sizeof e;
+    *length = e.length;
+    return 1;
 }
 
 void scanrecord_encode(std::string *buffer, const struct stat *st, const char *names,
@@ -278,8 +289,9 @@ void scanrecord_keep_unseen(scanrecord_writer *w, const scanrecord *old) {
     if (!old) return;
     std::string chunk;
     for (size_t slot = 0; slot <= old->mask; slot++) {
-        if (!old->offsets[slot] || old->seen[slot].load(std::memory_order_relaxed)) continue;
+        if (!old->offsets[slot]) continue;
         size_t at = old->offsets[slot] - 1;
+        if (old->seen[at / 8].load(std::memory_order_relaxed)) continue;
         Entry e;
         memcpy(&e, old->map + at, sizeof e);
         chunk.append(old->map + at, sizeof e + padded(e.length));

@@ -36,8 +36,11 @@ void scanrecord_free(scanrecord *r);
 /* The subdirectory names (each ending in a NUL) recorded for the directory st describes,
  * when its device, inode and both times are those recorded: 1 with *names and *length
  * set (valid while r lives), else 0. Either way the entry counts as seen (see
- * scanrecord_keep_unseen). Safe to call from several threads at once. */
-int scanrecord_unchanged(scanrecord *r, const struct stat *st, const char **names, size_t *length);
+ * scanrecord_keep_unseen). *hint: a caller's own place in the record, 0 at first, which
+ * makes lookups in the order of the last scan cheap. Safe to call from several threads
+ * at once, each with its own hint. */
+int scanrecord_unchanged(scanrecord *r, const struct stat *st, const char **names, size_t *length,
+                         size_t *hint);
 
 /* Adds one directory's entry to buffer, for scanrecord_write. */
 void scanrecord_encode(std::string *buffer, const struct stat *st, const char *names,

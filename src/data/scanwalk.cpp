@@ -133,6 +133,7 @@ struct Walker {
     long lines = 0;
     long reused = 0;
     std::string entries; /* for the new scan record */
+    size_t hint = 0;     /* where in the previous record the walk is */
 };
 
 bool lateClock(struct timespec *last);
@@ -296,7 +297,7 @@ bool recordedChildren(Walker *w, Level *level, const struct stat *st) {
     const char *names;
     size_t length;
     if (!w->shared->job->previous ||
-        !scanrecord_unchanged(w->shared->job->previous, st, &names, &length))
+        !scanrecord_unchanged(w->shared->job->previous, st, &names, &length, &w->hint))
         return false;
     level->namesBegin = w->arena.size();
     w->arena.append(names, length);
@@ -331,9 +332,13 @@ bool unchangedLeaf(Walker *w, int base, const char *path) {
     struct stat st;
     const char *names;
     size_t length;
+    size_t hint = w->hint;
     if (fstatat(base, path, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
-        !scanrecord_unchanged(previous, &st, &names, &length) || length != 0)
+        !scanrecord_unchanged(previous, &st, &names, &length, &w->hint) || length != 0) {
+        /* The visit looks it up again. */
+        w->hint = hint;
         return false;
+    }
     if (mayEnter(w, base, path, &st) && writeLine(w)) {
         w->reused++;
         remember(w, &st, names, 0);
