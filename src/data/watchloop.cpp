@@ -1,5 +1,7 @@
-/* The watcher's event source, on inotify: one watch per directory, a map from watches to
- * physical paths, and the events of a burst folded into one batch. A directory that
+/* The watcher's event source: fanotify marks on whole file systems when the process may
+ * take them (directory handle and name per event), else inotify with one watch per
+ * directory and a map from watches to physical paths; the events of a burst are folded
+ * into one batch. A directory that
  * appears is walked at once (its subdirectories may have been made before its watch was
  * in place) and watched; one that goes takes its watches and its lines with it. A full
  * queue or an unmounted file system loses events: the batch then asks for the root to be
@@ -12,8 +14,10 @@
 #include <poll.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/fanotify.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -27,6 +31,7 @@
 
 namespace {
 
+const uint64_t kFanMask = FAN_CREATE | FAN_DELETE | FAN_MOVED_FROM | FAN_MOVED_TO | FAN_ONDIR;
 const uint32_t kMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
                        IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW | IN_EXCL_UNLINK;
 /* A batch closes when no event came for this long, or this long after it opened. */
@@ -49,8 +54,20 @@ bool atOrBelow(const std::string &path, const std::string &dir) {
 struct watchloop {
     watchloop_options options;
     int fd = -1;
-    std::unordered_map<int, std::string> byWatch;
+    /* A file-system-wide source when privileged: no watch per directory on the file
+     * systems it marked, each with a descriptor to open its directory handles by. */
+    int fan = -1;
+    struct Marked {
+        dev_t dev;
+        fsid_t fsid;
+        int fd;
+    };
+    std::vector<Marked> marked;
+    std::vector<dev_t> unmarkable;
+    /* Each path is kept once: byWatch points at byPath's keys, whose nodes never move. */
     std::unordered_map<std::string, int> byPath;
+    std::vector<const std::string *> byWatch; /* by watch descriptor, small numbers */
+    long watched = 0;
     bool capTold = false;
     /* The batch being gathered. */
     watch_batch *batch = nullptr;
@@ -65,6 +82,24 @@ static void noteAdded(watchloop *w, const std::string &line);
 static void handle(watchloop *w, const struct inotify_event *e);
 static void lostEvents(watchloop *w);
 static void tellCap(long cap, const char *dir);
+static bool fanCovers(watchloop *w, const std::string &dir, dev_t dev);
+static void handleFan(watchloop *w, const struct fanotify_event_metadata *m);
+static void applyChange(watchloop *w, uint32_t what, const std::string &path);
+static const std::string *pathOf(const watchloop *w, int wd);
+static void dropWatch(watchloop *w, int wd);
+
+static const std::string *pathOf(const watchloop *w, int wd) {
+    return wd >= 0 && (size_t)wd < w->byWatch.size() ? w->byWatch[(size_t)wd] : nullptr;
+}
+
+/* Forgets the watch wd (the kernel's side is the caller's). */
+static void dropWatch(watchloop *w, int wd) {
+    const std::string *path = pathOf(w, wd);
+    if (!path) return;
+    w->byWatch[(size_t)wd] = nullptr;
+    w->byPath.erase(*path);
+    w->watched--;
+}
 
 static void tellCap(long cap, const char *dir) {
     fprintf(stderr,
@@ -130,8 +165,11 @@ static void watchTree(watchloop *w, const std::string &top, bool report, bool ag
         if (access(dir.c_str(), X_OK) != 0) continue;
         bool known = w->byPath.count(dir) != 0;
         if (known && !again) continue;
-        if (!known) {
-            if ((long)w->byWatch.size() >= w->options.cap) {
+        if (!known && fanCovers(w, dir, st.st_dev)) {
+            w->byPath.emplace(dir, -1);
+            if (report) noteAdded(w, line);
+        } else if (!known) {
+            if (w->watched >= w->options.cap) {
                 if (!w->capTold) tellCap(w->options.cap, dir.c_str());
                 w->capTold = true;
                 if (report) noteAdded(w, line);
@@ -143,10 +181,18 @@ static void watchTree(watchloop *w, const std::string &top, bool report, bool ag
                 if (report) noteAdded(w, line);
                 continue;
             }
-            auto old = w->byWatch.find(wd);
-            if (old != w->byWatch.end() && old->second != dir) w->byPath.erase(old->second);
-            w->byWatch[wd] = dir;
-            w->byPath[dir] = wd;
+            /* The kernel gives one directory one watch, whatever its name was. */
+            dropWatch(w, wd);
+            auto added = w->byPath.emplace(dir, wd);
+            if (!added.second && added.first->second != wd) {
+                /* Another directory had this name before: its watch is stale. */
+                w->byWatch[(size_t)added.first->second] = nullptr;
+                w->watched--;
+                added.first->second = wd;
+            }
+            if ((size_t)wd >= w->byWatch.size()) w->byWatch.resize((size_t)wd + 1, nullptr);
+            w->byWatch[(size_t)wd] = &added.first->first;
+            w->watched++;
             if (report) noteAdded(w, line);
         }
         int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -192,15 +238,19 @@ static void watchTree(watchloop *w, const std::string &top, bool report, bool ag
 /* Drops the watches of dir and everything below it. */
 static void forget(watchloop *w, const std::string &dir) {
     std::vector<int> drop;
-    for (const auto &kv : w->byPath)
-        if (atOrBelow(kv.first, dir)) drop.push_back(kv.second);
+    for (auto it = w->byPath.begin(); it != w->byPath.end();) {
+        if (!atOrBelow(it->first, dir)) {
+            ++it;
+        } else if (it->second >= 0) {
+            drop.push_back(it->second);
+            ++it;
+        } else {
+            it = w->byPath.erase(it); /* known through the file-system mark */
+        }
+    }
     for (int wd : drop) {
         inotify_rm_watch(w->fd, wd);
-        auto it = w->byWatch.find(wd);
-        if (it != w->byWatch.end()) {
-            w->byPath.erase(it->second);
-            w->byWatch.erase(it);
-        }
+        dropWatch(w, wd);
     }
 }
 
@@ -221,12 +271,11 @@ static void handle(watchloop *w, const struct inotify_event *e) {
         lostEvents(w);
         return;
     }
-    auto it = w->byWatch.find(e->wd);
-    if (it == w->byWatch.end()) return;
-    std::string dir = it->second;
+    const std::string *known = pathOf(w, e->wd);
+    if (!known) return;
+    std::string dir = *known;
     if (e->mask & IN_IGNORED) {
-        w->byPath.erase(dir);
-        w->byWatch.erase(it);
+        dropWatch(w, e->wd);
         return;
     }
     if (e->mask & IN_UNMOUNT) {
@@ -244,16 +293,91 @@ static void handle(watchloop *w, const struct inotify_event *e) {
     }
     if (!(e->mask & IN_ISDIR) || e->len == 0 || strpbrk(e->name, "\n\r")) return;
     std::string path = dir == "/" ? "/" + std::string(e->name) : dir + "/" + e->name;
-    if (e->mask & (IN_DELETE | IN_MOVED_FROM)) {
+    applyChange(w,
+                e->mask & (IN_DELETE | IN_MOVED_FROM) ? IN_DELETE
+                : e->mask & IN_MOVED_TO               ? IN_MOVED_TO
+                : e->mask & IN_CREATE                 ? IN_CREATE
+                                                      : 0,
+                path);
+}
+
+/* what: IN_CREATE, IN_MOVED_TO or IN_DELETE (gone or moved away), for the directory path. */
+static void applyChange(watchloop *w, uint32_t what, const std::string &path) {
+    if (what == IN_DELETE) {
         noteGone(w, path);
         forget(w, path);
-    } else if (e->mask & IN_MOVED_TO) {
+    } else if (what == IN_MOVED_TO) {
         /* Whatever was listed at that name before is replaced. */
         noteGone(w, path);
         forget(w, path);
         watchTree(w, path, true, false);
-    } else if (e->mask & IN_CREATE) {
+    } else if (what == IN_CREATE) {
         watchTree(w, path, true, false);
+    }
+}
+
+/* Whether the file system of dir (device dev) is marked, marking it when it can be: the
+ * kernel then reports its changes without a watch per directory. */
+static bool fanCovers(watchloop *w, const std::string &dir, dev_t dev) {
+    if (w->fan < 0) return false;
+    for (const auto &m : w->marked)
+        if (m.dev == dev) return true;
+    for (dev_t d : w->unmarkable)
+        if (d == dev) return false;
+    struct statfs sf;
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    /* File systems that give no handles refuse the mark: inotify watches them. */
+    if (fd < 0 || fstatfs(fd, &sf) != 0 ||
+        fanotify_mark(w->fan, FAN_MARK_ADD | FAN_MARK_FILESYSTEM, kFanMask, fd, NULL) != 0) {
+        if (fd >= 0) close(fd);
+        w->unmarkable.push_back(dev);
+        return false;
+    }
+    w->marked.push_back({dev, sf.f_fsid, fd});
+    return true;
+}
+
+/* One file-system event: the directory it names, from the parent's handle and the name. */
+static void handleFan(watchloop *w, const struct fanotify_event_metadata *m) {
+    if (m->mask & FAN_Q_OVERFLOW) {
+        lostEvents(w);
+        return;
+    }
+    if (!(m->mask & FAN_ONDIR)) return; /* files are none of our business */
+    const char *info = (const char *)m + m->metadata_len;
+    const char *end = (const char *)m + m->event_len;
+    while (info + sizeof(struct fanotify_event_info_header) <= end) {
+        const struct fanotify_event_info_fid *fid = (const struct fanotify_event_info_fid *)info;
+        if (fid->hdr.len == 0) break;
+        if (fid->hdr.info_type != FAN_EVENT_INFO_TYPE_DFID_NAME) {
+            info += fid->hdr.len;
+            continue;
+        }
+        struct file_handle *handle = (struct file_handle *)fid->handle;
+        const char *name = (const char *)handle->f_handle + handle->handle_bytes;
+        int mountFd = -1;
+        for (const auto &mk : w->marked)
+            if (memcmp(&mk.fsid, &fid->fsid, sizeof mk.fsid) == 0) mountFd = mk.fd;
+        if (mountFd < 0 || strpbrk(name, "\n\r")) return;
+        int fd = open_by_handle_at(mountFd, handle, O_PATH | O_CLOEXEC);
+        if (fd < 0) return; /* the parent is gone too; its own event tells */
+        char link[64], dir[DD_MAXPATH];
+        snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+        ssize_t n = readlink(link, dir, sizeof dir - 1);
+        close(fd);
+        if (n <= 0) return;
+        dir[n] = '\0';
+        std::string path =
+            strcmp(dir, "/") == 0 ? "/" + std::string(name) : std::string(dir) + "/" + name;
+        bool watched = false;
+        for (const auto &root : w->options.roots) watched = watched || atOrBelow(path, root);
+        if (!watched) return;
+        uint32_t what = m->mask & (FAN_DELETE | FAN_MOVED_FROM) ? IN_DELETE
+                        : m->mask & FAN_MOVED_TO                ? IN_MOVED_TO
+                        : m->mask & FAN_CREATE                  ? IN_CREATE
+                                                                : 0;
+        applyChange(w, what, path);
+        return;
     }
 }
 
@@ -267,15 +391,21 @@ watchloop *watchloop_open(const watchloop_options *options) {
     watchloop *w = new watchloop;
     w->options = *options;
     w->fd = fd;
+    /* Needs the privilege to mark whole file systems; without it inotify does it all. */
+    if (!options->inotifyOnly)
+        w->fan = fanotify_init(FAN_CLASS_NOTIF | FAN_REPORT_DFID_NAME | FAN_NONBLOCK | FAN_CLOEXEC,
+                               O_RDONLY | O_LARGEFILE);
     for (const auto &root : w->options.roots) watchTree(w, root, false, false);
     return w;
 }
 
-long watchloop_watched(const watchloop *w) { return (long)w->byWatch.size(); }
+long watchloop_watched(const watchloop *w) { return w->watched; }
 
 void watchloop_close(watchloop *w) {
     if (!w) return;
     close(w->fd);
+    if (w->fan >= 0) close(w->fan);
+    for (const auto &m : w->marked) close(m.fd);
     delete w;
 }
 
@@ -288,13 +418,13 @@ int watchloop_wait(watchloop *w, int stop, watch_batch *batch) {
     alignas(struct inotify_event) char buffer[64 * 1024];
     long opened = -1;
     for (;;) {
-        struct pollfd fds[2] = {{w->fd, POLLIN, 0}, {stop, POLLIN, 0}};
+        struct pollfd fds[3] = {{w->fd, POLLIN, 0}, {stop, POLLIN, 0}, {w->fan, POLLIN, 0}};
         int timeout = -1;
         if (opened >= 0) {
             long left = opened + kLongestMs - nowMs();
             timeout = (int)(left < kQuietMs ? (left > 0 ? left : 0) : kQuietMs);
         }
-        int n = poll(fds, 2, timeout);
+        int n = poll(fds, w->fan >= 0 ? 3 : 2, timeout);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             fprintf(stderr, _("Zub: error: Waiting for changes failed: %s\n"), strerror(errno));
@@ -308,6 +438,13 @@ int watchloop_wait(watchloop *w, int stop, watch_batch *batch) {
         if (n == 0 || (opened >= 0 && nowMs() - opened >= kLongestMs)) {
             if (opened >= 0) break;
             continue;
+        }
+        if (w->fan >= 0 && (fds[2].revents & POLLIN)) {
+            ssize_t got = read(w->fan, buffer, sizeof buffer);
+            if (got > 0 && opened < 0) opened = nowMs();
+            const struct fanotify_event_metadata *m =
+                (const struct fanotify_event_metadata *)buffer;
+            for (; got > 0 && FAN_EVENT_OK(m, got); m = FAN_EVENT_NEXT(m, got)) handleFan(w, m);
         }
         if (!(fds[0].revents & POLLIN)) continue;
         ssize_t got = read(w->fd, buffer, sizeof buffer);

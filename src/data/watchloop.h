@@ -16,6 +16,7 @@ typedef struct watchloop_options {
     nameset *excludes; /* not watched, not listed, as in a scan */
     int pseudo;        /* 1: pseudo file systems are entered too, as in a scan */
     long cap;          /* directories watched at most */
+    int inotifyOnly;   /* 1: no file-system marks even when the process may take them */
 } watchloop_options;
 
 /* What changed since the last batch, after every event in it. */

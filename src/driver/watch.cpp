@@ -6,6 +6,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <malloc.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -91,6 +92,8 @@ void rescan(Watch *w, const std::string &root) {
     memcpy(path, root.c_str(), root.size() + 1);
     memcpy(tree, w->treefile, sizeof tree);
     scanDisk(path, tree, 0, 1, &w->homeFromEnv, w->excludes);
+    /* The scan's buffers are not needed until the next one. */
+    malloc_trim(0);
 }
 
 /* The lock that tells zub -V a watcher runs; -1 when another one holds it (reported). */
@@ -171,6 +174,9 @@ int zubwatch_main(int argc, char **argv) {
     options.excludes = w.excludes;
     options.pseudo = scanPseudo();
     options.cap = watchloop_default_cap();
+    /* ZUBWATCHINOTIFY set to anything but empty or 0: inotify even when privileged. */
+    const char *inotify = getenv("ZUBWATCHINOTIFY");
+    options.inotifyOnly = inotify && *inotify && strcmp(inotify, "0") != 0;
     watchloop *loop = watchloop_open(&options);
     int rc = 1;
     if (loop) {

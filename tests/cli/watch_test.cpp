@@ -91,6 +91,21 @@ class Watch : public ::testing::Test {
         return false;
     }
 
+    /* The watcher's inotify watches, and whether it took a file-system mark. */
+    void sources(long *watches, bool *marks) {
+        *watches = 0;
+        *marks = false;
+        std::string fds = "/proc/" + std::to_string(pid) + "/fdinfo";
+        for (int fd = 0; fd < 64; fd++) {
+            std::ifstream in(fds + "/" + std::to_string(fd));
+            for (std::string line; std::getline(in, line);) {
+                if (line.rfind("inotify wd:", 0) == 0) (*watches)++;
+                if (line.rfind("fanotify mnt_id:", 0) == 0 || line.rfind("fanotify sdev:", 0) == 0)
+                    *marks = true;
+            }
+        }
+    }
+
     int stop() {
         kill(pid, SIGTERM);
         int st = 0;
@@ -122,9 +137,28 @@ class Watch : public ::testing::Test {
     }
 };
 
-TEST_F(Watch, FollowsChangesAsRoot) {
+TEST_F(Watch, FollowsChangesAsRootThroughAFileSystemMark) {
     if (geteuid() != 0) GTEST_SKIP() << "the ordinary-user case covers this user";
     start(false);
+    ASSERT_TRUE(settles("start"));
+    long watches;
+    bool marks;
+    sources(&watches, &marks);
+    EXPECT_TRUE(marks);
+    EXPECT_EQ(watches, 0);
+    changes();
+}
+
+TEST_F(Watch, FollowsChangesAsRootWithInotifyWhenAsked) {
+    if (geteuid() != 0) GTEST_SKIP() << "the ordinary-user case covers this user";
+    h.env["ZUBWATCHINOTIFY"] = "1";
+    start(false);
+    ASSERT_TRUE(settles("start"));
+    long watches;
+    bool marks;
+    sources(&watches, &marks);
+    EXPECT_FALSE(marks);
+    EXPECT_EQ(watches, 4);  // watched, a, a/b, c
     changes();
 }
 
@@ -133,6 +167,12 @@ TEST_F(Watch, FollowsChangesAsAnOrdinaryUser) {
     std::string chown = "chown -R 65534:65534 '" + root + "' '" + h.home + "'";
     ASSERT_EQ(system(chown.c_str()), 0);
     start(true);
+    ASSERT_TRUE(settles("start"));
+    long watches;
+    bool marks;
+    sources(&watches, &marks);
+    EXPECT_FALSE(marks);
+    EXPECT_EQ(watches, 4);
     changes();
 }
 
