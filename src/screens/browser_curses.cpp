@@ -222,7 +222,8 @@ char *selectANode(dirnode *tree, int *homeFromEnv, int ignoreCase, int graphicsF
 
     zub_term term;
     /* No plain form of the browser exists: it says so and leaves without a choice. */
-    if (!termOpen(&term, _("Zub: error: the tree browser needs a full-screen terminal.\n"))) {
+    const char *needed = _("Zub: error: the tree browser needs a full-screen terminal.\n");
+    if (!termOpen(&term, needed, needed)) {
         browserFree(&state);
         return NULL;
     }

@@ -65,8 +65,11 @@ int display_list_curses(nameset *list, ZubStack *stack, int isPerfect, int useNu
     chooserInit(d, list, stack, isPerfect, useNumbers);
 
     zub_term term;
-    if (!termOpen(&term, _("Zub: warning: Error opening terminal, falling back to stdout "
-                           "interface.\n")))
+    // A dumb terminal (an editor's shell) is no failure: the numbered list is what it shows.
+    if (!termOpen(&term,
+                  _("Zub: warning: Error opening terminal, falling back to stdout "
+                    "interface.\n"),
+                  NULL))
         return -2;
 
     if (LINES <= 3)

@@ -40,14 +40,16 @@ static void signalSigwinch(int) {
     zub_watch_sigwinch(signalSigwinch, NULL);
 }
 
-int termOpen(zub_term *term, const char *failure) {
+int termOpen(zub_term *term, const char *failure, const char *onLineTerminal) {
     sizeChanged = 0;
     zub_watch_sigwinch(signalSigwinch, &term->previousSigwinch);
-    term->screen = zub_openterm();
+    int lineTerminal = 0;
+    term->screen = zub_openterm(&lineTerminal);
     if (term->screen) return 1;
     sigaction(SIGWINCH, &term->previousSigwinch, NULL);
     sizeChanged = 0;
-    fputs(failure, stderr);
+    const char *message = lineTerminal ? onLineTerminal : failure;
+    if (message) fputs(message, stderr);
     return 0;
 }
 
@@ -104,14 +106,15 @@ int zub_waddwindow(WINDOW *win, const char *text, size_t len, int skip, int room
     return used;
 }
 
-/* 1 when the terminal type is known and can place the cursor. A dumb or hard-copy terminal
- * opens in curses but shows nothing usable, and an unset type would be read as "unknown".
- * The description is only looked up here, with errors returned rather than printed. */
+/* 1 when the terminal type is known and can place the cursor, 0 when it is known and cannot
+ * (a dumb or hard-copy terminal: curses would open it but show nothing usable), -1 when it
+ * is unset or unknown (an unset type would be read as "unknown"). The description is only
+ * looked up here, with errors returned rather than printed. */
 static int fullScreenTerminal(void) {
     const char *type = getenv("TERM");
-    if (!type || !*type) return 0;
+    if (!type || !*type) return -1;
     int status = 0;
-    if (setupterm(type, fileno(stdout), &status) != OK) return 0;
+    if (setupterm(type, fileno(stdout), &status) != OK) return -1;
     char *cursorMove = tigetstr("cup");
     int usable =
         cursorMove && cursorMove != (char *)-1 && tigetflag("hc") <= 0 && tigetflag("gn") <= 0;
@@ -119,10 +122,13 @@ static int fullScreenTerminal(void) {
     return usable;
 }
 
-SCREEN *zub_openterm(void) {
+SCREEN *zub_openterm(int *lineTerminal) {
+    if (lineTerminal) *lineTerminal = 0;
     /* A screen drawn into a pipe or a file, with keys read from one, is no chooser. */
     if (!isatty(fileno(stdout)) || !isatty(fileno(stdin))) return NULL;
-    if (!fullScreenTerminal()) return NULL;
+    int kind = fullScreenTerminal();
+    if (kind == 0 && lineTerminal) *lineTerminal = 1;
+    if (kind != 1) return NULL;
     /* Output still buffered in stdio would land in the middle of the screen. */
     fflush(stdout);
     SCREEN *screen = newterm(NULL, stdout, stdin);

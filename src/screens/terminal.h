@@ -13,9 +13,11 @@ typedef struct zub_term {
     struct sigaction previousSigwinch;
 } zub_term;
 
-/* Starts watching the size and opens the terminal. 0, with failure (a catalogued message)
- * printed on standard error and the watching undone, when the terminal cannot be used. */
-int termOpen(zub_term *term, const char *failure);
+/* Starts watching the size and opens the terminal. 0, with the watching undone, when the
+ * terminal cannot be used: then failure (a catalogued message) is printed on standard error,
+ * or onLineTerminal when the terminal is a known one that only writes lines (a dumb or
+ * hard-copy type); NULL prints nothing. */
+int termOpen(zub_term *term, const char *failure, const char *onLineTerminal);
 /* Ends curses mode, restores the size signal and releases the screen (and its windows). */
 void termClose(zub_term *term);
 /* 1 after the size signal arrived, until termSetSizeChanged(0). Set by the handler only;
@@ -40,8 +42,9 @@ int zub_waddwindow(WINDOW *win, const char *text, size_t len, int skip, int colu
  * raw, so that CTRL-c and CTRL-q arrive as keys rather than as a signal and flow control
  * (endwin gives the terminal its modes back); keypad keys; no echo; Enter as 13. NULL, with
  * nothing written, when standard input or output is not a terminal, or its type is unset,
- * unknown or cannot place the cursor (a dumb or hard-copy terminal). */
-SCREEN *zub_openterm(void);
+ * unknown or cannot place the cursor; *lineTerminal (when given) is 1 only in the last case,
+ * a dumb or hard-copy terminal, where a plain list is the normal thing to show. */
+SCREEN *zub_openterm(int *lineTerminal);
 /* Installs handler for the window-size signal without SA_RESTART, so that a wait for a key
  * returns when the size changes; the disposition it replaces goes to previous when given.
  * Safe in a signal handler, where the handlers call it to stay installed. */
