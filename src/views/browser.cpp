@@ -360,7 +360,8 @@ void searchDelete(browser_state *b) {
     if (b->used == 1) {
         b->searchMode = 0;
     } else if (b->used > 1) {
-        b->used--;
+        // The direction key comes first; the rest is the pattern, a character at a time.
+        b->used = 1 + (int)showtext_last_unit(b->search + 1, (size_t)b->used - 1);
         b->search[b->used] = '\0';
     }
 }

@@ -333,7 +333,8 @@ static const char *entryAt(const chooser_state *d, int i, int *slot) {
 static int filterKey(chooser_state *d, int key) {
     chooserAction action = actionOf(key);
     if (action == ACT_ERASE) {
-        if (d->filterLen > 0) setFilterLength(d, d->filterLen - 1);
+        if (d->filterLen > 0)
+            setFilterLength(d, (int)showtext_last_unit(d->filter, (size_t)d->filterLen));
         return CHOOSER_REDRAW;
     }
     if (key == ZUB_KEY_ESC) {
