@@ -14,8 +14,19 @@
 
 static char *lineBuffers[2];
 
-static int segmentOf(dirnode *current, int cY, int cFold, int L, dirnode *cursor, char *seg);
+static int segmentOf(dirnode *current, int w, int cY, int cFold, int L, dirnode *cursor, char *seg);
 static int putCell(char *seg, const char *name, size_t n, int marked);
+static int nameColumns(const char *name, int stdioForm);
+static char *treeLine(dirnode *node, int childY, int *line, dirnode *cursor, int childFold,
+                      int stdioForm);
+
+/* The columns the name takes where its line is shown: on the screen, or escaped for a
+ * terminal written to by stdio, where a control byte takes four even in a single-byte
+ * locale. The blanks and bars below a name must take the same. */
+static int nameColumns(const char *name, int stdioForm) {
+    if (!name) return 0;
+    return stdioForm ? showtext_stdio_width(name, strlen(name)) : str_columns(name);
+}
 
 static int putCell(char *seg, const char *name, size_t n, int marked) {
     seg[0] = marked ? TREE_MARK_OPEN : ' ';
@@ -24,13 +35,13 @@ static int putCell(char *seg, const char *name, size_t n, int marked) {
     return (int)n + 2;
 }
 
-/* The segment that current adds to line L when the walk came up from a child on line cY;
- * returns its length, or -1 when the segment starts the line afresh (a leaf or folded
- * node, whose cell is the line's last piece). */
-static int segmentOf(dirnode *current, int cY, int cFold, int L, dirnode *cursor, char *seg) {
+/* The segment that current, whose name takes w columns, adds to line L when the walk came
+ * up from a child on line cY; returns its length, or -1 when the segment starts the line
+ * afresh (a leaf or folded node, whose cell is the line's last piece). */
+static int segmentOf(dirnode *current, int w, int cY, int cFold, int L, dirnode *cursor,
+                     char *seg) {
     const char *name = current->name ? current->name : "";
     size_t n = strlen(name);
-    int w = str_columns(name);
     int len;
     int connector = 0;
     if (current->fold || current->size <= 0) {
@@ -67,6 +78,12 @@ static int segmentOf(dirnode *current, int cY, int cFold, int L, dirnode *cursor
 }
 
 char *getTreeLine(dirnode *node, int childY, int *line, dirnode *cursor, int childFold) {
+    return treeLine(node, childY, line, cursor, childFold, 0);
+}
+
+/* getTreeLine, with the widths of names shown escaped by stdio when stdioForm is set. */
+static char *treeLine(dirnode *node, int childY, int *line, dirnode *cursor, int childFold,
+                      int stdioForm) {
     if (!node || !line) return NULL;
     for (int i = 0; i < 2; i++)
         if (!lineBuffers[i]) lineBuffers[i] = textNewSize(LINE_SIZE);
@@ -84,13 +101,13 @@ char *getTreeLine(dirnode *node, int childY, int *line, dirnode *cursor, int chi
     while (current) {
         size_t n = current->name ? strlen(current->name) : 0;
         /* blanks under a name take its columns, which escapes make more than its bytes */
-        size_t w = (size_t)str_columns(current->name);
+        size_t w = (size_t)nameColumns(current->name, stdioForm);
         if ((n > w ? n : w) + (end - pos) + 8 > LINE_SIZE) {
             snprintf(result, LINE_SIZE, "%s",
                      _("Zub: error: line too long in function getTreeLine()"));
             return result;
         }
-        int len = segmentOf(current, cY, cFold, L, cursor, seg);
+        int len = segmentOf(current, (int)w, cY, cFold, L, cursor, seg);
         if (len < 0) {
             pos = end;
             len = (int)n + 2;
@@ -114,7 +131,7 @@ static int dumpToTerminal;
 
 static void dumpLeaves(dirnode *node) {
     if (node->size <= 0) {
-        const char *line = getTreeLine(node, node->y, &node->y, NULL, 0);
+        const char *line = treeLine(node, node->y, &node->y, NULL, 0, dumpToTerminal);
         showname_line(stdout, line, strlen(line), dumpToTerminal);
         return;
     }
@@ -181,7 +198,7 @@ void BuildView::leafLine(Node leaf, int line0) const {
         const char *nm = name(current);
         size_t n = strlen(nm);
         /* blanks under a name take its columns, which escapes make more than its bytes */
-        int w = str_columns(nm);
+        int w = nameColumns(nm, dumpToTerminal);
         if ((n > (size_t)w ? n : (size_t)w) + (end - pos) + 8 > LINE_SIZE) {
             puts(_("Zub: error: line too long in function getTreeLine()"));
             return;
@@ -232,7 +249,7 @@ static void dumpChain(const View &v, dumpState *st, typename View::Node node, si
                       size_t passLen, size_t longest, int line0) {
     const char *name = v.name(node);
     size_t n = strlen(name);
-    int w = str_columns(name);
+    int w = nameColumns(name, dumpToTerminal);
     int size = v.count(node);
     size_t wider = (size_t)w > n ? (size_t)w : n;
     if (wider > longest) longest = wider;

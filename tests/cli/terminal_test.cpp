@@ -281,4 +281,37 @@ TEST(TerminalNames, ControlBytesAreEscapedOnTheTerminalOnly) {
     }
 }
 
+/* The bar that joins a name's later children stands under the "+" after it on the
+ * terminal, where its control bytes take four columns each in every locale; through a pipe
+ * in the C locale the name keeps its bytes and the bars their place by bytes. */
+TEST(TerminalNames, DumpBarsStayAlignedUnderAnEscapedName) {
+    const std::string name = "a\001\033b";
+    for (const char *loc : {"C", "en_US.UTF-8"}) {
+        if (!setlocale(LC_ALL, loc)) continue;
+        setlocale(LC_ALL, "C");
+        ZubHome h;
+        h.env["LC_ALL"] = loc;
+        std::string dir = h.home + "/" + name;
+        write_file(h.file("treedata.zub"), dir + "/one\n" + dir + "/two\n");
+        struct {
+            std::string label, out, shownName;
+        } runs[] = {
+            {"terminal", runOnTty(h, {"-gd"}, "", "").screen, "a\\001\\033b"},
+            {"pipe", h.run({"-gd"}).out, name},
+        };
+        for (const auto &r : runs) {
+            std::string label = r.label + " in " + loc;
+            if (r.label == "pipe" && std::string(loc) != "C") continue;
+            std::string cell = " " + r.shownName + " -+- one \n";
+            size_t at = r.out.find(cell);
+            ASSERT_NE(at, std::string::npos) << label << ":\n" << r.out;
+            size_t lineStart = r.out.rfind('\n', at) + 1;
+            size_t plus = at + cell.find('+') - lineStart;
+            std::string next = r.out.substr(at + cell.size());
+            next = next.substr(0, next.find('\n'));
+            EXPECT_EQ(next, std::string(plus, ' ') + "`- two ") << label << ":\n" << r.out;
+        }
+    }
+}
+
 }  // namespace
