@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "base/showtext.h"
-#include "records/Error.h"
+#include "core/alloc.h"
 
 typedef struct Shown {
     char *text;

@@ -12,8 +12,8 @@
 #include <string.h>
 
 #include "base/match.h"
+#include "core/alloc.h"
 #include "core/common.h"
-#include "records/Error.h"
 #include "records/Text.h"
 
 typedef struct DupSlot {

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "records/Error.h"
+#include "core/alloc.h"
 
 /* The pivot choice and the swap order fix where strings that collate equal end up; the
  * order must stay exactly this so that the numbers users learn stay the same. */

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "base/showname.h"
+#include "core/alloc.h"
 #include "core/common.h"
 #include "data/safefile.h"
-#include "records/Error.h"
 #include "records/Text.h"
 
 static int parseLine(const char *line, size_t len, zub_visit *out);

@@ -8,7 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "records/Error.h"
+#include "core/alloc.h"
 
 static char *joinTexts(const char *const *parts, int count, const char *where);
 static char *formatted(const char *format, ...);

@@ -11,7 +11,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "records/Error.h"
+#include "core/alloc.h"
 #include "records/Text.h"
 
 /* The names a record's array operations report to malloc_error. */

@@ -14,11 +14,11 @@
 #include "base/showtext.h"
 #include "base/wfixpath.h"
 #include "base/zubdir.h"
+#include "core/alloc.h"
 #include "core/common.h"
 #include "data/listorder.h"
 #include "data/textline.h"
 #include "data/treereader.h"
-#include "records/Error.h"
 #include "records/Text.h"
 
 #define FULLPATH_SIZE 1025

@@ -10,8 +10,8 @@
 
 #include "base/match.h"
 #include "base/showtext.h"
+#include "core/alloc.h"
 #include "core/common.h"
-#include "records/Error.h"
 #include "views/keys.h"
 
 static void normalise(chooser_state *d);
