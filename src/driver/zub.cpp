@@ -271,8 +271,8 @@ static enum zub_ending road(zub_run *r) {
 static TreeSource *treeSources(const zub_run *r, int *count) {
     int extra = getSizeOfNamesetArray(r->extraFiles);
     int relative = getSizeOfNamesetArray(r->relativeFiles);
-    TreeSource *sources = (TreeSource *)calloc((size_t)(2 + extra + relative), sizeof *sources);
-    if (!sources) malloc_error("treeSources()");
+    TreeSource *sources =
+        (TreeSource *)xcalloc((size_t)(2 + extra + relative), sizeof *sources, "treeSources()");
     int n = 0;
     if (r->useDefaultTree) sources[n++] = TreeSource{r->treeFile, r->treeFileRelative, 0};
     sources[n++] = TreeSource{r->extraFile, 0, 1};
@@ -315,8 +315,7 @@ static const zub_visits *runVisits(zub_run *r) {
 static void searchVisits(zub_run *r) {
     const zub_visits *v = runVisits(r);
     if (v->size == 0) return;
-    const char **paths = (const char **)malloc(v->size * sizeof *paths);
-    if (!paths) malloc_error("searchVisits()");
+    const char **paths = (const char **)xmalloc(v->size * sizeof *paths, "searchVisits()");
     for (size_t i = 0; i < v->size; i++) paths[i] = v->items[i].path;
     TreeSearch search = runSearch(r);
     searchPaths(&search, paths, v->size);
