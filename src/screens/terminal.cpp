@@ -108,13 +108,12 @@ int zub_waddwindow(WINDOW *win, const char *text, size_t len, int skip, int room
 
 /* 1 when the terminal type is known and can place the cursor, 0 when it is known and cannot
  * (a dumb or hard-copy terminal: curses would open it but show nothing usable), -1 when it
- * is unset or unknown (an unset type would be read as "unknown"). The description is only
- * looked up here, with errors returned rather than printed. */
+ * is unknown. The type is curses's own: it reads TERM itself, here as in newterm, and takes
+ * an unset or empty one for "unknown". The description is only looked up here, with errors
+ * returned rather than printed. */
 static int fullScreenTerminal(void) {
-    const char *type = getenv("TERM");
-    if (!type || !*type) return -1;
     int status = 0;
-    if (setupterm(type, fileno(stdout), &status) != OK) return -1;
+    if (setupterm(NULL, fileno(stdout), &status) != OK) return -1;
     char *cursorMove = tigetstr("cup");
     int usable =
         cursorMove && cursorMove != (char *)-1 && tigetflag("hc") <= 0 && tigetflag("gn") <= 0;
