@@ -38,8 +38,16 @@ __zub_read_path() {
     return 2
 }
 
+# bash runs a command from the place it first found it at: once another installation took
+# over (the program gone from there), every call would fail until `hash -r`. A place that
+# holds no program any more is forgotten, so that the call looks along PATH again.
+__zub_rehash() {
+    if [ -n "${BASH_CMDS[zub]-}" ] && [ ! -x "${BASH_CMDS[zub]}" ]; then hash -d zub; fi
+}
+
 zub() {
     local __zub_arg __zub_prev='' __zub_user_go='' __zub_no_go=0 __zub_side __zub_rc=0 __zub_target
+    __zub_rehash
     # Only an exact -G followed by a plain word names a go-script directory.
     for __zub_arg in "$@"; do
         case $__zub_arg in

@@ -584,6 +584,38 @@ TEST_P(ShellTest, HookRecordsEachChangeOfDirectory) {
     }
 }
 
+/* Another installation taking over in a running shell: the program moves to a later
+ * directory of PATH after the shell has run it once. Jumps, and with --hook the change of
+ * directory that the hook reports, find it there. */
+TEST_P(ShellTest, FindsTheProgramAgainWhereItMoved) {
+    h.tree({"a", "b", "uniq"});
+    std::string before = h.dir.path + "/before", after = h.dir.path + "/after";
+    make_dirs(before);
+    make_dirs(after);
+    write_file(before + "/zub", "#!/bin/sh\nexec '" ZUB_BINARY "' \"$@\"\n");
+    chmod((before + "/zub").c_str(), 0755);
+    h.env["PATH"] = before + ":" + after + ":" + h.env["PATH"];
+    h.env["A"] = before + "/zub";
+    h.env["B"] = after + "/zub";
+    std::string body = "zub a\nmv \"$A\" \"$B\"\ncd " + h.data + "/b\ntrue\nzub uniq\nreport $ST\n";
+    std::string hook = kind.hooks ? " --hook" : "";
+    RunResult r;
+    if (std::string(kind.name) == "bash") {
+        // The hook runs before each prompt: bash reads the lines as typed.
+        replaceAll(body, "$ST", "$?");
+        std::vector<std::string> argv{shell, "--norc", "-i"};
+        r = run_program(argv, h.env, prelude(hook) + body + "exit\n", h.dir.path);
+    } else {
+        r = run(body, "", "", hook);
+    }
+    EXPECT_EQ(reports(r), std::vector<std::string>{at(h.data + "/uniq")}) << r.out << r.err;
+    for (const char *complaint : {"No such file", "not found"})
+        EXPECT_EQ(r.err.find(complaint), std::string::npos) << r.err;
+    if (kind.hooks) {
+        EXPECT_TRUE(file_exists(h.file("visits.zub"))) << "the hook's call failed";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Shells, ShellTest, ::testing::ValuesIn(shellKinds),
                          [](const ::testing::TestParamInfo<ShellKind> &info) {
                              return std::string(info.param.name);
