@@ -616,6 +616,30 @@ TEST_P(ShellTest, FindsTheProgramAgainWhereItMoved) {
     }
 }
 
+/* tcsh's hook is the cwdcmd alias: one the user had runs on after it at every change of
+ * directory, jumps included, and reading the integration twice does not run either twice. */
+TEST_P(ShellTest, HookKeepsTheUsersCwdcmd) {
+    if (dialect != Dialect::Tcsh) GTEST_SKIP() << "the cwdcmd alias is tcsh's";
+    h.tree({"a", "b", "uniq"});
+    std::string a = h.data + "/a", b = h.data + "/b";
+    h.env["A"] = a;
+    h.env["B"] = b;
+    h.env["G"] = h.file("user");
+    std::string pre = "alias cwdcmd 'printf \"%s %s\\n\" user $cwd:q >>\"$G\"'\n";
+    std::string twice = "eval \"`zub-shell-init tcsh --hook`\"\n";
+    RunResult r = run(twice + "cd \"$A\"\ncd \"$B\"\nzub uniq\nreport $ST\n", "", pre, " --hook");
+    EXPECT_EQ(reports(r), std::vector<std::string>{at(h.data + "/uniq")}) << r.out << r.err;
+    EXPECT_EQ(read_file(h.file("user")),
+              "user " + a + "\nuser " + b + "\nuser " + h.data + "/uniq\n")
+        << r.err;
+    std::stringstream ss(read_file(h.file("visits.zub")));
+    std::map<std::string, std::string> counts;
+    for (std::string line; std::getline(ss, line);)
+        counts[line.substr(line.rfind('\t') + 1)] = line.substr(0, line.find('\t'));
+    EXPECT_EQ(counts[a], "1");
+    EXPECT_EQ(counts[b], "1");
+}
+
 INSTANTIATE_TEST_SUITE_P(Shells, ShellTest, ::testing::ValuesIn(shellKinds),
                          [](const ::testing::TestParamInfo<ShellKind> &info) {
                              return std::string(info.param.name);
