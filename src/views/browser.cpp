@@ -296,7 +296,7 @@ static int act(browser_state *b, browserAction action, int key) {
             popZoom(b->zoomStack, c, lastLine);
             break;
         case ACT_CONDENSE_LEVEL:
-            if (c->parent) condenseSubdirs(c->parent, lastLine);
+            condense(c, lastLine);
             break;
         case ACT_CONDENSE_SUBDIRS:
             condenseSubdirs(c, lastLine);

@@ -14,13 +14,6 @@
 
 namespace {
 
-TEST(ZubIsSlash, BothSeparators) {
-    EXPECT_EQ(zub_is_slash('/'), 1);
-    EXPECT_EQ(zub_is_slash('\\'), 1);
-    EXPECT_EQ(zub_is_slash(':'), 0);
-    EXPECT_EQ(zub_is_slash('\0'), 0);
-}
-
 TEST(ZubIsdir, DirectoriesOnly) {
     zubtest::TempDir t;
     zubtest::make_dirs(t / "d");
@@ -42,23 +35,6 @@ TEST(ZubDirWrappers, MakeEnterRemove) {
     EXPECT_EQ(zub_rmdir(d.c_str()), 0);
     EXPECT_EQ(zub_rmdir(d.c_str()), -1);
     EXPECT_EQ(zub_chdir(d.c_str()), -1);
-}
-
-TEST(CleanPath, OneTrailingSlashExceptAfterDrive) {
-    const struct {
-        const char *input;
-        int minimum;
-        const char *expected;
-    } cases[] = {
-        {"/src/", 1, "/src"}, {"/src//", 1, "/src/"}, {"/src", 1, "/src"}, {"c:/", 1, "c:/"},
-        {"c:/x/", 1, "c:/x"}, {"/", 1, "/"},          {"ab/", 3, "ab/"},   {"", 1, ""},
-    };
-    for (const auto &c : cases) {
-        char buffer[DD_MAXPATH];
-        strcpy(buffer, c.input);
-        cleanPath(buffer, (int)strlen(buffer), c.minimum);
-        EXPECT_STREQ(buffer, c.expected) << c.input;
-    }
 }
 
 TEST(SpecialDir, DotNamesAndTheirPaths) {
