@@ -35,10 +35,9 @@ HomeState homeState;
 
 static void decide_home_rewrite(void);
 
-int zub_isdir(const char *path) {
+int zub_is_directory(const char *path) {
     struct stat st;
-    if (!path || stat(path, &st) != 0) return -1;
-    return S_ISDIR(st.st_mode) ? 0 : -1;
+    return path && stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 int zub_chdir(const char *path) { return chdir(path); }
@@ -52,7 +51,7 @@ void zub_make_file_dir(const char *file) {
     if (!slash || slash == file) return;
     char *dir = textNew(file);
     dir[slash - file] = '\0';
-    if (zub_isdir(dir) != 0) {
+    if (!zub_is_directory(dir)) {
         if (zub_mkdir(dir, 0777) == 0)
             fprintf(stderr, _("Zub: creating directory %s\n"), showname(stderr, dir));
         else

@@ -4,8 +4,8 @@
 
 #include <sys/types.h>
 
-/* 0 when path names an existing directory, -1 otherwise. */
-int zub_isdir(const char *path);
+/* 1 when path names an existing directory (through symbolic links), 0 otherwise. */
+int zub_is_directory(const char *path);
 int zub_chdir(const char *path);
 int zub_rmdir(const char *path);
 int zub_mkdir(const char *path, mode_t mode);

@@ -129,7 +129,7 @@ int scanDisk(char *path, char *treefile, int relative, int append, int *homeFrom
     char remembered[DD_MAXPATH];
     if (!zub_getcwd(remembered, DD_MAXPATH)) remembered[0] = '\0';
 
-    if (zub_isdir(path) != 0) {
+    if (!zub_is_directory(path)) {
         fprintf(stderr, _("Zub: error: Permission denied to open directory %s\n"), path);
         return -1;
     }

@@ -139,7 +139,7 @@ int deleteDir(char *path, const char *treefile, int recursive, int *homeFromEnv)
     int changed = 0;
     char drive[3] = "";
     changeDisk(path, &changed, drive, homeFromEnv);
-    if (zub_isdir(path) != 0) {
+    if (!zub_is_directory(path)) {
         fprintf(stderr, _("Zub: %s is not a directory.\n"), showname(stderr, path));
         return -1;
     }

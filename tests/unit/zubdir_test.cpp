@@ -14,16 +14,16 @@
 
 namespace {
 
-TEST(ZubIsdir, DirectoriesOnly) {
+TEST(ZubIsDirectory, DirectoriesOnly) {
     zubtest::TempDir t;
     zubtest::make_dirs(t / "d");
     zubtest::write_file(t / "f", "x");
     ASSERT_EQ(symlink((t / "d").c_str(), (t / "link").c_str()), 0);
-    EXPECT_EQ(zub_isdir((t / "d").c_str()), 0);
-    EXPECT_EQ(zub_isdir((t / "link").c_str()), 0);
-    EXPECT_EQ(zub_isdir((t / "f").c_str()), -1);
-    EXPECT_EQ(zub_isdir((t / "missing").c_str()), -1);
-    EXPECT_EQ(zub_isdir((t / "f/below").c_str()), -1);
+    EXPECT_EQ(zub_is_directory((t / "d").c_str()), 1);
+    EXPECT_EQ(zub_is_directory((t / "link").c_str()), 1);
+    EXPECT_EQ(zub_is_directory((t / "f").c_str()), 0);
+    EXPECT_EQ(zub_is_directory((t / "missing").c_str()), 0);
+    EXPECT_EQ(zub_is_directory((t / "f/below").c_str()), 0);
 }
 
 TEST(ZubDirWrappers, MakeEnterRemove) {
@@ -31,7 +31,7 @@ TEST(ZubDirWrappers, MakeEnterRemove) {
     std::string d = t / "new";
     EXPECT_EQ(zub_mkdir(d.c_str(), 0777), 0);
     EXPECT_EQ(zub_mkdir(d.c_str(), 0777), -1);
-    EXPECT_EQ(zub_isdir(d.c_str()), 0);
+    EXPECT_EQ(zub_is_directory(d.c_str()), 1);
     EXPECT_EQ(zub_rmdir(d.c_str()), 0);
     EXPECT_EQ(zub_rmdir(d.c_str()), -1);
     EXPECT_EQ(zub_chdir(d.c_str()), -1);
