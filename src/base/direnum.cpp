@@ -12,9 +12,6 @@
 
 const char *default_mask = "*";
 
-/* Status of the last entry whose type the directory stream did not tell. */
-static struct stat dd_sstat;
-
 static int end_enumeration(dd_entry *record);
 
 static int end_enumeration(dd_entry *record) {
@@ -65,10 +62,11 @@ int dd_findnext(dd_entry *record) {
             mode = DTTOIF(entry->d_type);
         } else {
             /* Relative to the current directory: callers enumerate only ".". */
-            if (lstat(entry->d_name, &dd_sstat) != 0) continue;
-            mode = dd_sstat.st_mode;
-            mtime = (int32_t)dd_sstat.st_mtime;
-            fileSize = (int64_t)dd_sstat.st_size;
+            struct stat st;
+            if (lstat(entry->d_name, &st) != 0) continue;
+            mode = st.st_mode;
+            mtime = (int32_t)st.st_mtime;
+            fileSize = (int64_t)st.st_size;
         }
         if (S_ISDIR(mode) && !(record->attrib & 0x10)) continue;
         record->name = entry->d_name;
