@@ -14,7 +14,6 @@
 #include "base/zubdir.h"
 #include "data/alias.h"
 #include "data/gofile.h"
-#include "data/gopath.h"
 #include "data/listorder.h"
 #include "data/safefile.h"
 #include "data/scanner.h"
@@ -432,7 +431,8 @@ static void printArrow(zub_run *r) {
 static enum zub_ending finishChange(zub_run *r, char *copy) {
     /* The name as the system gave it: a backslash in it is a character, not a separator. */
     copy[zub_tidypath(copy, strlen(copy))] = '\0';
-    gopath_note(copy[0] ? copy : r->bestMatch);
+    char raw[DD_MAXPATH];
+    textCopy(raw, copy[0] ? copy : r->bestMatch, sizeof raw);
     if (strchr(copy, '/')) {
         textCopy(r->bestMatch, copy, sizeof r->bestMatch);
         stack_add(r->stack, copy);
@@ -440,7 +440,8 @@ static enum zub_ending finishChange(zub_run *r, char *copy) {
     }
     quoteString(r->bestMatch);
     if (r->justGo) zub_printf("%s\n", showname(stdout, r->bestMatch));
-    if (writeGoFile(r->goFile, &r->changedDrive, r->driveSpec, r->bestMatch, r->useGoScript) != 0)
+    if (writeGoFile(r->goFile, &r->changedDrive, r->driveSpec, r->bestMatch, raw, r->useGoScript) !=
+        0)
         return ZUB_END_UNCHANGED;
     if (strchr(copy, '/')) recordVisit(r, copy);
     return ZUB_END_CHANGED;
@@ -464,11 +465,12 @@ static enum zub_ending stackEnding(zub_run *r) {
     textCopy(r->bestMatch, r->stackResult, sizeof r->bestMatch);
     printArrow(r);
     changeDisk(r->bestMatch, &r->changedDrive, r->driveSpec, &r->homeFromEnv);
-    gopath_note(r->bestMatch);
+    char raw[DD_MAXPATH];
+    textCopy(raw, r->bestMatch, sizeof raw);
     quoteString(r->bestMatch);
     if (r->justGo) zub_printf("%s\n", showname(stdout, r->bestMatch));
     int written =
-        writeGoFile(r->goFile, &r->changedDrive, r->driveSpec, r->bestMatch, r->useGoScript);
+        writeGoFile(r->goFile, &r->changedDrive, r->driveSpec, r->bestMatch, raw, r->useGoScript);
     stack_write(r->stack, r->stackFile);
     if (written != 0) return ZUB_END_UNCHANGED;
     recordVisit(r, r->stackResult);
