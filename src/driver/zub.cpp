@@ -22,6 +22,7 @@
 #include "data/treereader.h"
 #include "data/treesearch.h"
 #include "data/visits.h"
+#include "driver/choose.h"
 #include "driver/options.h"
 #include "driver/runstate.h"
 #include "records/Error.h"
@@ -85,7 +86,6 @@ int zub_main(int argc, char **argv) {
     if (ending < 0) ending = zub_parse_args(&run, argc, argv);
     if (ending < 0) {
         ending = road(&run);
-        set_list_ranker(NULL, NULL);
     } else if (ending != ZUB_END_TOOLONG)
         ending = abortEnding(&run, (enum zub_ending)ending);
     /* A directory reached or a listing made does not hide an edit that failed on the way. */
@@ -249,7 +249,6 @@ static enum zub_ending road(zub_run *r) {
         if (ending != ZUB_END_CHANGED) return abortEnding(r, ending);
     }
 
-    if (r->rankByUse) set_list_ranker(rankByVisits, r);
     if (getSizeOfNamesetArray(r->perfectList) > 0) return chooseFrom(r, r->perfectList, 1);
     if (getSizeOfNamesetArray(r->wildList) > 0) return chooseFrom(r, r->wildList, 0);
     if (!r->directCd && zub_isdir(r->dirArg) == 0) {
@@ -391,8 +390,9 @@ static enum zub_ending chooseFrom(zub_run *r, nameset *list, int isPerfect) {
         textCopy(r->bestMatch, chosen, sizeof r->bestMatch);
         return changeEnding(r);
     }
+    list_ranking ranking = {r->rankByUse ? rankByVisits : NULL, r};
     int index = r->justGo ? pickDir(list, &r->homeFromEnv)
-                          : display_list(list, isPerfect, r->useNumbers, r->stdoutFlags);
+                          : display_list(list, isPerfect, r->useNumbers, r->stdoutFlags, &ranking);
     if (index <= 0 || index > getSizeOfNamesetArray(list))
         return abortEnding(r, r->stdoutFlags & OUT_DUMP ? ZUB_END_DONE : ZUB_END_UNCHANGED);
     textCopy(r->bestMatch, elementAtNamesetArray(index - 1, list), sizeof r->bestMatch);

@@ -9,7 +9,7 @@
 
 #include "base/showtext.h"
 #include "core/common.h"
-#include "data/listorder.h"
+#include "screens/chooser_plain.h"
 #include "screens/terminal.h"
 #include "views/chooser.h"
 
@@ -56,9 +56,7 @@ int display_list_curses(nameset *list, ZubStack *stack, int isPerfect, int useNu
     chooser_state state;
     chooserScreen scr = {&state, NULL, NULL};
     chooser_state *d = &state;
-    if (list) {
-        order_for_choosing(list, 1);
-    } else {
+    if (!list) {
         int size = getSizeOfZubStackDir(stack);
         if (!stack || size <= 0 || size > ZubStackGetMaxsize(stack)) return -1;
     }
