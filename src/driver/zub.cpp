@@ -362,8 +362,9 @@ static enum zub_ending browse(zub_run *r) {
     dirnode *root = newBrowserTree(r);
     treeBuildFinish(build, root);
     setXYTree(root);
-    char *chosen = selectANode(root, &r->homeFromEnv, r->ignoreCase, r->graphicsFlags);
-    if (!chosen) return ZUB_END_UNCHANGED;
+    char chosen[DD_MAXPATH];
+    if (!selectANode(root, &r->homeFromEnv, r->ignoreCase, r->graphicsFlags, chosen))
+        return ZUB_END_UNCHANGED;
     addToNamesetArray(textNew(chosen), r->perfectList);
     return ZUB_END_CHANGED;
 }
@@ -385,9 +386,8 @@ static enum zub_ending chooseFrom(zub_run *r, nameset *list, int isPerfect) {
         dirnode *root = newBrowserTree(r);
         buildTreeFromNameset(list, root);
         setXYTree(root);
-        char *chosen = selectANode(root, &r->homeFromEnv, r->ignoreCase, r->graphicsFlags);
-        if (!chosen) return abortEnding(r, ZUB_END_UNCHANGED);
-        textCopy(r->bestMatch, chosen, sizeof r->bestMatch);
+        if (!selectANode(root, &r->homeFromEnv, r->ignoreCase, r->graphicsFlags, r->bestMatch))
+            return abortEnding(r, ZUB_END_UNCHANGED);
         return changeEnding(r);
     }
     list_ranking ranking = {r->rankByUse ? rankByVisits : NULL, r};

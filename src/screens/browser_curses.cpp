@@ -26,8 +26,6 @@ typedef struct browserScreen {
     WINDOW *inputWin;  /* status area: 3 rows */
 } browserScreen;
 
-static char resultBuffer[DD_MAXPATH];
-
 static int showHelp(WINDOW *win, int height);
 static void followSize(browserScreen *scr);
 static void makePads(browserScreen *scr);
@@ -157,7 +155,8 @@ void updateLine(WINDOW *win, dirnode *node, int line, int row, dirnode *cursor, 
     dirnode *first = getAnyNodeInLevel(node, line);
     if (!first) return;
     dirnode *last = getLastNodeInSameLevel(first);
-    char *s = getTreeLine(last, line, &line, cursor, 0);
+    char text[TREE_LINE_SIZE];
+    char *s = getTreeLine(last, line, &line, cursor, 0, text);
     if (!s) return;
     wmove(win, row, 0);
     if (COLS < 2) return;
@@ -206,7 +205,8 @@ void drawBrowser(const browser_state *b, WINDOW *tree, WINDOW *status) {
         wmove(status, 0, col);
         waddch(status, '-');
     }
-    const char *path = getZoomedFullPath(b->zoomStack, cursor);
+    char path[ZOOM_PATH_SIZE];
+    getZoomedFullPath(b->zoomStack, cursor, path);
     wmove(status, 1, 0);
     zub_waddwindow(status, path, strlen(path), 0, COLS - 1);
     if (b->searchMode) {
@@ -238,7 +238,8 @@ static int screenHelp(void *screen) {
 
 static void screenResize(void *screen) { followSize((browserScreen *)screen); }
 
-char *selectANode(dirnode *tree, int *homeFromEnv, int ignoreCase, int graphicsFlags) {
+char *selectANode(dirnode *tree, int *homeFromEnv, int ignoreCase, int graphicsFlags,
+                  char *resultBuffer) {
     if (!tree) return NULL;
     char here[DD_MAXPATH];
     getCurPath(here, DD_MAXPATH, homeFromEnv);
@@ -271,7 +272,7 @@ char *selectANode(dirnode *tree, int *homeFromEnv, int ignoreCase, int graphicsF
     fputs("\n", stdout);
     fflush(stdout);
     int selected = state.selected;
-    if (selected) snprintf(resultBuffer, sizeof resultBuffer, "%s", state.chosen);
+    if (selected) snprintf(resultBuffer, DD_MAXPATH, "%s", state.chosen);
     browserFree(&state);
     if (!selected) return NULL;
     /* A leading '/' stands only before a drive letter ("/c:/work"); other absolute paths

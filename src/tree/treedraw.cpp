@@ -10,9 +10,7 @@
 #include "core/common.h"
 #include "records/Text.h"
 
-#define LINE_SIZE 2048
-
-static char *lineBuffers[2];
+#define LINE_SIZE TREE_LINE_SIZE
 
 static int segmentOf(dirnode *current, int cY, int cFold, int L, dirnode *cursor, char *seg);
 static int putCell(char *seg, const char *name, size_t n, int marked);
@@ -66,13 +64,11 @@ static int segmentOf(dirnode *current, int cY, int cFold, int L, dirnode *cursor
     return len;
 }
 
-char *getTreeLine(dirnode *node, int childY, int *line, dirnode *cursor, int childFold) {
+char *getTreeLine(dirnode *node, int childY, int *line, dirnode *cursor, int childFold,
+                  char *result) {
     if (!node || !line) return NULL;
-    for (int i = 0; i < 2; i++)
-        if (!lineBuffers[i]) lineBuffers[i] = textNewSize(LINE_SIZE);
-    char *result = lineBuffers[0];
-    char *work = lineBuffers[1];
-    static char seg[LINE_SIZE + 8];
+    char work[LINE_SIZE];
+    char seg[LINE_SIZE + 8];
     int L = *line;
     /* Segments are laid down right to left from the end of the work buffer, so that each
      * ancestor's piece costs only its own length. */
@@ -108,17 +104,21 @@ char *getTreeLine(dirnode *node, int childY, int *line, dirnode *cursor, int chi
     return result;
 }
 
-/* Every dump line goes out here, escaped when standard output is a terminal (asked once
- * per dump). */
-static int dumpToTerminal;
+/* Every dump line goes out to standard output, escaped when it is a terminal (asked once
+ * per dump and passed down as terminal). */
+/* Apart from the walk, so that the line's buffer is not on the stack once per level. */
+__attribute__((noinline)) static void dumpLeaf(dirnode *node, int terminal) {
+    char line[LINE_SIZE];
+    getTreeLine(node, node->y, &node->y, NULL, 0, line);
+    showname_line(stdout, line, strlen(line), terminal);
+}
 
-static void dumpLeaves(dirnode *node) {
+static void dumpLeaves(dirnode *node, int terminal) {
     if (node->size <= 0) {
-        const char *line = getTreeLine(node, node->y, &node->y, NULL, 0);
-        showname_line(stdout, line, strlen(line), dumpToTerminal);
+        dumpLeaf(node, terminal);
         return;
     }
-    for (int i = 0; i < node->size; i++) dumpLeaves(node->subdirs[i]);
+    for (int i = 0; i < node->size; i++) dumpLeaves(node->subdirs[i], terminal);
 }
 
 /* The dump of a whole tree writes each line left to right while it walks the tree: the
@@ -129,6 +129,7 @@ static void dumpLeaves(dirnode *node) {
 typedef struct dumpState {
     char line[LINE_SIZE];
     char pass[LINE_SIZE];
+    char work[LINE_SIZE]; /* the line-at-a-time writer's */
 } dumpState;
 
 /* The walk serves both trees: dirnodes, and a tree build (treeBuildOrder) that the dump of
@@ -137,15 +138,18 @@ typedef struct dumpState {
  * (line0: the subtree's first leaf is on the dump's first line). */
 struct DirnodeView {
     typedef dirnode *Node;
+    int terminal;
     const char *name(Node n) const { return n->name ? n->name : ""; }
     int count(Node n) const { return n->size; }
     Node child(Node n, int i) const { return n->subdirs[i]; }
     bool folded(Node n) const { return n->fold && n->size > 0; }
-    void leaves(Node n, int) const { dumpLeaves(n); }
+    void leaves(Node n, int) const { dumpLeaves(n, terminal); }
 };
 
 struct BuildView {
     typedef uint32_t Node;
+    int terminal;
+    char *work; /* LINE_SIZE bytes */
     const treeBuildNode *nodes;
     const char *names;
     const uint32_t *kids;
@@ -169,9 +173,6 @@ void BuildView::leaves(Node n, int line0) const {
  * from the leaf up to the root: the children of a node lie on lines of their own, the
  * first one on its parent's line. */
 void BuildView::leafLine(Node leaf, int line0) const {
-    for (int i = 0; i < 2; i++)
-        if (!lineBuffers[i]) lineBuffers[i] = textNewSize(LINE_SIZE);
-    char *work = lineBuffers[1];
     size_t end = LINE_SIZE - 1;
     size_t pos = end;
     work[end] = '\0';
@@ -224,7 +225,7 @@ void BuildView::leafLine(Node leaf, int line0) const {
         current = nodes[current].parent;
     }
     if (!line0) putchar(' ');
-    showname_line(stdout, work + pos, end - pos, dumpToTerminal);
+    showname_line(stdout, work + pos, end - pos, terminal);
 }
 
 template <typename View>
@@ -250,7 +251,7 @@ static void dumpChain(const View &v, dumpState *st, typename View::Node node, si
     len += n;
     st->line[len++] = ' ';
     if (size <= 0) {
-        showname_line(stdout, st->line, len, dumpToTerminal);
+        showname_line(stdout, st->line, len, v.terminal);
         return;
     }
     memcpy(st->line + len, size == 1 ? "---" : "-+-", 3);
@@ -268,29 +269,27 @@ static void dumpChain(const View &v, dumpState *st, typename View::Node node, si
     }
 }
 
-static dumpState *dumpStateOnce(void) {
-    static dumpState *st;
-    if (!st) st = (dumpState *)textNewSize(sizeof *st);
-    st->pass[0] = ' ';
-    return st;
-}
-
 void dumpTree(dirnode *node) {
     if (!node) return;
-    dumpToTerminal = showname_terminal(stdout);
+    int terminal = showname_terminal(stdout);
     if (node->parent) {
-        dumpLeaves(node);
+        dumpLeaves(node, terminal);
         return;
     }
+    dumpState st;
+    st.pass[0] = ' ';
     /* the top line has no leading blank; the others begin with one */
-    dumpChain(DirnodeView(), dumpStateOnce(), node, 0, 1, 0, 1);
+    dumpChain(DirnodeView{terminal}, &st, node, 0, 1, 0, 1);
 }
 
 void dumpTreeBuild(treeBuild *b) {
     if (!b) return;
-    dumpToTerminal = showname_terminal(stdout);
     BuildView v;
+    v.terminal = showname_terminal(stdout);
     uint32_t count;
     v.nodes = treeBuildOrder(b, &count, &v.names, &v.kids);
-    dumpChain(v, dumpStateOnce(), 0, 0, 1, 0, 1);
+    dumpState st;
+    st.pass[0] = ' ';
+    v.work = st.work;
+    dumpChain(v, &st, 0, 0, 1, 0, 1);
 }

@@ -21,8 +21,6 @@
 #include "records/Error.h"
 #include "records/Text.h"
 
-#define FULLPATH_SIZE 1025
-
 static int layoutChildren(dirnode *node, int line);
 static void addSortedPaths(nameset *list, dirnode *root);
 static int allRooted(nameset *list);
@@ -733,12 +731,7 @@ void setXYTree(dirnode *node) {
     layoutChildren(node, node->y);
 }
 
-char *getNodeFullPath(dirnode *node) {
-    static char *buffers[2];
-    static int which;
-    which = 1 - which;
-    if (!buffers[which]) buffers[which] = textNewSize(FULLPATH_SIZE);
-    char *result = buffers[which];
+char *getNodeFullPath(dirnode *node, char *result) {
     if (!node || !node->parent) {
         strcpy(result, "/");
         return result;
@@ -753,11 +746,11 @@ char *getNodeFullPath(dirnode *node) {
         size_t pos = end - len - 1;
         for (size_t i = 0; i <= len; i++) {
             size_t at = pos + i;
-            if (at < FULLPATH_SIZE - 1) result[at] = i == 0 ? '/' : n->name[i - 1];
+            if (at < TREE_PATH_SIZE - 1) result[at] = i == 0 ? '/' : n->name[i - 1];
         }
         end = pos;
     }
-    result[total < FULLPATH_SIZE - 1 ? total : FULLPATH_SIZE - 1] = '\0';
+    result[total < TREE_PATH_SIZE - 1 ? total : TREE_PATH_SIZE - 1] = '\0';
     return result;
 }
 

@@ -38,8 +38,9 @@ TEST(TreeModel, LayoutOfSmallTree) {
     }
     EXPECT_EQ(getLastDescendant(t.root), t.at("/b"));
     EXPECT_EQ(lastLineOf(t.root), 2);
-    EXPECT_STREQ(getNodeFullPath(t.at("/a/y")), "/a/y");
-    EXPECT_STREQ(getNodeFullPath(t.root), "/");
+    char path[TREE_PATH_SIZE];
+    EXPECT_STREQ(getNodeFullPath(t.at("/a/y"), path), "/a/y");
+    EXPECT_STREQ(getNodeFullPath(t.root, path), "/");
     EXPECT_EQ(getNodeDepth(t.at("/a/y")), 2);
 
     t.at("/a")->fold = 1;
@@ -185,7 +186,8 @@ TEST(TreeModel, FullPathIsCutAtBufferEnd) {
     for (int i = 0; i < 8; i++) path += "/" + name;
     Tree t({path});
     dirnode *deep = getLastDescendant(t.root);
-    std::string got = getNodeFullPath(deep);
+    char buffer[TREE_PATH_SIZE];
+    std::string got = getNodeFullPath(deep, buffer);
     EXPECT_EQ(got.size(), 1024u);
     EXPECT_EQ(got, path.substr(0, 1024));
 }
