@@ -24,19 +24,22 @@
 static int layoutChildren(dirnode *node, int line);
 static void addSortedPaths(nameset *list, dirnode *root);
 static int allRooted(nameset *list);
-static dirnode *findChildWhileBuilding(const char *name, dirnode *node);
-static char *nextComponent(char **cursor);
-static size_t childHash(const dirnode *parent, const char *name);
-static void indexInsert(dirnode *child);
-static void indexGrow(void);
-
 /* While a list is being built, the children of wide directories are also kept in a hash
  * table, so that a name that is new to a directory of many thousand children is known to be
  * new without comparing it with every sibling. Narrow directories keep the plain scan. */
 #define WIDE_DIRECTORY 32
-static dirnode **buildIndex;
-static size_t buildIndexSize; /* slots, a power of two; 0 when no build is running */
-static size_t buildIndexUsed;
+typedef struct childIndex {
+    dirnode **slots;
+    size_t size; /* a power of two */
+    size_t used;
+} childIndex;
+
+static dirnode *findChildWhileBuilding(const char *name, dirnode *node, const childIndex *index);
+static void addPathIndexed(char *path, dirnode *node, childIndex *index);
+static char *nextComponent(char **cursor);
+static size_t childHash(const dirnode *parent, const char *name);
+static void indexInsert(childIndex *index, dirnode *child);
+static void indexGrow(childIndex *index);
 
 /* ---- building in one piece ----
  *
@@ -589,17 +592,14 @@ void buildTreeFromNameset(nameset *list, dirnode *root) {
 /* Into a tree that has children already: one path at a time, in list order. */
 static void addSortedPaths(nameset *list, dirnode *root) {
     sort_list(list);
-    buildIndexSize = 1024;
-    buildIndexUsed = 0;
-    buildIndex = (dirnode **)calloc(buildIndexSize, sizeof *buildIndex);
-    if (!buildIndex) malloc_error("buildTreeFromNameset()");
+    childIndex index = {NULL, 1024, 0};
+    index.slots = (dirnode **)calloc(index.size, sizeof *index.slots);
+    if (!index.slots) malloc_error("buildTreeFromNameset()");
     for (int i = 0; i < list->size; i++) {
-        addPath(list->array[i], root);
+        addPathIndexed(list->array[i], root, &index);
         releaseElementAtNamesetArray(i, list);
     }
-    free(buildIndex);
-    buildIndex = NULL;
-    buildIndexSize = 0;
+    free(index.slots);
 }
 
 static size_t childHash(const dirnode *parent, const char *name) {
@@ -616,20 +616,20 @@ static void indexPlace(dirnode **table, size_t size, dirnode *child) {
     table[i] = child;
 }
 
-static void indexInsert(dirnode *child) {
-    if ((buildIndexUsed + 1) * 2 > buildIndexSize) indexGrow();
-    indexPlace(buildIndex, buildIndexSize, child);
-    buildIndexUsed++;
+static void indexInsert(childIndex *index, dirnode *child) {
+    if ((index->used + 1) * 2 > index->size) indexGrow(index);
+    indexPlace(index->slots, index->size, child);
+    index->used++;
 }
 
-static void indexGrow(void) {
-    dirnode **old = buildIndex;
-    size_t oldSize = buildIndexSize;
-    buildIndexSize *= 2;
-    buildIndex = (dirnode **)calloc(buildIndexSize, sizeof *buildIndex);
-    if (!buildIndex) malloc_error("buildTreeFromNameset()");
+static void indexGrow(childIndex *index) {
+    dirnode **old = index->slots;
+    size_t oldSize = index->size;
+    index->size *= 2;
+    index->slots = (dirnode **)calloc(index->size, sizeof *index->slots);
+    if (!index->slots) malloc_error("buildTreeFromNameset()");
     for (size_t k = 0; k < oldSize; k++)
-        if (old[k]) indexPlace(buildIndex, buildIndexSize, old[k]);
+        if (old[k]) indexPlace(index->slots, index->size, old[k]);
     free(old);
 }
 
@@ -655,31 +655,33 @@ static char *nextComponent(char **cursor) {
 }
 
 /* The list is sorted, so the child looked for is nearly always the one added last; else the
- * build index answers for wide directories. Names of siblings are unique, so the answer is
- * the one of the plain scan. */
-static dirnode *findChildWhileBuilding(const char *name, dirnode *node) {
+ * build index (when there is one) answers for wide directories. Names of siblings are
+ * unique, so the answer is the one of the plain scan. */
+static dirnode *findChildWhileBuilding(const char *name, dirnode *node, const childIndex *index) {
     if (node->fold || node->size <= 0) return NULL;
     dirnode *last = node->subdirs[node->size - 1];
     if (eqTextDirnode(name, last)) return last;
-    if (!buildIndexSize || node->size <= WIDE_DIRECTORY) {
-        int index = inDirnode(name, node);
-        return index >= 0 ? node->subdirs[index] : NULL;
+    if (!index || node->size <= WIDE_DIRECTORY) {
+        int at = inDirnode(name, node);
+        return at >= 0 ? node->subdirs[at] : NULL;
     }
-    size_t mask = buildIndexSize - 1;
-    for (size_t i = childHash(node, name) & mask; buildIndex[i]; i = (i + 1) & mask) {
-        dirnode *c = buildIndex[i];
+    size_t mask = index->size - 1;
+    for (size_t i = childHash(node, name) & mask; index->slots[i]; i = (i + 1) & mask) {
+        dirnode *c = index->slots[i];
         if (c->parent == node && eqTextDirnode(name, c)) return c;
     }
     return NULL;
 }
 
-void addPath(char *path, dirnode *node) {
+void addPath(char *path, dirnode *node) { addPathIndexed(path, node, NULL); }
+
+static void addPathIndexed(char *path, dirnode *node, childIndex *index) {
     if (!path || !node) return;
     dirnode *current = node;
     char *cursor = path;
     char *component;
     while ((component = nextComponent(&cursor)) != NULL) {
-        dirnode *found = findChildWhileBuilding(component, current);
+        dirnode *found = findChildWhileBuilding(component, current, index);
         if (found) {
             current = found;
             continue;
@@ -692,10 +694,10 @@ void addPath(char *path, dirnode *node) {
             child->up = last;
         }
         addToDirnode(child, current);
-        if (buildIndexSize && current->size == WIDE_DIRECTORY + 1)
-            for (int i = 0; i < current->size; i++) indexInsert(current->subdirs[i]);
-        else if (buildIndexSize && current->size > WIDE_DIRECTORY + 1)
-            indexInsert(child);
+        if (index && current->size == WIDE_DIRECTORY + 1)
+            for (int i = 0; i < current->size; i++) indexInsert(index, current->subdirs[i]);
+        else if (index && current->size > WIDE_DIRECTORY + 1)
+            indexInsert(index, child);
         current = child;
     }
 }
