@@ -44,7 +44,7 @@ int display_list_stdout(nameset *list, ZubStack *stack, int isPerfect, int stdou
  * can dump hundreds of thousands of paths. */
 static void dumpList(nameset *list, int count) {
     int terminal = showname_terminal(stdout);
-    static char block[65536];
+    char block[65536];
     size_t used = 0;
     for (int i = 0; i < count; i++) {
         const char *name = elementAtNamesetArray(i, list);
