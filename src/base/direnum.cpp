@@ -10,7 +10,7 @@
 #include "base/match.h"
 #include "core/common.h"
 
-const char *default_mask = "*";
+const char *const default_mask = "*";
 
 static int end_enumeration(dd_entry *record);
 

@@ -18,7 +18,7 @@ typedef struct dd_entry {
 } dd_entry;
 
 /* The mask the program passes for every enumeration, with the attribute mask 0x77. */
-extern const char *default_mask;
+extern const char *const default_mask;
 
 /* 0 with the first entry in record; -1 (record zeroed, errno ENOENT) when there is none.
  * Symbolic links are reported as what they are, never as their target. mtime and
