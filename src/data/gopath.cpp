@@ -5,7 +5,6 @@
 
 #include <fcntl.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,13 +16,6 @@
 static int sideName(char *out, size_t size, const char *goFile, const char *leaf);
 static int writeAll(int fd, const char *data, size_t length);
 static size_t passedLength(const char *rawPath);
-
-int gopath_wanted(void) {
-    const char *value = getenv("ZUB_GO_RAW");
-    if (!value) return 0;
-    if (strcmp(value, "1") == 0) return 1;
-    return strcmp(value, "link") == 0 ? 2 : 0;
-}
 
 /* For a shell that cannot hold every byte of a name either (tcsh): the directory becomes
  * the target of the symbolic link "zubgo.link" beside the go script, which the shell
@@ -73,8 +65,7 @@ static int writeAll(int fd, const char *data, size_t length) {
     return 0;
 }
 
-void gopath_write(const char *goFile, const char *rawPath) {
-    int wanted = gopath_wanted();
+void gopath_write(const char *goFile, const char *rawPath, int wanted) {
     if (!wanted) return;
     if (wanted == 2) {
         writeLink(goFile, rawPath);

@@ -12,10 +12,10 @@
 
 #include "base/showname.h"
 #include "base/zubdir.h"
+#include "core/alloc.h"
 #include "core/common.h"
 #include "data/safefile.h"
 #include "data/textline.h"
-#include "records/Error.h"
 #include "records/Text.h"
 
 static int ringSize(ZubStack *stack);
@@ -169,8 +169,7 @@ static int storable(ZubStack *stack, const char *filename) {
 /* Remembers the stack file as it is now, with the stack. */
 static void noteFile(ZubStack *stack, const char *filename) {
     size_t length = strlen(filename);
-    FileSeen *seen = (FileSeen *)malloc(sizeof *seen + length + 1);
-    if (!seen) malloc_error("stack_read()");
+    FileSeen *seen = (FileSeen *)xmalloc(sizeof *seen + length + 1, "stack_read()");
     memcpy(seen + 1, filename, length + 1);
     seen->present = stat(filename, &seen->st) == 0;
     free(stack->fileSeen);

@@ -11,7 +11,8 @@
  * chooser_plain.h, where no curses is needed. */
 
 /* Clears the pad and draws the entries from .. to (display indexes) of the list, or of the
- * stack when list is NULL, the first on the given row, sideways by shift characters. */
+ * stack when list is NULL, the first on the given row, sideways by shift characters. Only
+ * the tests call it: one page drawn into a pad they read back. */
 void print_list(WINDOW *win, int pageSize, int row, nameset *list, ZubStack *stack, int start,
                 int from, int to, int numbers, int shift);
 
