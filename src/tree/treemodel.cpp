@@ -522,25 +522,27 @@ void treeBuildFinish(treeBuild *b, dirnode *root) {
             d->x = 0;
             d->y = 0;
             d->fold = 0;
+            d->storage = DIRNODE_SHARED_RECORD | DIRNODE_SHARED_NAME;
             d->parent = nodes[i].parent == 0 ? root : block + (nodes[i].parent - 1);
         }
         int size = (int)nodes[i].next;
         d->size = size;
         d->subdirs = size ? arrays + nodes[i].first : NULL;
+        if (size) d->storage |= DIRNODE_SHARED_ARRAY;
         for (int k = 0; k < size; k++) {
             dirnode *c = d->subdirs[k];
             c->up = k > 0 ? d->subdirs[k - 1] : NULL;
             c->down = k + 1 < size ? d->subdirs[k + 1] : NULL;
         }
     }
-    dirnodeShareStorage(root, block, n * sizeof *block);
-    dirnodeShareStorage(root, arrays, n * sizeof *arrays);
-    dirnodeShareStorage(root, kept, b->namesUsed);
+    dirnodeShareStorage(root, block);
+    dirnodeShareStorage(root, arrays);
+    dirnodeShareStorage(root, kept);
     treeBuildFree(b);
 }
 
 dirnode *createRootNode(void) {
-    dirnode *root = dirnodeNew(NULL, NULL, NULL);
+    dirnode *root = dirnodeNewTop();
     dirnodeSetName(textNew("/"), root);
     return root;
 }

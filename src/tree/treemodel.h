@@ -36,7 +36,8 @@ void treeBuildReadFile(treeBuild *b, const char *fileName, int relative, int qui
  * and the children. Owned by b. */
 const treeBuildNode *treeBuildOrder(treeBuild *b, uint32_t *count, const char **names,
                                     const uint32_t **kids);
-/* Builds the tree below root, which must have no children yet, and releases b. */
+/* Builds the tree below root, which must have no children yet and come from createRootNode
+ * (the top node that holds the tree's shared blocks), and releases b. */
 void treeBuildFinish(treeBuild *b, dirnode *root);
 void treeBuildFree(treeBuild *b);
 

@@ -145,6 +145,20 @@ TEST(TreeModel, BuiltTreeTakesArrayChanges) {
     freeDirnode(copy, 1);
 }
 
+/* Two built trees alive at once, the first freed first: each top node frees the blocks of
+ * its own tree only, and a name set anew on a built node is freed as the node's own (the
+ * sanitizer build tells a block freed twice or a name lost). */
+TEST(TreeModel, BuiltTreesFreeOnlyTheirOwnBlocks) {
+    auto *first = new Tree({"/a/x", "/b"});
+    Tree second({"/c/y", "/d"});
+    dirnodeSetName(textNew("renamed"), first->at("/a/x"));
+    dirnodeSetName(textNew("z"), second.at("/d"));
+    EXPECT_STREQ(first->root->subdirs[0]->subdirs[0]->name, "renamed");
+    delete first;
+    EXPECT_EQ(nameOf(second.at("/c/y")), "/c/y");
+    EXPECT_STREQ(second.root->subdirs[1]->name, "z");
+}
+
 TEST(TreeModel, LookupsAndFolds) {
     Tree t({"/a/x", "/a/y", "/b"});
     EXPECT_EQ(inDirnode("a", t.root), 0);
