@@ -6,9 +6,9 @@
 #include "records/nameset.h"
 
 /* Both choosers show a list in the order given (the driver orders it) and return the chosen
- * position counted from 1, or a value outside 1 .. count for no choice. */
-/* The full-screen chooser: a position for a list, a slot for a stack when list is NULL, -1 for
- * no choice, -2 (reason already printed) when the terminal cannot be used. */
+ * position counted from 1, or a value outside 1 .. count for no choice. The full-screen one
+ * returns a slot for a stack when list is NULL, -1 for no choice, and -2 (reason already
+ * printed) when the terminal cannot be used. */
 int display_list_curses(nameset *list, ZubStack *stack, int isPerfect, int useNumbers);
 /* The plain chooser on standard output; with a NULL list it shows the stack instead. */
 int display_list_stdout(nameset *list, ZubStack *stack, int isPerfect, int stdoutFlags);
