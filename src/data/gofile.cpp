@@ -53,13 +53,13 @@ static FILE *openGoFile(const char *goFile) {
 }
 
 int writeGoFile(const char *goFile, int *changedDrive, const char *driveSpec,
-                const char *quotedPath, int useGoScript, int rawWanted) {
+                const char *quotedPath, const char *rawPath, int useGoScript, int rawWanted) {
     if (!useGoScript) return 0;
     zub_make_file_dir(goFile);
     FILE *f = openGoFile(goFile);
     if (!f) return -1;
     int held = 1;
-    if (unsafeQuoted(quotedPath) || gopath_noted_backslash()) {
+    if (unsafeQuoted(quotedPath) || gopath_has_backslash(rawPath)) {
         fputs("\n", f);
         held = rawWanted;
     } else {
@@ -75,7 +75,7 @@ int writeGoFile(const char *goFile, int *changedDrive, const char *driveSpec,
                 showname(stderr, goFile));
         return -1;
     }
-    gopath_write(goFile, rawWanted);
+    gopath_write(goFile, rawPath, rawWanted);
     if (!held) {
         /* The shell would stay where it is while the arrow line says otherwise. */
         fputs(_("Zub: error: The go script cannot hold the name of this directory;\n"
@@ -96,6 +96,6 @@ int empty_zubgo(const char *goFile, int useGoScript, int rawWanted) {
                 showname(stderr, goFile));
         return -1;
     }
-    gopath_clear(goFile, rawWanted);
+    gopath_write(goFile, "", rawWanted);
     return 0;
 }

@@ -15,14 +15,13 @@
 
 static int sideName(char *out, size_t size, const char *goFile, const char *leaf);
 static int writeAll(int fd, const char *data, size_t length);
-
-static char noted[DD_MAXPATH];
+static size_t passedLength(const char *rawPath);
 
 /* For a shell that cannot hold every byte of a name either (tcsh): the directory becomes
  * the target of the symbolic link "zubgo.link" beside the go script, which the shell
  * enters resolved; no link when the run leads nowhere. The go script's directory is the
  * integration's private one; anything there but a link of that name is left alone. */
-static void writeLink(const char *goFile) {
+static void writeLink(const char *goFile, const char *rawPath) {
     char name[DD_MAXPATH + 16];
     if (sideName(name, sizeof name, goFile, "zubgo.link") != 0) return;
     struct stat st;
@@ -33,11 +32,20 @@ static void writeLink(const char *goFile) {
             return;
         }
     }
-    if (noted[0] == '/' && symlink(noted, name) != 0)
+    if (passedLength(rawPath) > 0 && rawPath[0] == '/' && symlink(rawPath, name) != 0)
         fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), showname(stderr, name));
 }
 
-int gopath_noted_backslash(void) { return strchr(noted, '\\') != NULL; }
+/* A cut path could name some other directory: one too long for a path buffer is not passed
+ * on at all, as if there were none. */
+static size_t passedLength(const char *rawPath) {
+    size_t length = rawPath ? strlen(rawPath) : 0;
+    return length >= DD_MAXPATH ? 0 : length;
+}
+
+int gopath_has_backslash(const char *rawPath) {
+    return passedLength(rawPath) > 0 && strchr(rawPath, '\\') != NULL;
+}
 
 /* The file leaf in the go script's directory: 0, or -1 when the name does not fit. */
 static int sideName(char *out, size_t size, const char *goFile, const char *leaf) {
@@ -57,18 +65,10 @@ static int writeAll(int fd, const char *data, size_t length) {
     return 0;
 }
 
-void gopath_note(const char *rawPath) {
-    size_t length = strlen(rawPath);
-    /* A cut path could name some other directory: then none is passed on. */
-    if (length >= sizeof noted) length = 0;
-    memcpy(noted, rawPath, length);
-    noted[length] = '\0';
-}
-
-void gopath_write(const char *goFile, int wanted) {
+void gopath_write(const char *goFile, const char *rawPath, int wanted) {
     if (!wanted) return;
     if (wanted == 2) {
-        writeLink(goFile);
+        writeLink(goFile, rawPath);
         return;
     }
     char name[DD_MAXPATH + 16];
@@ -77,10 +77,10 @@ void gopath_write(const char *goFile, int wanted) {
     int fd = zub_open_own(name, O_WRONLY | O_CREAT, 0600);
     int ok = fd >= 0;
     if (ok) {
-        size_t length = strlen(noted);
+        size_t length = passedLength(rawPath);
         /* An integration may have made the file itself, with its umask. */
         ok = fchmod(fd, 0600) == 0 && ftruncate(fd, 0) == 0 &&
-             (length == 0 || writeAll(fd, noted, length + 1) == 0);
+             (length == 0 || writeAll(fd, rawPath, length + 1) == 0);
         if (!ok) {
             /* A half-written path must not be followed: leave the file empty if we can. */
             int emptied = ftruncate(fd, 0);
@@ -90,9 +90,4 @@ void gopath_write(const char *goFile, int wanted) {
     }
     if (!ok)
         fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), showname(stderr, name));
-}
-
-void gopath_clear(const char *goFile, int wanted) {
-    noted[0] = '\0';
-    gopath_write(goFile, wanted);
 }

@@ -7,17 +7,13 @@
 #ifndef ZUB_GOPATH_H
 #define ZUB_GOPATH_H
 
-/* Keeps a copy of the directory the run is about to go to, before it is normalised and
- * quoted; the next gopath_write writes it. */
-void gopath_note(const char *rawPath);
-/* 1 when the noted directory holds a backslash: a name character here, which the quoted
- * form, where it separates, cannot carry. */
-int gopath_noted_backslash(void);
-/* Writes the noted directory, NUL-terminated, into zubgo.path beside goFile, or empties
- * that file when nothing was noted or the go script leads nowhere; nothing at all unless
- * the integration asked for it. Reports a file it cannot write and goes on. */
-void gopath_write(const char *goFile, int wanted);
-/* Forgets the noted directory and empties zubgo.path beside goFile (as gopath_write). */
-void gopath_clear(const char *goFile, int wanted);
+/* 1 when rawPath holds a backslash: a name character here, which the quoted form, where it
+ * separates, cannot carry. */
+int gopath_has_backslash(const char *rawPath);
+/* Writes rawPath, the directory the run goes to before it is normalised and quoted,
+ * NUL-terminated, into zubgo.path beside goFile, or empties that file when rawPath is empty
+ * or too long to be passed on whole; nothing at all unless the integration asked for it.
+ * Reports a file it cannot write and goes on. */
+void gopath_write(const char *goFile, const char *rawPath, int wanted);
 
 #endif

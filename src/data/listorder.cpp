@@ -276,19 +276,8 @@ void sort_list(nameset *list) {
     free(first);
 }
 
-/* Set by the driver, which knows what the ranking is based on; the choosers only order. */
-static list_ranker ranker;
-static void *rankerContext;
-
-void set_list_ranker(list_ranker r, void *context) {
-    ranker = r;
-    rankerContext = context;
-}
-
-void order_for_choosing(nameset *list, int bestLast) {
-    if (!list) return;
-    sort_list(list);
-    if (ranker) ranker(list, bestLast, rankerContext);
+void rank_for_choosing(nameset *list, int bestLast, const list_ranking *ranking) {
+    if (list && ranking && ranking->rank) ranking->rank(list, bestLast, ranking->context);
 }
 
 void swap(nameset *list, int i, int j) {

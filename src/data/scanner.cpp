@@ -24,16 +24,13 @@
 static const char kTreeFileName[] = "/treedata.zub";
 
 static void drawProgress(void *context, long directories, const char *path);
-static void clearProgress(void);
+static void clearProgress(int shown);
 static FILE *openTempFallback(char *treefile, const scan_settings *settings);
 static int returnTo(int fd, const char *path);
 
-/* Set while a progress line stands on standard error, so the next one replaces it. */
-static int progressShown;
-
-/* "N directories  path", cut to the terminal width, over the previous one. */
+/* "N directories  path", cut to the terminal width, over the previous one. context is the
+ * caller's flag, set while a progress line stands on standard error. */
 static void drawProgress(void *context, long directories, const char *path) {
-    (void)context;
     struct winsize ws;
     size_t width = 80;
     if (ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) width = ws.ws_col;
@@ -55,12 +52,11 @@ static void drawProgress(void *context, long directories, const char *path) {
     line[at] = '\0';
     fprintf(stderr, "\r\033[K%s", line);
     fflush(stderr);
-    progressShown = 1;
+    *(int *)context = 1;
 }
 
-static void clearProgress(void) {
-    if (progressShown) fputs("\r\033[K", stderr);
-    progressShown = 0;
+static void clearProgress(int shown) {
+    if (shown) fputs("\r\033[K", stderr);
 }
 
 void finddirs(const char *dir, int *offset, FILE *out, int *homeFromEnv, nameset *excludes,
@@ -75,13 +71,17 @@ void finddirs(const char *dir, int *offset, FILE *out, int *homeFromEnv, nameset
     job.threads = settings->threads > 0 ? settings->threads : scanwalk_default_threads();
     job.pseudo = settings->pseudo;
     int live = isatty(STDERR_FILENO);
-    if (live) job.progress = drawProgress;
+    int progressShown = 0;
+    if (live) {
+        job.progress = drawProgress;
+        job.progressContext = &progressShown;
+    }
     struct timespec begun, ended;
     clock_gettime(CLOCK_MONOTONIC, &begun);
     long lines = scanwalk_run(&job);
     clock_gettime(CLOCK_MONOTONIC, &ended);
     if (live) {
-        clearProgress();
+        clearProgress(progressShown);
         double seconds =
             (double)(ended.tv_sec - begun.tv_sec) + (double)(ended.tv_nsec - begun.tv_nsec) / 1e9;
         fprintf(stderr, _("%d directories in %.1f s\n"), (int)lines, seconds);
@@ -162,8 +162,9 @@ int scanDisk(char *path, char *treefile, int relative, int append, int *homeFrom
         if (back >= 0) close(back);
         return -1;
     }
-    /* Lines are short and many. */
-    static char outBuffer[1 << 16];
+    /* Lines are short and many. The buffer outlives the stream: each ending below closes
+     * it before returning. */
+    char outBuffer[1 << 16];
     setvbuf(out, outBuffer, _IOFBF, sizeof outBuffer);
 
     finddirs(path, &offset, out, homeFromEnv, excludes, settings);

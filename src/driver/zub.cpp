@@ -15,7 +15,6 @@
 #include "core/alloc.h"
 #include "data/alias.h"
 #include "data/gofile.h"
-#include "data/gopath.h"
 #include "data/listorder.h"
 #include "data/safefile.h"
 #include "data/scanner.h"
@@ -24,6 +23,7 @@
 #include "data/treereader.h"
 #include "data/treesearch.h"
 #include "data/visits.h"
+#include "driver/choose.h"
 #include "driver/env.h"
 #include "driver/options.h"
 #include "driver/runstate.h"
@@ -87,7 +87,6 @@ int zub_main(int argc, char **argv) {
     if (ending < 0) ending = zub_parse_args(&run, argc, argv);
     if (ending < 0) {
         ending = road(&run);
-        set_list_ranker(NULL, NULL);
     } else if (ending != ZUB_END_TOOLONG)
         ending = abortEnding(&run, (enum zub_ending)ending);
     /* A directory reached or a listing made does not hide an edit that failed on the way. */
@@ -257,7 +256,6 @@ static enum zub_ending road(zub_run *r) {
         if (ending != ZUB_END_CHANGED) return abortEnding(r, ending);
     }
 
-    if (r->rankByUse) set_list_ranker(rankByVisits, r);
     if (getSizeOfNamesetArray(r->perfectList) > 0) return chooseFrom(r, r->perfectList, 1);
     if (getSizeOfNamesetArray(r->wildList) > 0) return chooseFrom(r, r->wildList, 0);
     if (!r->directCd && zub_is_directory(r->dirArg)) {
@@ -370,8 +368,9 @@ static enum zub_ending browse(zub_run *r) {
     dirnode *root = newBrowserTree(r);
     treeBuildFinish(build, root);
     setXYTree(root);
-    char *chosen = selectANode(root, &r->homeFromEnv, r->ignoreCase, r->graphicsFlags);
-    if (!chosen) return ZUB_END_UNCHANGED;
+    char chosen[DD_MAXPATH];
+    if (!selectANode(root, &r->homeFromEnv, r->ignoreCase, r->graphicsFlags, chosen))
+        return ZUB_END_UNCHANGED;
     addToNamesetArray(textNew(chosen), r->perfectList);
     return ZUB_END_CHANGED;
 }
@@ -393,13 +392,13 @@ static enum zub_ending chooseFrom(zub_run *r, nameset *list, int isPerfect) {
         dirnode *root = newBrowserTree(r);
         buildTreeFromNameset(list, root);
         setXYTree(root);
-        char *chosen = selectANode(root, &r->homeFromEnv, r->ignoreCase, r->graphicsFlags);
-        if (!chosen) return abortEnding(r, ZUB_END_UNCHANGED);
-        textCopy(r->bestMatch, chosen, sizeof r->bestMatch);
+        if (!selectANode(root, &r->homeFromEnv, r->ignoreCase, r->graphicsFlags, r->bestMatch))
+            return abortEnding(r, ZUB_END_UNCHANGED);
         return changeEnding(r);
     }
+    list_ranking ranking = {r->rankByUse ? rankByVisits : NULL, r};
     int index = r->justGo ? pickDir(list, &r->homeFromEnv)
-                          : display_list(list, isPerfect, r->useNumbers, r->stdoutFlags);
+                          : display_list(list, isPerfect, r->useNumbers, r->stdoutFlags, &ranking);
     if (index <= 0 || index > getSizeOfNamesetArray(list))
         return abortEnding(r, r->stdoutFlags & OUT_DUMP ? ZUB_END_DONE : ZUB_END_UNCHANGED);
     textCopy(r->bestMatch, elementAtNamesetArray(index - 1, list), sizeof r->bestMatch);
@@ -438,7 +437,8 @@ static void printArrow(zub_run *r) {
 static enum zub_ending finishChange(zub_run *r, char *copy) {
     /* The name as the system gave it: a backslash in it is a character, not a separator. */
     copy[zub_tidypath(copy, strlen(copy))] = '\0';
-    gopath_note(copy[0] ? copy : r->bestMatch);
+    char raw[DD_MAXPATH];
+    textCopy(raw, copy[0] ? copy : r->bestMatch, sizeof raw);
     if (strchr(copy, '/')) {
         textCopy(r->bestMatch, copy, sizeof r->bestMatch);
         stack_add(r->stack, copy);
@@ -446,7 +446,7 @@ static enum zub_ending finishChange(zub_run *r, char *copy) {
     }
     quoteString(r->bestMatch);
     if (r->justGo) zub_printf("%s\n", showname(stdout, r->bestMatch));
-    if (writeGoFile(r->goFile, &r->changedDrive, r->driveSpec, r->bestMatch, r->useGoScript,
+    if (writeGoFile(r->goFile, &r->changedDrive, r->driveSpec, r->bestMatch, raw, r->useGoScript,
                     r->goRaw) != 0)
         return ZUB_END_UNCHANGED;
     if (strchr(copy, '/')) recordVisit(r, copy);
@@ -471,10 +471,11 @@ static enum zub_ending stackEnding(zub_run *r) {
     textCopy(r->bestMatch, r->stackResult, sizeof r->bestMatch);
     printArrow(r);
     changeDisk(r->bestMatch, &r->changedDrive, r->driveSpec, &r->homeFromEnv);
-    gopath_note(r->bestMatch);
+    char raw[DD_MAXPATH];
+    textCopy(raw, r->bestMatch, sizeof raw);
     quoteString(r->bestMatch);
     if (r->justGo) zub_printf("%s\n", showname(stdout, r->bestMatch));
-    int written = writeGoFile(r->goFile, &r->changedDrive, r->driveSpec, r->bestMatch,
+    int written = writeGoFile(r->goFile, &r->changedDrive, r->driveSpec, r->bestMatch, raw,
                               r->useGoScript, r->goRaw);
     stack_write(r->stack, r->stackFile);
     if (written != 0) return ZUB_END_UNCHANGED;

@@ -1,5 +1,5 @@
 /* The plain chooser on standard output (matches or the directory stack) and the small
- * output helpers of the driver. display_list tries the full-screen chooser first. */
+ * output helpers of the driver. stack_print tries the full-screen chooser first. */
 #include "screens/chooser_plain.h"
 
 #include <stdarg.h>
@@ -10,35 +10,24 @@
 
 #include "base/showname.h"
 #include "core/common.h"
-#include "data/listorder.h"
-#include "screens/chooser_curses.h"
 #include "views/chooser.h"
 
 static int showStack(ZubStack *stack, int stdoutFlags);
 static int askChoice(const char *prompt);
 static void dumpList(nameset *list, int count);
 
-/* The list, or the stack when list is NULL: full screen first unless standard output was
- * asked for, the plain chooser when the terminal cannot be used (-2). */
-static int choose(nameset *list, ZubStack *stack, int isPerfect, int useNumbers, int stdoutFlags) {
+/* Full screen first unless standard output was asked for, the plain chooser when the
+ * terminal cannot be used (-2). */
+int stack_print(ZubStack *stack, int useNumbers, int stdoutFlags) {
     if (stdoutFlags == 0) {
-        int result = display_list_curses(list, stack, isPerfect, useNumbers);
+        int result = display_list_curses(NULL, stack, 0, useNumbers);
         if (result != -2) return result;
     }
-    return display_list_stdout(list, stack, isPerfect, stdoutFlags);
-}
-
-int display_list(nameset *list, int isPerfect, int useNumbers, int stdoutFlags) {
-    return choose(list, NULL, isPerfect, useNumbers, stdoutFlags);
-}
-
-int stack_print(ZubStack *stack, int useNumbers, int stdoutFlags) {
-    return choose(NULL, stack, 0, useNumbers, stdoutFlags);
+    return display_list_stdout(NULL, stack, 0, stdoutFlags);
 }
 
 int display_list_stdout(nameset *list, ZubStack *stack, int isPerfect, int stdoutFlags) {
     if (!list) return stack ? showStack(stack, stdoutFlags) : -1;
-    order_for_choosing(list, 0);
     int count = getSizeOfNamesetArray(list);
     if (stdoutFlags & OUT_DUMP) {
         dumpList(list, count);
@@ -55,7 +44,7 @@ int display_list_stdout(nameset *list, ZubStack *stack, int isPerfect, int stdou
  * can dump hundreds of thousands of paths. */
 static void dumpList(nameset *list, int count) {
     int terminal = showname_terminal(stdout);
-    static char block[65536];
+    char block[65536];
     size_t used = 0;
     for (int i = 0; i < count; i++) {
         const char *name = elementAtNamesetArray(i, list);

@@ -61,9 +61,40 @@ void termClose(zub_term *term) {
     term->screen = NULL;
 }
 
-int termSizeChanged(void) { return sizeChanged; }
-
-void termSetSizeChanged(int value) { sizeChanged = value; }
+int termKeyLoop(const zub_screen *s) {
+    /* The size the windows were last made for: a KEY_RESIZE is what following a size pushes
+     * back into the input, and needs no rebuilding unless the size moved again. */
+    int madeLines = LINES, madeCols = COLS;
+    int failedReads = 0;
+    for (;;) {
+        if (sizeChanged) {
+            sizeChanged = 0;
+            failedReads = 0;
+            s->resize(s->state);
+            madeLines = LINES;
+            madeCols = COLS;
+            continue;
+        }
+        errno = 0;
+        int key = wgetch(stdscr);
+        if (key == KEY_RESIZE) {
+            if (LINES != madeLines || COLS != madeCols) sizeChanged = 1;
+            continue;
+        }
+        if (key == ERR) {
+            /* A read cut short by the size signal leaves one stale failure queued in curses;
+             * only failures in a row mean the terminal is gone, and waiting for keys from it
+             * would spin for ever. */
+            if (errno == EINTR || sizeChanged || ++failedReads < TERM_FAILED_READS) continue;
+            return 0;
+        }
+        failedReads = 0;
+        int action = s->key(s->state, key);
+        if (action == TERM_KEY_HELP && s->help(s->state) == KEY_RESIZE) sizeChanged = 1;
+        s->draw(s->state);
+        if (action == TERM_KEY_FINISH) return 1;
+    }
+}
 
 void termFollowSize(void) {
     endwin();

@@ -20,13 +20,29 @@ typedef struct zub_term {
 int termOpen(zub_term *term, const char *failure, const char *onLineTerminal);
 /* Ends curses mode, restores the size signal and releases the screen (and its windows). */
 void termClose(zub_term *term);
-/* 1 after the size signal arrived, until termSetSizeChanged(0). Set by the handler only;
- * the key loops rebuild when they see it. */
-int termSizeChanged(void);
-void termSetSizeChanged(int value);
 /* Leaves curses mode and takes on the terminal's new size: the handler is ours, so curses
  * has not learnt it by itself. The caller makes its windows again and draws. */
 void termFollowSize(void);
+
+/* What a screen's key function asks of the key loop after changing the screen's state. */
+enum { TERM_KEY_REDRAW, TERM_KEY_HELP, TERM_KEY_FINISH };
+/* A screen as the key loop runs it: its state and what it does with it. */
+typedef struct zub_screen {
+    void *state;
+    /* Changes the state for a key; one of TERM_KEY_*. Reads nothing, draws nothing. */
+    int (*key)(void *state, int key);
+    /* Draws the state; after every key (help and finish too). */
+    void (*draw)(void *state);
+    /* Shows the help and waits; the last key read, which is not passed on. */
+    int (*help)(void *state);
+    /* Follows a new size of the terminal (termFollowSize), makes the windows again and draws. */
+    void (*resize)(void *state);
+} zub_screen;
+/* Reads keys until the key function finishes (1) or the terminal is gone (0: this many reads
+ * failed in a row, none of them cut short by the size signal). A size change is followed
+ * before the next read; a key read meanwhile is handled first. */
+enum { TERM_FAILED_READS = 8 };
+int termKeyLoop(const zub_screen *screen);
 
 /* Draws nothing and returns 0 when (row, column) lies outside the window. */
 int zub_mvwaddstr(WINDOW *win, int row, int column, const char *string);

@@ -13,7 +13,7 @@
 #define WORK_PATTERN_SIZE (2048 + 4)
 
 int validSearchDir(const char *pattern, dirnode *node, int exact, int ignoreCase) {
-    static char full[WORK_PATTERN_SIZE];
+    char full[WORK_PATTERN_SIZE];
     if (!pattern || !node) return 0;
     size_t len = strlen(pattern);
     if (len + 3 > sizeof full) return 0;
@@ -25,7 +25,8 @@ int validSearchDir(const char *pattern, dirnode *node, int exact, int ignoreCase
     const char *slash = strrchr(full, '/');
     const char *namePattern = slash ? slash + 1 : full + 1;
     if (!dd_match(node->name ? node->name : "", namePattern, ignoreCase)) return 0;
-    return dd_match(getNodeFullPath(node), full, ignoreCase);
+    char path[TREE_PATH_SIZE];
+    return dd_match(getNodeFullPath(node, path), full, ignoreCase);
 }
 
 dirnode *nextNodeCyclic(dirnode *node) {

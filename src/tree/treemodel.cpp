@@ -21,24 +21,25 @@
 #include "data/treereader.h"
 #include "records/Text.h"
 
-#define FULLPATH_SIZE 1025
-
 static int layoutChildren(dirnode *node, int line);
 static void addSortedPaths(nameset *list, dirnode *root);
 static int allRooted(nameset *list);
-static dirnode *findChildWhileBuilding(const char *name, dirnode *node);
-static char *nextComponent(char **cursor);
-static size_t childHash(const dirnode *parent, const char *name);
-static void indexInsert(dirnode *child);
-static void indexGrow(void);
-
 /* While a list is being built, the children of wide directories are also kept in a hash
  * table, so that a name that is new to a directory of many thousand children is known to be
  * new without comparing it with every sibling. Narrow directories keep the plain scan. */
 #define WIDE_DIRECTORY 32
-static dirnode **buildIndex;
-static size_t buildIndexSize; /* slots, a power of two; 0 when no build is running */
-static size_t buildIndexUsed;
+typedef struct childIndex {
+    dirnode **slots;
+    size_t size; /* a power of two */
+    size_t used;
+} childIndex;
+
+static dirnode *findChildWhileBuilding(const char *name, dirnode *node, const childIndex *index);
+static void addPathIndexed(char *path, dirnode *node, childIndex *index);
+static char *nextComponent(char **cursor);
+static size_t childHash(const dirnode *parent, const char *name);
+static void indexInsert(childIndex *index, dirnode *child);
+static void indexGrow(childIndex *index);
 
 /* ---- building in one piece ----
  *
@@ -521,25 +522,27 @@ void treeBuildFinish(treeBuild *b, dirnode *root) {
             d->x = 0;
             d->y = 0;
             d->fold = 0;
+            d->storage = DIRNODE_SHARED_RECORD | DIRNODE_SHARED_NAME;
             d->parent = nodes[i].parent == 0 ? root : block + (nodes[i].parent - 1);
         }
         int size = (int)nodes[i].next;
         d->size = size;
         d->subdirs = size ? arrays + nodes[i].first : NULL;
+        if (size) d->storage |= DIRNODE_SHARED_ARRAY;
         for (int k = 0; k < size; k++) {
             dirnode *c = d->subdirs[k];
             c->up = k > 0 ? d->subdirs[k - 1] : NULL;
             c->down = k + 1 < size ? d->subdirs[k + 1] : NULL;
         }
     }
-    dirnodeShareStorage(root, block, n * sizeof *block);
-    dirnodeShareStorage(root, arrays, n * sizeof *arrays);
-    dirnodeShareStorage(root, kept, b->namesUsed);
+    dirnodeShareStorage(root, block);
+    dirnodeShareStorage(root, arrays);
+    dirnodeShareStorage(root, kept);
     treeBuildFree(b);
 }
 
 dirnode *createRootNode(void) {
-    dirnode *root = dirnodeNew(NULL, NULL, NULL);
+    dirnode *root = dirnodeNewTop();
     dirnodeSetName(textNew("/"), root);
     return root;
 }
@@ -583,16 +586,13 @@ void buildTreeFromNameset(nameset *list, dirnode *root) {
 /* Into a tree that has children already: one path at a time, in list order. */
 static void addSortedPaths(nameset *list, dirnode *root) {
     sort_list(list);
-    buildIndexSize = 1024;
-    buildIndexUsed = 0;
-    buildIndex = (dirnode **)xcalloc(buildIndexSize, sizeof *buildIndex, "buildTreeFromNameset()");
+    childIndex index = {NULL, 1024, 0};
+    index.slots = (dirnode **)xcalloc(index.size, sizeof *index.slots, "buildTreeFromNameset()");
     for (int i = 0; i < list->size; i++) {
-        addPath(list->array[i], root);
+        addPathIndexed(list->array[i], root, &index);
         releaseElementAtNamesetArray(i, list);
     }
-    free(buildIndex);
-    buildIndex = NULL;
-    buildIndexSize = 0;
+    free(index.slots);
 }
 
 static size_t childHash(const dirnode *parent, const char *name) {
@@ -609,19 +609,19 @@ static void indexPlace(dirnode **table, size_t size, dirnode *child) {
     table[i] = child;
 }
 
-static void indexInsert(dirnode *child) {
-    if ((buildIndexUsed + 1) * 2 > buildIndexSize) indexGrow();
-    indexPlace(buildIndex, buildIndexSize, child);
-    buildIndexUsed++;
+static void indexInsert(childIndex *index, dirnode *child) {
+    if ((index->used + 1) * 2 > index->size) indexGrow(index);
+    indexPlace(index->slots, index->size, child);
+    index->used++;
 }
 
-static void indexGrow(void) {
-    dirnode **old = buildIndex;
-    size_t oldSize = buildIndexSize;
-    buildIndexSize *= 2;
-    buildIndex = (dirnode **)xcalloc(buildIndexSize, sizeof *buildIndex, "buildTreeFromNameset()");
+static void indexGrow(childIndex *index) {
+    dirnode **old = index->slots;
+    size_t oldSize = index->size;
+    index->size *= 2;
+    index->slots = (dirnode **)xcalloc(index->size, sizeof *index->slots, "buildTreeFromNameset()");
     for (size_t k = 0; k < oldSize; k++)
-        if (old[k]) indexPlace(buildIndex, buildIndexSize, old[k]);
+        if (old[k]) indexPlace(index->slots, index->size, old[k]);
     free(old);
 }
 
@@ -641,31 +641,33 @@ static char *nextComponent(char **cursor) {
 }
 
 /* The list is sorted, so the child looked for is nearly always the one added last; else the
- * build index answers for wide directories. Names of siblings are unique, so the answer is
- * the one of the plain scan. */
-static dirnode *findChildWhileBuilding(const char *name, dirnode *node) {
+ * build index (when there is one) answers for wide directories. Names of siblings are
+ * unique, so the answer is the one of the plain scan. */
+static dirnode *findChildWhileBuilding(const char *name, dirnode *node, const childIndex *index) {
     if (node->fold || node->size <= 0) return NULL;
     dirnode *last = node->subdirs[node->size - 1];
     if (eqTextDirnode(name, last)) return last;
-    if (!buildIndexSize || node->size <= WIDE_DIRECTORY) {
-        int index = inDirnode(name, node);
-        return index >= 0 ? node->subdirs[index] : NULL;
+    if (!index || node->size <= WIDE_DIRECTORY) {
+        int at = inDirnode(name, node);
+        return at >= 0 ? node->subdirs[at] : NULL;
     }
-    size_t mask = buildIndexSize - 1;
-    for (size_t i = childHash(node, name) & mask; buildIndex[i]; i = (i + 1) & mask) {
-        dirnode *c = buildIndex[i];
+    size_t mask = index->size - 1;
+    for (size_t i = childHash(node, name) & mask; index->slots[i]; i = (i + 1) & mask) {
+        dirnode *c = index->slots[i];
         if (c->parent == node && eqTextDirnode(name, c)) return c;
     }
     return NULL;
 }
 
-void addPath(char *path, dirnode *node) {
+void addPath(char *path, dirnode *node) { addPathIndexed(path, node, NULL); }
+
+static void addPathIndexed(char *path, dirnode *node, childIndex *index) {
     if (!path || !node) return;
     dirnode *current = node;
     char *cursor = path;
     char *component;
     while ((component = nextComponent(&cursor)) != NULL) {
-        dirnode *found = findChildWhileBuilding(component, current);
+        dirnode *found = findChildWhileBuilding(component, current, index);
         if (found) {
             current = found;
             continue;
@@ -678,10 +680,10 @@ void addPath(char *path, dirnode *node) {
             child->up = last;
         }
         addToDirnode(child, current);
-        if (buildIndexSize && current->size == WIDE_DIRECTORY + 1)
-            for (int i = 0; i < current->size; i++) indexInsert(current->subdirs[i]);
-        else if (buildIndexSize && current->size > WIDE_DIRECTORY + 1)
-            indexInsert(child);
+        if (index && current->size == WIDE_DIRECTORY + 1)
+            for (int i = 0; i < current->size; i++) indexInsert(index, current->subdirs[i]);
+        else if (index && current->size > WIDE_DIRECTORY + 1)
+            indexInsert(index, child);
         current = child;
     }
 }
@@ -717,12 +719,7 @@ void setXYTree(dirnode *node) {
     layoutChildren(node, node->y);
 }
 
-char *getNodeFullPath(dirnode *node) {
-    static char *buffers[2];
-    static int which;
-    which = 1 - which;
-    if (!buffers[which]) buffers[which] = textNewSize(FULLPATH_SIZE);
-    char *result = buffers[which];
+char *getNodeFullPath(dirnode *node, char *result) {
     if (!node || !node->parent) {
         strcpy(result, "/");
         return result;
@@ -737,11 +734,11 @@ char *getNodeFullPath(dirnode *node) {
         size_t pos = end - len - 1;
         for (size_t i = 0; i <= len; i++) {
             size_t at = pos + i;
-            if (at < FULLPATH_SIZE - 1) result[at] = i == 0 ? '/' : n->name[i - 1];
+            if (at < TREE_PATH_SIZE - 1) result[at] = i == 0 ? '/' : n->name[i - 1];
         }
         end = pos;
     }
-    result[total < FULLPATH_SIZE - 1 ? total : FULLPATH_SIZE - 1] = '\0';
+    result[total < TREE_PATH_SIZE - 1 ? total : TREE_PATH_SIZE - 1] = '\0';
     return result;
 }
 

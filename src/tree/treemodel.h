@@ -36,7 +36,8 @@ void treeBuildReadFile(treeBuild *b, const char *fileName, int relative, int qui
  * and the children. Owned by b. */
 const treeBuildNode *treeBuildOrder(treeBuild *b, uint32_t *count, const char **names,
                                     const uint32_t **kids);
-/* Builds the tree below root, which must have no children yet, and releases b. */
+/* Builds the tree below root, which must have no children yet and come from createRootNode
+ * (the top node that holds the tree's shared blocks), and releases b. */
 void treeBuildFinish(treeBuild *b, dirnode *root);
 void treeBuildFree(treeBuild *b);
 
@@ -53,9 +54,11 @@ void addPath(char *path, dirnode *node);
 int inDirnode(const char *name, dirnode *node);
 int eqTextDirnode(const char *text, dirnode *node);
 
-/* The node's path from the top node, without the top node's name. A module buffer, reused
- * by the next call but one; paths past 1024 characters are cut. */
-char *getNodeFullPath(dirnode *node);
+/* Room for a node's full path and its terminator. */
+#define TREE_PATH_SIZE 1025
+/* Writes the node's path from the top node, without the top node's name, into path
+ * (TREE_PATH_SIZE bytes) and returns path; paths past 1024 characters are cut. */
+char *getNodeFullPath(dirnode *node, char *path);
 /* The deepest node on path (split in place), beginning at node's top node. */
 dirnode *locatePathOrSo(char *path, dirnode *node);
 /* As locatePathOrSo, beginning at node itself when start is set. */

@@ -324,11 +324,13 @@ static int act(browser_state *b, browserAction action, int key) {
             return BROWSER_FINISH;
         case ACT_QUIT:
             return BROWSER_FINISH;
-        case ACT_SELECT:
-            snprintf(b->chosen, sizeof b->chosen, "%s", getZoomedFullPath(b->zoomStack, c));
+        case ACT_SELECT: {
+            char path[ZOOM_PATH_SIZE];
+            snprintf(b->chosen, sizeof b->chosen, "%s", getZoomedFullPath(b->zoomStack, c, path));
             zub_fixpath_names(b->chosen, sizeof b->chosen);
             b->selected = 1;
             return BROWSER_FINISH;
+        }
     }
     return BROWSER_REDRAW;
 }

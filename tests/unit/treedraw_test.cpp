@@ -38,7 +38,8 @@ std::string swapped(std::string text, const std::string &from, const std::string
 
 std::string lineOf(dirnode *root, int line, dirnode *cursor) {
     dirnode *last = getLastNodeInLevel(root, line);
-    char *s = getTreeLine(last, line, &line, cursor, 0);
+    char text[TREE_LINE_SIZE];
+    char *s = getTreeLine(last, line, &line, cursor, 0, text);
     return s ? s : "(none)";
 }
 
@@ -91,7 +92,8 @@ TEST(TreeDraw, OverlongLineGivesMessage) {
 
 void linesOfLeaves(dirnode *node, std::string &out) {
     if (node->size == 0) {
-        out += getTreeLine(node, node->y, &node->y, nullptr, 0);
+        char text[TREE_LINE_SIZE];
+        out += getTreeLine(node, node->y, &node->y, nullptr, 0, text);
         out += "\n";
     }
     for (int i = 0; i < node->size; i++) linesOfLeaves(node->subdirs[i], out);
