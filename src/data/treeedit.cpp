@@ -75,7 +75,7 @@ int addCurPathToFile(const char *treefile, int *homeFromEnv, int parents) {
 
     /* Locked, so that a removal running at the same time cannot replace the file with a
      * copy read before this line was added. */
-    int lock = zub_lock(treefile);
+    zub_lockfile lock = zub_lock(treefile);
     int failed = zub_append(treefile, lines, used) != 0;
     zub_unlock(lock);
     if (failed) {
@@ -388,7 +388,7 @@ int cleanTreeFile(const char *treefile, const char *dir) {
     key[keyLen] = '\0';
     /* Held from the read to the rename: whatever another run adds meanwhile waits and
      * lands in the new file instead of the one being replaced. */
-    int lock = zub_lock(treefile);
+    zub_lockfile lock = zub_lock(treefile);
     /* A file that exists but cannot be read must not be replaced by an empty one. A
      * missing file is created empty. */
     int in = zub_open_read(treefile, 0);
@@ -447,7 +447,7 @@ void rmDirFromList(const char *dir, nameset *set) {
 }
 
 void writeList(const char *file, nameset *set) {
-    int lock = zub_lock(file);
+    zub_lockfile lock = zub_lock(file);
     writeSet(file, set);
     zub_unlock(lock);
 }

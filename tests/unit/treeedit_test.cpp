@@ -301,10 +301,10 @@ TEST_F(Edit, WriteListKeepsLinkAndNeverTruncates) {
                               [&] { o = treefs::capture([&] { writeList(link.c_str(), big); }); });
     EXPECT_EQ(o.err, "Zub: error: Write access to file " + link + " denied.\n");
     EXPECT_EQ(read_file(real), "/one\n/two\n");
-    // Beside the link's target: its lock file, no temporary file.
+    // Beside the link's target: no temporary file, no lock file.
     auto left = treefs::entries(t / "data");
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"real.zub", "real.zub.lock"}));
+    EXPECT_EQ(left, (std::vector<std::string>{"real.zub"}));
     freeNameset(big, 1);
 
     std::string nowhere = t / "nodir/tree";
