@@ -12,8 +12,8 @@
 #include <unistd.h>
 
 #include "base/showname.h"
+#include "core/alloc.h"
 #include "data/safefile.h"
-#include "records/Error.h"
 #include "records/Text.h"
 #include "zub_config.h"
 
@@ -170,8 +170,8 @@ static void takeLine(zub_settings *s, const char *file, int number, char *line) 
                 shown, number, name, showname(stderr, value), _(row->needs));
         return;
     }
-    s->lines = (zub_setting_line *)realloc(s->lines, (s->count + 1) * sizeof *s->lines);
-    if (!s->lines) malloc_error("takeLine()");
+    s->lines =
+        (zub_setting_line *)xreallocarray(s->lines, s->count + 1, sizeof *s->lines, "takeLine()");
     s->lines[s->count].name = textNew(name);
     s->lines[s->count].value = textNew(value);
     s->count++;

@@ -13,6 +13,7 @@
 #include "base/showname.h"
 #include "base/wfixpath.h"
 #include "base/zubdir.h"
+#include "core/alloc.h"
 #include "data/alias.h"
 #include "data/gofile.h"
 #include "data/gopath.h"
@@ -27,7 +28,6 @@
 #include "driver/env.h"
 #include "driver/options.h"
 #include "driver/runstate.h"
-#include "records/Error.h"
 #include "records/Text.h"
 #include "screens/browser_curses.h"
 #include "screens/chooser_plain.h"
@@ -298,8 +298,8 @@ static enum zub_ending road(zub_run *r) {
 static TreeSource *treeSources(const zub_run *r, int *count) {
     int extra = getSizeOfNamesetArray(r->extraFiles);
     int relative = getSizeOfNamesetArray(r->relativeFiles);
-    TreeSource *sources = (TreeSource *)calloc((size_t)(2 + extra + relative), sizeof *sources);
-    if (!sources) malloc_error("treeSources()");
+    TreeSource *sources =
+        (TreeSource *)xcalloc((size_t)(2 + extra + relative), sizeof *sources, "treeSources()");
     int n = 0;
     if (r->useDefaultTree) sources[n++] = TreeSource{r->treeFile, r->treeFileRelative, 0};
     sources[n++] = TreeSource{r->extraFile, 0, 1};
@@ -342,8 +342,7 @@ static const zub_visits *runVisits(zub_run *r) {
 static void searchVisits(zub_run *r) {
     const zub_visits *v = runVisits(r);
     if (v->size == 0) return;
-    const char **paths = (const char **)malloc(v->size * sizeof *paths);
-    if (!paths) malloc_error("searchVisits()");
+    const char **paths = (const char **)xmalloc(v->size * sizeof *paths, "searchVisits()");
     for (size_t i = 0; i < v->size; i++) paths[i] = v->items[i].path;
     TreeSearch search = runSearch(r);
     searchPaths(&search, paths, v->size);
