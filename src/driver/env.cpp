@@ -45,8 +45,8 @@ static const SettingRow kSettings[] = {
 
 static const char *setting(const zub_settings *s, const char *name);
 static const SettingRow *settingRow(const char *name);
-static void readSettingsFile(zub_settings *s, const char *dir);
-static void takeLine(zub_settings *s, const char *file, int number, char *line);
+static void readSettingsFile(zub_settings *s, const char *dir, int quiet);
+static void takeLine(zub_settings *s, const char *file, int number, char *line, int quiet);
 static char *trimBlanks(char *text);
 static int userDir(char *out, const char *xdgBase, const char *homeBelow);
 static int systemDir(char *out);
@@ -143,13 +143,14 @@ static char *trimBlanks(char *text) {
 }
 
 /* One line of a settings file, its line break gone: kept, skipped, or reported. */
-static void takeLine(zub_settings *s, const char *file, int number, char *line) {
+static void takeLine(zub_settings *s, const char *file, int number, char *line, int quiet) {
     char *text = trimBlanks(line);
     if (!*text || *text == '#') return;
     char *equals = strchr(text, '=');
     if (!equals) {
-        fprintf(stderr, _("Zub: warning: %s, line %d: not NAME=value; the line is ignored.\n"),
-                showname(stderr, file), number);
+        if (!quiet)
+            fprintf(stderr, _("Zub: warning: %s, line %d: not NAME=value; the line is ignored.\n"),
+                    showname(stderr, file), number);
         return;
     }
     *equals = '\0';
@@ -157,11 +158,14 @@ static void takeLine(zub_settings *s, const char *file, int number, char *line) 
     char *value = trimBlanks(equals + 1);
     const SettingRow *row = settingRow(name);
     if (!row) {
-        fprintf(stderr, _("Zub: warning: %s, line %d: unknown setting %s; the line is ignored.\n"),
-                showname(stderr, file), number, showname(stderr, name));
+        if (!quiet)
+            fprintf(stderr,
+                    _("Zub: warning: %s, line %d: unknown setting %s; the line is ignored.\n"),
+                    showname(stderr, file), number, showname(stderr, name));
         return;
     }
     if (row->check && !row->check(value)) {
+        if (quiet) return;
         char shown[DD_MAXPATH];
         textCopy(shown, showname(stderr, file), sizeof shown);
         fprintf(stderr,
@@ -178,10 +182,10 @@ static void takeLine(zub_settings *s, const char *file, int number, char *line) 
 }
 
 /* dir/config, when it exists. */
-static void readSettingsFile(zub_settings *s, const char *dir) {
+static void readSettingsFile(zub_settings *s, const char *dir, int quiet) {
     char file[DD_MAXPATH];
     if (!*dir || joinPath(file, dir, "config") != 0 || !exists(file)) return;
-    FILE *f = zub_fopen_read(file, 0);
+    FILE *f = zub_fopen_read(file, quiet);
     if (!f) return;
     textCopy(s->read[s->readCount++], file, DD_MAXPATH);
     char *line = NULL;
@@ -191,17 +195,17 @@ static void readSettingsFile(zub_settings *s, const char *dir) {
         number++;
         size_t n = strlen(line);
         if (n > 0 && line[n - 1] == '\n') line[n - 1] = '\0';
-        takeLine(s, file, number, line);
+        takeLine(s, file, number, line, quiet);
     }
     free(line);
     fclose(f);
 }
 
-void settings_load(zub_settings *s) {
+void settings_load(zub_settings *s, int quiet) {
     userDir(s->userDir, env_xdg_config_home(), ".config");
     systemDir(s->systemDir);
-    readSettingsFile(s, s->systemDir);
-    readSettingsFile(s, s->userDir);
+    readSettingsFile(s, s->systemDir, quiet);
+    readSettingsFile(s, s->userDir, quiet);
 }
 
 void settings_free(zub_settings *s) {

@@ -36,8 +36,9 @@ typedef struct zub_settings {
  * when it exists. NAME=value lines; blank lines and lines that begin with '#' are skipped,
  * and blanks around the name and the value are ignored. A line of an unknown name, a line
  * without '=' and a bad value are reported on stderr with the file and the line number
- * and skipped: the run goes on with what it would have without that line. */
-void settings_load(zub_settings *s);
+ * (nothing is said when quiet) and skipped: the run goes on with what it would have without
+ * that line. */
+void settings_load(zub_settings *s, int quiet);
 /* Frees what the settings hold and leaves them empty. */
 void settings_free(zub_settings *s);
 /* The exclude file every scan uses when the run names no excludes of its own: the user's

@@ -142,7 +142,9 @@ static int startUp(zub_run *r) {
     bindtextdomain("zub", r->localeDir);
     textdomain("zub");
 
-    settings_load(&r->settings);
+    /* The shell hook's run at each change of directory says nothing of the settings: the
+     * user's own runs do. */
+    settings_load(&r->settings, env_visit() != NULL);
     r->useGoScript = 1;
     r->ignoreCase = 1;
     r->useDefaultTree = 1;

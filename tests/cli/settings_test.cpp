@@ -166,6 +166,11 @@ TEST_F(Settings, BadLinesAreNamedAndTheDefaultIsUsed) {
     EXPECT_EQ(r.out, lines({"b/src"}));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(h.go(), "\n");
+    // The shell hook's run at every change of directory does not repeat them.
+    h.env["ZUB_VISIT"] = root + "/a/src";
+    RunResult visit = h.run({});
+    EXPECT_EQ(visit.err, "");
+    EXPECT_EQ(visit.status, 0);
 }
 
 // A settings file that is no regular file is refused, and the run goes on.
