@@ -267,6 +267,37 @@ TEST_F(Settings, SystemExcludeFileWhenTheUserHasNone) {
     EXPECT_NE(read_file(h.file("treedata.zub")).find("node_modules"), std::string::npos);
 }
 
+// A new user of the installed program: the first search's scan leaves out what the shipped
+// exclude file lists, and offers the projects' directories only.
+TEST_F(Settings, ShippedExcludeFileKeepsCachesOut) {
+    install();
+    write_file(systemDir + "/exclude", read_file(ZUB_SOURCE_DIR "/config/exclude"));
+    std::vector<std::string> projects, caches = {
+                                           ".cargo/registry/src/index/crate-1.0/src",
+                                           ".rustup/toolchains/stable/lib/rustlib/src",
+                                           "web/node_modules/pkg/src",
+                                           "app/.git/refs/src",
+                                           ".cache/pip/src",
+                                           "py/.venv/lib/python3/site-packages/pkg/src",
+                                           "py/src/__pycache__/src",
+                                           "rs/target/debug/build/src",
+                                           "rs/target/release/src",
+                                           ".npm/_cacache/src",
+                                           ".gradle/caches/src",
+                                       };
+    for (const char *p : {"app", "py", "rs", "tool", "web"})
+        projects.push_back(std::string(p) + "/src");
+    for (const auto &d : caches) make_dirs(h.home + "/" + d);
+    for (const auto &d : projects) make_dirs(h.home + "/" + d);
+    RunResult r = runInstalled({"-od", "src"});
+    std::string want;
+    for (const auto &d : projects) want += h.home + "/" + d + "\n";
+    EXPECT_EQ(r.out, want) << r.err;
+    EXPECT_EQ(r.status, 0);
+    // The work tree of a repository stays; only its .git is left out.
+    EXPECT_NE(read_file(h.file("treedata.zub")).find(h.home + "/app\n"), std::string::npos);
+}
+
 // Without ZUBHOME the data files lie in the data directory once it exists; ZUBHOME wins.
 TEST_F(Settings, DataDirectoryKeepsTheHomeClean) {
     std::string data = h.home + "/.local/share/zub";
