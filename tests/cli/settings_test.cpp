@@ -358,6 +358,28 @@ TEST_F(Settings, ShellInitMakesTheDataDirectoryForANewUser) {
     EXPECT_TRUE(file_exists(h.dir.path + "/xdg/zub"));
 }
 
+// A new user's day with the bash integration and its hook leaves no zub file in the home.
+TEST_F(Settings, IntegrationKeepsANewUsersHomeClean) {
+    if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no bash";
+    make_dirs(h.home + "/p/src");
+    make_dirs(h.dir.path + "/run");
+    chmod((h.dir.path + "/run").c_str(), 0700);
+    std::string bin = ZUB_BINARY;
+    h.env["PATH"] = bin.substr(0, bin.rfind('/')) + ":/usr/bin:/bin";
+    h.env["XDG_RUNTIME_DIR"] = h.dir.path + "/run";
+    RunResult r = run_program({"/bin/bash", "--norc", "-c",
+                               "eval \"$(\"$0\" bash --hook)\"; zub -s; zub src; cd /; zub -; "
+                               "cd ~/p; __zub_hook; zub -l pp; pwd",
+                               ZUB_SOURCE_DIR "/shell/zub-shell-init"},
+                              h.env, "", h.home);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1), h.home + "/p\n") << r.out;
+    for (const auto &name : entriesBelow(h.home))
+        EXPECT_TRUE(name.rfind("p", 0) == 0 || name.rfind(".local", 0) == 0) << name;
+    EXPECT_TRUE(file_exists(h.home + "/.local/share/zub/treedata.zub"));
+    EXPECT_TRUE(file_exists(h.home + "/.local/share/zub/alias.zub"));
+}
+
 // A day of use leaves no lock file anywhere.
 TEST_F(Settings, NoLockFileIsLeft) {
     make_dirs(h.home + "/p/src");
