@@ -119,8 +119,16 @@ def _zub_complete(context):
         return None
     if word[:1] in ("-", "+", "="):
         return {o for o in _zub_options if o.startswith(word)}
-    # Without a tree file the program would first scan the whole home directory.
-    home = __xonsh__.env.get("ZUBHOME", __xonsh__.env.get("HOME", ""))
+    # Without a tree file the program would first scan the whole home directory. It lies
+    # where the program keeps it: ZUBHOME, else the data directory when there is one.
+    home = __xonsh__.env.get("ZUBHOME", None)
+    if home is None:
+        base = __xonsh__.env.get("XDG_DATA_HOME", "")
+        if not base.startswith("/"):
+            base = __xonsh__.env.get("HOME", "") + "/.local/share"
+        home = base + "/zub"
+        if not _zub_os.path.isdir(home):
+            home = __xonsh__.env.get("HOME", "")
     if not word or not _zub_os.path.isfile(home + "/treedata.zub"):
         return None
     found = _zub_subprocess.run(["zub", "-od", "-GN", word], env=__xonsh__.env.detype(),

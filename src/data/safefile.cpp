@@ -26,6 +26,7 @@
 enum { TARGET_NEW, TARGET_FILE };
 
 static int resolveTarget(const char *name, char *target, size_t size, int *shared);
+static int sameFile(int fd, const char *name);
 static int directoryOf(const char *name, char *dir, size_t size);
 static int sharedDirectory(const char *dir, uid_t *owner);
 static int checkOpenedForWrite(int fd, const char *name, int shared);
@@ -261,37 +262,59 @@ int zub_open_own(const char *name, int flags, mode_t mode) {
     return fd;
 }
 
-int zub_lock(const char *file) {
+static int sameFile(int fd, const char *name) {
+    struct stat held, named;
+    return fstat(fd, &held) == 0 && lstat(name, &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
+}
+
+zub_lockfile zub_lock(const char *file) {
     /* Beside the real file, so that a link and its target share one lock. The lock is
      * never on the file itself: a rewrite renames a new inode into place, and a lock on
      * the old one would not keep an append from reaching a file about to be replaced. */
+    zub_lockfile lock;
+    lock.fd = -1;
+    lock.name[0] = '\0';
     char target[DD_MAXPATH];
-    char name[DD_MAXPATH + 8];
     int shared;
-    if (resolveTarget(file, target, sizeof target, &shared) < 0) return -1;
-    int written = snprintf(name, sizeof name, "%s.lock", target);
-    if (written < 0 || (size_t)written >= sizeof name) return -1;
-    /* Anyone else's lock file could be held locked forever. Removing the file later would
-     * let two runs lock different inodes under one name, so it stays. */
-    int fd = zub_open_own(name, O_RDONLY | O_CREAT, 0600);
-    if (fd < 0) fd = zub_open_own(name, O_RDONLY, 0); /* a read-only directory may hold one */
-    if (fd < 0) return -1;
-    int rc;
-    do {
-        rc = flock(fd, LOCK_EX);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
+    if (resolveTarget(file, target, sizeof target, &shared) < 0) return lock;
+    int written = snprintf(lock.name, sizeof lock.name, "%s.lock", target);
+    if (written < 0 || (size_t)written >= sizeof lock.name) return lock;
+    /* The holder before us removes the file before it lets go, so the inode we waited on
+     * may have no name any more, or the name another inode that a newer run locks: the
+     * lock counts only on the file that still bears the name. Anyone else's lock file
+     * could be held locked forever; it is not used. */
+    for (int tries = 0; tries < 1000; tries++) {
+        int fd = zub_open_own(lock.name, O_RDONLY | O_CREAT, 0600);
+        if (fd < 0) fd = zub_open_own(lock.name, O_RDONLY, 0); /* a read-only directory */
+        if (fd < 0) return lock;
+        int rc;
+        do {
+            rc = flock(fd, LOCK_EX);
+        } while (rc != 0 && errno == EINTR);
+        if (rc != 0) {
+            close(fd);
+            return lock;
+        }
+        if (sameFile(fd, lock.name)) {
+            /* No other run rewrites this file while we hold the lock: any temporary file
+             * of its rewrites is one that a killed run left. */
+            removeLeftovers(target);
+            lock.fd = fd;
+            return lock;
+        }
         close(fd);
-        return -1;
     }
-    /* No other run rewrites this file while we hold the lock: any temporary file of its
-     * rewrites is one that a killed run left. */
-    removeLeftovers(target);
-    return fd;
+    return lock;
 }
 
-void zub_unlock(int fd) {
-    if (fd >= 0) close(fd); /* closing releases the lock */
+void zub_unlock(zub_lockfile lock) {
+    if (lock.fd < 0) return;
+    /* Removed while still held, and only while it is the file locked: a run waiting on it
+     * then finds the name gone and locks a new one. A killed run leaves it, unlocked, for
+     * the next run to take and remove. */
+    if (sameFile(lock.fd, lock.name)) unlink(lock.name);
+    close(lock.fd); /* closing releases the lock */
 }
 
 /* 1 for the six characters mkstemp puts after ".new-". */

@@ -25,15 +25,21 @@ int zub_newfile_commit(zub_newfile *nf);
 /* Drops the new file; the old one stays as it was. */
 void zub_newfile_abort(zub_newfile *nf);
 
+/* A lock from zub_lock: fd -1 when none was taken. */
+typedef struct zub_lockfile {
+    int fd;
+    char name[DD_MAXPATH + 8];
+} zub_lockfile;
+
 /* Serialises changes of file between runs: an exclusive advisory lock on the companion
- * file "file.lock" beside it (beside an own symbolic link's target), which is created when
- * missing and never removed. Blocks while another run holds it. Once it is held, the
- * temporary files that killed runs left beside file are removed. The descriptor, or -1
- * when no lock could be taken (read-only directory, a lock file not our own): the caller
- * then goes on unlocked. */
-int zub_lock(const char *file);
-/* Releases a lock from zub_lock; -1 is ignored. */
-void zub_unlock(int fd);
+ * file "file.lock" beside it (beside an own symbolic link's target), made when missing and
+ * removed again by zub_unlock, so that nothing stays beside file. Blocks while another run
+ * holds it. Once it is held, the temporary files that killed runs left beside file are
+ * removed. fd is -1 when no lock could be taken (read-only directory, a lock file not our
+ * own): the caller then goes on unlocked. */
+zub_lockfile zub_lock(const char *file);
+/* Releases a lock from zub_lock and removes its file; one not taken is ignored. */
+void zub_unlock(zub_lockfile lock);
 
 /* Opens name without following a final symbolic link or blocking on a FIFO, and keeps it
  * only when it is a regular file of our own: a shared directory may hold anything that

@@ -149,7 +149,7 @@ int scanDisk(char *path, char *treefile, int relative, int append, int *homeFrom
     int replacing = !append;
     /* Held until the file is complete: an addition made meanwhile by another run would
      * otherwise go to the file this scan replaces, and be lost. */
-    int lock = zub_lock(treefile);
+    zub_lockfile lock = zub_lock(treefile);
     FILE *out = append ? zub_append_open(&af, treefile) : zub_newfile_open(&nf, treefile);
     if (!out) {
         replacing = 0;

@@ -105,7 +105,7 @@ int stack_write(ZubStack *stack, const char *filename) {
     zub_make_file_dir(filename);
     /* The same lock as the tree files: two runs changing the stack at once must not lose
      * each other's entries. */
-    int lock = zub_lock(filename);
+    zub_lockfile lock = zub_lock(filename);
     int rc;
     if (changedSinceRead(stack, filename)) {
         /* Another run wrote the stack since we read it: our step made again on its

@@ -74,7 +74,7 @@ int addCurPathToFile(const char *treefile, int *homeFromEnv, int parents) {
 
     /* Locked, so that a removal running at the same time cannot replace the file with a
      * copy read before this line was added. */
-    int lock = zub_lock(treefile);
+    zub_lockfile lock = zub_lock(treefile);
     int failed = zub_append(treefile, lines, used) != 0;
     zub_unlock(lock);
     if (failed) {
@@ -387,7 +387,7 @@ int cleanTreeFile(const char *treefile, const char *dir) {
     key[keyLen] = '\0';
     /* Held from the read to the rename: whatever another run adds meanwhile waits and
      * lands in the new file instead of the one being replaced. */
-    int lock = zub_lock(treefile);
+    zub_lockfile lock = zub_lock(treefile);
     /* A file that exists but cannot be read must not be replaced by an empty one. A
      * missing file is created empty. */
     int in = zub_open_read(treefile, 0);

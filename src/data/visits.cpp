@@ -142,7 +142,7 @@ void visits_add(zub_visits *v, const char *path, long long now) {
 
 int visits_record(const char *file, const char *path, long long now) {
     if (path[0] != '/' || strchr(path, '\n')) return -1;
-    int lock = zub_lock(file);
+    zub_lockfile lock = zub_lock(file);
     zub_visits v = {NULL, 0, 0};
     visits_load(file, &v);
     visits_add(&v, path, now);
@@ -170,7 +170,7 @@ static int writeVisits(const char *file, const zub_visits *v) {
 }
 
 int visits_forget(const char *file, const char *path) {
-    int lock = zub_lock(file);
+    zub_lockfile lock = zub_lock(file);
     zub_visits v = {NULL, 0, 0};
     visits_load(file, &v);
     size_t kept = 0;

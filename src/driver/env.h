@@ -8,21 +8,43 @@
 
 #include <stddef.h>
 
-/* One NAME=value line of the settings file. */
+#include "core/common.h"
+
+/* One NAME=value line of a settings file whose name is a setting and whose value is good. */
 typedef struct zub_setting_line {
     char *name;
     char *value;
-    int line;
 } zub_setting_line;
 
-/* The settings of one run besides the environment; all zero without any. */
+/* The settings of one run besides the environment, from the settings files: the system's
+ * (below the installation's configuration directory), then the user's, a later line of a
+ * name winning over an earlier one. All zero before settings_load. */
 typedef struct zub_settings {
     zub_setting_line *lines;
     size_t count;
+    /* The user's settings directory ($XDG_CONFIG_HOME/zub or ~/.config/zub), and the
+     * system's below the installation's configuration directory; "" when there is none
+     * (no home; a program run from where it was built, not installed). */
+    char userDir[DD_MAXPATH];
+    char systemDir[DD_MAXPATH];
+    /* The settings files that were read, in order, for the version report. */
+    char read[2][DD_MAXPATH];
+    int readCount;
 } zub_settings;
 
+/* Finds the settings directories and reads the settings files there ("config"), each
+ * when it exists. NAME=value lines; blank lines and lines that begin with '#' are skipped,
+ * and blanks around the name and the value are ignored. A line of an unknown name, a line
+ * without '=' and a bad value are reported on stderr with the file and the line number
+ * (nothing is said when quiet) and skipped: the run goes on with what it would have without
+ * that line. */
+void settings_load(zub_settings *s, int quiet);
 /* Frees what the settings hold and leaves them empty. */
 void settings_free(zub_settings *s);
+/* The exclude file every scan uses when the run names no excludes of its own: the user's
+ * ("exclude" in userDir) when it exists, else the system's; NULL when neither exists. The
+ * name is written into out (DD_MAXPATH bytes). */
+const char *settings_exclude_file(const zub_settings *s, char *out);
 
 /* ---- The values of the process ---- */
 
@@ -37,24 +59,37 @@ const char *env_visit(void);
 /* ZUB_GO_RAW: what the shell integration asks for besides the go script: 1 ("1") the raw
  * path, 2 ("link") a symbolic link; 0 when unset, empty or anything else. */
 int env_go_raw(void);
+/* XDG_CONFIG_HOME and XDG_DATA_HOME: the bases of the user's settings and data
+ * directories; NULL when unset. An empty or relative value is the caller's to ignore
+ * (then ~/.config and ~/.local/share). */
+const char *env_xdg_config_home(void);
+const char *env_xdg_data_home(void);
+/* The user's data directory, $XDG_DATA_HOME/zub or ~/.local/share/zub, written into out
+ * (DD_MAXPATH bytes) whether it exists or not: 0, or -1 with out "" when there is no home
+ * or the name does not fit. */
+int env_data_dir(char *out);
 /* TEMP, TMP and TMPDIR: where a tree file goes that cannot be written in its place, tried
  * in that order; NULL when unset. An unusable value is skipped where it is used. */
 const char *env_temp(void);
 const char *env_tmp(void);
 const char *env_tmpdir(void);
 
-/* ---- The settings ---- */
+/* ---- The settings ----
+ * Each is read from the environment first, then from the settings files. A new one is a
+ * function here and a row in env.cpp's table of names, whose check says which values of
+ * a settings file are bad. */
 
 /* ZUBHOME: the directory of the data files in place of HOME; NULL when unset. Empty or not
- * a directory is the caller's to refuse. */
+ * a directory is the caller's to refuse (a settings file's must be a directory). */
 const char *env_zubhome(const zub_settings *s);
 /* ZUBSTACKFILE: the stack file in place of the data directory's stack.zub; NULL when
- * unset. */
+ * unset. A value too long for a path is bad in a settings file. */
 const char *env_stack_file(const zub_settings *s);
 /* ZUBUSERSHOME: where the users' homes lie; NULL when unset ("//users"). A value too long
- * for a path is the caller's to report. */
+ * for a path is the caller's to report (bad in a settings file). */
 const char *env_users_home(const zub_settings *s);
-/* ZUBORDER: 1 for "frecent" (rank by visits); 0 when unset, empty or anything else. */
+/* ZUBORDER: 1 for "frecent" (rank by visits); 0 when unset, empty or anything else (a
+ * settings file's must be "frecent" or empty). */
 int env_rank_by_use(const zub_settings *s);
 /* ZUBEXCLUDE, ZUBBAN, ZUBFILTER: ';'-separated patterns; NULL when unset, and an empty
  * value or empty pieces add none. */
@@ -62,7 +97,8 @@ const char *env_exclude(const zub_settings *s);
 const char *env_ban(const zub_settings *s);
 const char *env_filter(const zub_settings *s);
 /* ZUBSCANTHREADS: the scan's thread count, at most 256; 0 (one per processor the process
- * may use) when unset, empty, or not a whole number of at least 1. */
+ * may use) when unset, empty, or not a whole number of at least 1 (bad in a settings
+ * file). */
 int env_scan_threads(const zub_settings *s);
 /* ZUBSCANPSEUDO: 1 when the scan enters pseudo file systems too, for any value but empty
  * and "0"; 0 when unset, empty or "0". */

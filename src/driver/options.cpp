@@ -266,7 +266,7 @@ static int action(zub_run *r, const char *, int) {
 }
 
 static int scanHome(zub_run *r, const char *, int) {
-    if (scanDisk(r->homeDir, r->treeFile, 0, 0, &r->homeFromEnv, r->excludeList, &r->scan) != 0)
+    if (scanDisk(r->homeDir, r->treeFile, 0, 0, &r->homeFromEnv, scanExcludes(r), &r->scan) != 0)
         r->actionFailed = 1;
     r->actionTaken = 1;
     return GO_ON;
@@ -279,7 +279,13 @@ static int showHelp(zub_run *, const char *, int ending) {
 }
 
 static int showVersion(zub_run *r, const char *, int) {
-    print_version(r->localeDir);
+    version_files files = {};
+    for (int i = 0; i < r->settings.readCount; i++)
+        files.settings[files.settingsCount++] = r->settings.read[i];
+    char exclude[DD_MAXPATH];
+    files.exclude = scanExcludeFile(r, exclude);
+    if (strcmp(r->dataDir, r->homeDir) != 0) files.dataDir = r->dataDir;
+    print_version(r->localeDir, &files);
     return ZUB_END_DONE;
 }
 
@@ -299,7 +305,7 @@ static int stackShow(zub_run *r, const char *, int) { return stackOperation(r, '
 static int scanInto(zub_run *r, const char *value, int param) {
     textCopy(r->scanDir, value, DD_MAXPATH);
     if (scanDisk(r->scanDir, param == 1 ? r->extraFile : r->treeFile, 0, param != 2,
-                 &r->homeFromEnv, r->excludeList, &r->scan) != 0)
+                 &r->homeFromEnv, scanExcludes(r), &r->scan) != 0)
         r->actionFailed = 1;
     return GO_ON;
 }
@@ -309,7 +315,7 @@ static int scanRelative(zub_run *r, const char *value, int) {
     char first[1013];
     textCopy(first, r->scanDir, sizeof first); /* at most 1012 characters */
     joinText(r->treeFile, first, "/rtdata.zub");
-    if (scanDisk(r->scanDir, r->treeFile, 1, 0, &r->homeFromEnv, r->excludeList, &r->scan) != 0)
+    if (scanDisk(r->scanDir, r->treeFile, 1, 0, &r->homeFromEnv, scanExcludes(r), &r->scan) != 0)
         r->actionFailed = 1;
     r->treeFileRelative = 1;
     return GO_ON;
@@ -374,9 +380,10 @@ static int excludePath(zub_run *r, const char *value, int fromFile) {
     char buf[DD_MAXPATH];
     textCopy(buf, value, DD_MAXPATH);
     zub_fixpath(buf, DD_MAXPATH);
-    if (fromFile)
+    if (fromFile) {
         read_treefile(buf, r->excludeList, 0);
-    else
+        r->excludeGiven = 1;
+    } else
         addToNamesetArray(textNew(buf), r->excludeList);
     return GO_ON;
 }

@@ -25,6 +25,8 @@ enum zub_ending {
 typedef struct zub_run {
     char localeDir[DD_MAXPATH];
     char homeDir[DD_MAXPATH];
+    /* Where the data files lie: ZUBHOME, the user's data directory, or the home. */
+    char dataDir[DD_MAXPATH];
     char treeFile[DD_MAXPATH];
     char extraFile[DD_MAXPATH];
     char goFile[DD_MAXPATH];
@@ -80,6 +82,14 @@ typedef struct zub_run {
     int rankByUse;
     int visitsLoaded;
     zub_visits visits;
+    /* 1 once the run names excludes of its own (ZUBEXCLUDE, -xf): the exclude file of the
+     * settings is then left alone. */
+    int excludeGiven;
+    /* The exclude file's patterns, read at the first scan without excludeGiven. */
+    nameset *fileExcludes;
+    int fileExcludesRead;
+    /* What the last scan left out: the run's excludes and those of the exclude file. */
+    nameset *scanList;
     /* What the shell integration asked for besides the go script (ZUB_GO_RAW). */
     int goRaw;
     /* What every scan of the run takes from the settings. */
@@ -89,6 +99,12 @@ typedef struct zub_run {
 
 /* Frees every list, index and tree of the run (each may be NULL) and leaves NULL behind. */
 void releaseRun(zub_run *r);
+/* The patterns a scan leaves out now: the run's excludes (ZUBEXCLUDE, -x, -xf), and
+ * unless ZUBEXCLUDE or -xf was given, those of the settings' exclude file. Owned by the
+ * run; the next call replaces it. */
+nameset *scanExcludes(zub_run *r);
+/* The exclude file the next scan reads, or NULL: as scanExcludes decides. */
+const char *scanExcludeFile(const zub_run *r, char *out);
 /* Appends each ';'-separated piece of list (NULL: none), made a path; the filter form
  * wraps each piece in '*'. Empty pieces and pieces too long for a path are skipped. */
 void addListToNameset(nameset *set, const char *list);

@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <time.h>
 
 #include "base/direnum.h"
@@ -42,6 +43,7 @@ typedef struct TreeSource {
 } TreeSource;
 
 static int startUp(zub_run *r);
+static void useDataDirectory(zub_run *r);
 static enum zub_ending road(zub_run *r);
 static TreeSource *treeSources(const zub_run *r, int *count);
 static TreeSearch runSearch(zub_run *r);
@@ -111,6 +113,18 @@ static int exitStatus(enum zub_ending ending) {
     return 1;
 }
 
+/* Without ZUBHOME the data files move out of the home into the user's data directory once
+ * that is a directory (zub-shell-init makes it for a new user); a home that already holds
+ * them keeps them until the user moves them. */
+static void useDataDirectory(zub_run *r) {
+    char dir[DD_MAXPATH];
+    if (env_data_dir(dir) != 0 || strlen(dir) > 1004) return;
+    struct stat st;
+    if (stat(dir, &st) != 0 || !S_ISDIR(st.st_mode)) return;
+    textCopy(r->dataDir, dir, sizeof r->dataDir);
+    zub_fixpath(r->dataDir, DD_MAXPATH);
+}
+
 /* Returns -1 when the run goes on, or the ending that ends it. */
 static int startUp(zub_run *r) {
     const char *value = env_locale_dir();
@@ -127,6 +141,9 @@ static int startUp(zub_run *r) {
     bindtextdomain("zub", r->localeDir);
     textdomain("zub");
 
+    /* The shell hook's run at each change of directory says nothing of the settings: the
+     * user's own runs do. */
+    settings_load(&r->settings, env_visit() != NULL);
     r->useGoScript = 1;
     r->ignoreCase = 1;
     r->useDefaultTree = 1;
@@ -156,21 +173,24 @@ static int startUp(zub_run *r) {
         r->homeFromEnv = 1;
         textCopy(r->homeDir, home, sizeof r->homeDir);
         zub_fixpath(r->homeDir, DD_MAXPATH);
-        joinText(r->treeFile, r->homeDir, "/treedata.zub");
-        joinText(r->extraFile, r->homeDir, "/extra.zub");
-        joinText(r->goFile, r->homeDir, "/zubgo.cmd");
-        joinText(r->banFile, r->homeDir, "/ban.zub");
-        joinText(r->aliasFile, r->homeDir, "/alias.zub");
-        joinText(r->visitsFile, r->homeDir, "/visits.zub");
+        textCopy(r->dataDir, r->homeDir, sizeof r->dataDir);
+        if (!zubHome) useDataDirectory(r);
+        joinText(r->treeFile, r->dataDir, "/treedata.zub");
+        joinText(r->extraFile, r->dataDir, "/extra.zub");
+        joinText(r->goFile, r->dataDir, "/zubgo.cmd");
+        joinText(r->banFile, r->dataDir, "/ban.zub");
+        joinText(r->aliasFile, r->dataDir, "/alias.zub");
+        joinText(r->visitsFile, r->dataDir, "/visits.zub");
         if (stackEnv)
             textCopy(r->stackFile, stackEnv, sizeof r->stackFile);
         else
-            joinText(r->stackFile, r->homeDir, "/stack.zub");
+            joinText(r->stackFile, r->dataDir, "/stack.zub");
     } else {
         /* Without a home the files lie in the root of the current drive; this system's one
          * drive has its root at "/", so the go script and the stack file go there too. */
         textCopy(r->goFile, "/zubgo.cmd", sizeof r->goFile);
         textCopy(r->homeDir, "/", sizeof r->homeDir);
+        textCopy(r->dataDir, "/", sizeof r->dataDir);
         textCopy(r->treeFile, "/treedata.zub", sizeof r->treeFile);
         textCopy(r->extraFile, "/extra.zub", sizeof r->extraFile);
         textCopy(r->banFile, "/ban.zub", sizeof r->banFile);
@@ -192,7 +212,9 @@ static int startUp(zub_run *r) {
     r->wildIndex = dupIndexNew();
 
     read_treefile(r->banFile, r->banList, 1);
-    addListToNameset(r->excludeList, env_exclude(&r->settings));
+    const char *excludes = env_exclude(&r->settings);
+    addListToNameset(r->excludeList, excludes);
+    r->excludeGiven = excludes != NULL;
     addListToNameset(r->banList, env_ban(&r->settings));
     addListToNamesetFilter(r->filterList, env_filter(&r->settings));
 
@@ -233,7 +255,7 @@ static enum zub_ending road(zub_run *r) {
     changeDisk(r->dirArg, &r->changedDrive, r->driveSpec, &r->homeFromEnv);
 
     if (r->useDefaultTree && !fileReadable(r->treeFile))
-        scanDisk(r->homeDir, r->treeFile, 0, 0, &r->homeFromEnv, r->excludeList, &r->scan);
+        scanDisk(r->homeDir, r->treeFile, 0, 0, &r->homeFromEnv, scanExcludes(r), &r->scan);
 
     if (r->dirArg[0] != '\0') {
         int count;

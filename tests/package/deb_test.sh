@@ -52,8 +52,10 @@ for lib in $(ldd "$build/src/zub" | awk '$2 == "=>" && $3 ~ /^\// { print $3 }')
         fail "Depends '$depends' lacks $pkg, which holds $lib"
 done
 
-# The files, with owners and modes
+# The files, with owners and modes; the configuration directory of the prefix /usr is /etc
 p=".${prefix%/}"
+etc="$p/etc"
+[ "${prefix%/}" = /usr ] && etc=./etc
 {
     printf '%s\n' "-rwxr-xr-x root/root $p/bin/zub" \
         "-rwxr-xr-x root/root $p/bin/zub-shell-init" \
@@ -66,7 +68,8 @@ p=".${prefix%/}"
         "-rw-r--r-- root/root $p/share/systemd/user/zub-scan.service" \
         "-rw-r--r-- root/root $p/share/systemd/user/zub-scan.timer" \
         "-rw-r--r-- root/root $p/share/zub/zub-scan.cron" \
-        "-rw-r--r-- root/root $p/share/zsh/site-functions/_zub"
+        "-rw-r--r-- root/root $p/share/zsh/site-functions/_zub" \
+        "-rw-r--r-- root/root $etc/zub/exclude"
     for f in _zub zub-completion.bash zub-completion.fish zub.bash zub.fish zub.sh zub.zsh \
         zub.tcsh zub-jump.tcsh zub-helper.sh zub.elv zub.xsh zub-hook.bash zub-hook.zsh \
         zub-hook.fish zub-hook.sh zub-hook.tcsh zub-hook.elv zub-hook.xsh; do
@@ -96,6 +99,14 @@ else
     fail "the unpacked zub -V failed:"
     cat "$work/version"
 fi
+# The system's exclude file is the one the unpacked program uses, and dpkg keeps a change
+# of it across upgrades when it lies in /etc.
+grep -qx "Exclude file: $work/root/${etc#./}/zub/exclude" "$work/version" ||
+    fail "zub -V names no exclude file of the package: $(grep -i exclude "$work/version")"
+case $etc in
+./etc) dpkg-deb -I "$deb" conffiles | grep -qx /etc/zub/exclude ||
+    fail "/etc/zub/exclude is no conffile" ;;
+esac
 if ! "$work/root/${prefix#/}/bin/zub-shell-init" bash >"$work/init" 2>&1 ||
     ! grep -q '^zub()' "$work/init"; then
     fail "the unpacked zub-shell-init bash printed no function:"

@@ -494,6 +494,19 @@ TEST_P(ShellTest, CompletesOptionsAndFragments) {
     EXPECT_FALSE(file_exists(h.file("treedata.zub")));
 }
 
+// The tree file of a user whose files lie in the data directory is found there.
+TEST_P(ShellTest, CompletesFromTheDataDirectory) {
+    if (!kind.completes) GTEST_SKIP() << kind.name << " has no completion";
+    if (dialect == Dialect::Elvish) GTEST_SKIP() << "elvish completes options only";
+    h.tree({"one/src", "uniq"});
+    std::string data = h.home + "/.local/share/zub";
+    make_dirs(data);
+    ASSERT_EQ(rename(h.file("treedata.zub").c_str(), (data + "/treedata.zub").c_str()), 0);
+    RunResult dirs = run(completions("uni"));
+    EXPECT_EQ(dirs.out, h.data + "/uniq\n") << dirs.err;
+    EXPECT_FALSE(file_exists(h.file("treedata.zub")));
+}
+
 TEST_P(ShellTest, CompletesEveryOptionOfTheHelp) {
     if (!kind.completes) GTEST_SKIP() << kind.name << " has no completion";
     std::set<std::string> help = help_options(h);

@@ -169,8 +169,8 @@ TEST_F(Scan, ReplacesOrAppends) {
     EXPECT_EQ(zubtest::read_file(t / "tree"), "old\n" + root + "\n" + root + "/s\n");
     scan(root, t / "tree");
     EXPECT_EQ(zubtest::read_file(t / "tree"), root + "\n" + root + "/s\n");
-    // The file is replaced whole: nothing is left beside it but its lock file.
-    EXPECT_EQ(sorted(treefs::entries(t.path)), sorted({"r", "tree", "tree.lock"}));
+    // The file is replaced whole: nothing is left beside it, not even its lock file.
+    EXPECT_EQ(sorted(treefs::entries(t.path)), sorted({"r", "tree"}));
 }
 
 TEST_F(Scan, ExcludesCoverSubtreeButNotSameTextSiblings) {
@@ -392,7 +392,7 @@ TEST_F(Scan, FailedWriteKeepsTheOldTreeFile) {
                                        : "";
         EXPECT_EQ(r.output.err, announce(root) + takenBack + kTreeFileDenied) << append;
         EXPECT_EQ(zubtest::read_file(t / "data/tree"), old);
-        EXPECT_EQ(sorted(treefs::entries(t / "data")), sorted({"tree", "tree.lock"}));
+        EXPECT_EQ(sorted(treefs::entries(t / "data")), sorted({"tree"}));
     }
 }
 
