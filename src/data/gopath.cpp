@@ -30,22 +30,27 @@ int gopath_wanted(void) {
  * the target of the symbolic link "zubgo.link" beside the go script, which the shell
  * enters resolved; no link when the run leads nowhere. The go script's directory is the
  * integration's private one; anything there but a link of that name is left alone. */
-static void writeLink(const char *goFile) {
+static int writeLink(const char *goFile) {
     char name[DD_MAXPATH + 16];
-    if (sideName(name, sizeof name, goFile, "zubgo.link") != 0) return;
+    if (sideName(name, sizeof name, goFile, "zubgo.link") != 0) return -1;
     struct stat st;
     if (lstat(name, &st) == 0) {
         if (!S_ISLNK(st.st_mode) || unlink(name) != 0) {
             fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"),
                     showname(stderr, name));
-            return;
+            return -1;
         }
     }
-    if (noted[0] == '/' && symlink(noted, name) != 0)
+    if (noted[0] == '/' && symlink(noted, name) != 0) {
         fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), showname(stderr, name));
+        return -1;
+    }
+    return 0;
 }
 
 int gopath_noted_backslash(void) { return strchr(noted, '\\') != NULL; }
+
+const char *gopath_noted(void) { return noted; }
 
 /* The file leaf in the go script's directory: 0, or -1 when the name does not fit. */
 static int sideName(char *out, size_t size, const char *goFile, const char *leaf) {
@@ -73,15 +78,12 @@ void gopath_note(const char *rawPath) {
     noted[length] = '\0';
 }
 
-void gopath_write(const char *goFile) {
+int gopath_write(const char *goFile) {
     int wanted = gopath_wanted();
-    if (!wanted) return;
-    if (wanted == 2) {
-        writeLink(goFile);
-        return;
-    }
+    if (!wanted) return 0;
+    if (wanted == 2) return writeLink(goFile);
     char name[DD_MAXPATH + 16];
-    if (sideName(name, sizeof name, goFile, "zubgo.path") != 0) return;
+    if (sideName(name, sizeof name, goFile, "zubgo.path") != 0) return -1;
     /* Truncated only once it is known to be our own regular file, not a link. */
     int fd = zub_open_own(name, O_WRONLY | O_CREAT, 0600);
     int ok = fd >= 0;
@@ -99,9 +101,10 @@ void gopath_write(const char *goFile) {
     }
     if (!ok)
         fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), showname(stderr, name));
+    return ok ? 0 : -1;
 }
 
-void gopath_clear(const char *goFile) {
+int gopath_clear(const char *goFile) {
     noted[0] = '\0';
-    gopath_write(goFile);
+    return gopath_write(goFile);
 }

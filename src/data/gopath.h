@@ -14,11 +14,14 @@ void gopath_note(const char *rawPath);
 /* 1 when the noted directory holds a backslash: a name character here, which the quoted
  * form, where it separates, cannot carry. */
 int gopath_noted_backslash(void);
+/* The noted directory (empty when none); the next gopath_note changes it. */
+const char *gopath_noted(void);
 /* Writes the noted directory, NUL-terminated, into zubgo.path beside goFile, or empties
  * that file when nothing was noted or the go script leads nowhere; nothing at all unless
- * the integration asked for it. Reports a file it cannot write and goes on. */
-void gopath_write(const char *goFile);
+ * the integration asked for it. 0 when written or not wanted, -1 (reported) when the file
+ * or link could not be written: the integration must not follow what is there. */
+int gopath_write(const char *goFile);
 /* Forgets the noted directory and empties zubgo.path beside goFile (as gopath_write). */
-void gopath_clear(const char *goFile);
+int gopath_clear(const char *goFile);
 
 #endif
