@@ -26,6 +26,18 @@ fn __zub_mkdir {
 }
 __zub_mkdir
 
+# Whether $d is a directory of this user's own and not a link: nobody else can have put
+# anything into the one the helper made (0700). One that a cleaner removed and someone
+# else made again under the same name is not. elvish cannot see an owner itself.
+fn __zub_private {|d|
+    and (path:is-dir &follow-symlink=$false $d) (bool ?(e:test -O $d))
+}
+
+# Whether $f is a regular file of this user's own, not a link.
+fn __zub_own-file {|f|
+    and (path:is-regular &follow-symlink=$false $f) (bool ?(e:test -O $f))
+}
+
 # Each output captured with ( ) costs elvish a pipe, more than all else a jump does here
 # but the program: the common jump captures only the path file and the path in it, and
 # compares words with __zub_same, which throws unless a and b are the same string (a
@@ -57,23 +69,30 @@ fn zub {|@args|
         }
     }
 
-    # An option that ends the run before the -G is read writes no path; an old one left
-    # in place must not be followed.
+    # Only a path this run wrote is followed: an option that ends the run before the -G is
+    # read writes none, and a file that others could have put there is never read.
     var side = $__zub_side
     var failed = $false
     var failure = $nil
+    var trusted = $false
     tmp E:ZUB_GO_RAW = 1
     if $own {
         set side = $user-go/zubgo.path
-        if (path:is-regular &follow-symlink=$false $side) {
-            print '' > $side
-        }
+        # Removed, not emptied: where others may write, it could be a link by now.
+        try { e:rm -f -- $side 2>$path:dev-null } catch { }
         try { e:zub $@args } catch e { set failed failure = $true $e }
+        set trusted = (__zub_own-file $side)
     } else {
-        # Emptying the file tells too whether the directory is there.
-        try {
-            print '' > $side
-        } catch {
+        # Anything but our own file in our own directory: a new directory. Emptying the
+        # file tells too whether the directory is there.
+        var fresh = (not (__zub_private $__zub_dir))
+        if (and (not $fresh) (not (path:is-regular &follow-symlink=$false $side))) {
+            set fresh = (bool ?(e:test -e $side -o -h $side))
+        }
+        if (not $fresh) {
+            try { print '' > $side } catch { set fresh = $true }
+        }
+        if $fresh {
             __zub_mkdir
             if (eq $__zub_dir '') {
                 fail 'zub: cannot make a temporary directory'
@@ -82,10 +101,15 @@ fn zub {|@args|
             print '' > $side
         }
         try { e:zub -G $__zub_dir $@args } catch e { set failed failure = $true $e }
+        set trusted = (and (path:is-dir &follow-symlink=$false $__zub_dir) ^
+            (path:is-regular &follow-symlink=$false $side) ^
+            (bool ?(e:test -O $__zub_dir -a -O $side)))
     }
 
     var text = ''
-    try { set text = (slurp < $side) } catch { }
+    if $trusted {
+        try { set text = (slurp < $side) } catch { }
+    }
     var target = (str:trim-suffix $text "\x00")
     var jump = $true
     try {
