@@ -364,6 +364,38 @@ FILE *zub_fopen_read(const char *name, int quiet) {
     return fp;
 }
 
+int zub_open_read_rewritten(const char *name) {
+    char target[DD_MAXPATH];
+    int shared;
+    int kind = resolveTarget(name, target, sizeof target, &shared);
+    if (kind < 0 && errno != EINVAL && errno != EPERM) {
+        /* Not one of its refusals, which it reported. */
+        fprintf(stderr, _("Zub: error: Permission denied to open file %s\n"),
+                showname(stderr, name));
+    }
+    if (kind < 0) return -1;
+    if (kind == TARGET_NEW) return errno = ENOENT, -1;
+    int fd = open(target, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        int saved = errno;
+        if (errno == ELOOP || errno == ENXIO) {
+            /* A link or a FIFO appeared since the look. */
+            fprintf(stderr, _("Zub: error: %s is not a regular file.\n"), showname(stderr, target));
+        } else {
+            fprintf(stderr, _("Zub: error: Permission denied to open file %s\n"),
+                    showname(stderr, name));
+        }
+        return errno = saved == ENOENT ? EACCES : saved, -1;
+    }
+    if (checkOpenedForWrite(fd, target, shared) != 0 || fcntl(fd, F_SETFL, 0) != 0) {
+        int saved = errno;
+        close(fd);
+        errno = saved == ENOENT ? EACCES : saved;
+        return -1;
+    }
+    return fd;
+}
+
 /* The checks of resolveTarget again, on what was opened: the name may have changed
  * between the look and the open. 0, or -1 reported. */
 static int checkOpenedForWrite(int fd, const char *name, int shared) {

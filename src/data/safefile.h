@@ -47,6 +47,13 @@ int zub_open_read(const char *name, int quiet);
 /* The same as a stream; NULL on failure. */
 FILE *zub_fopen_read(const char *name, int quiet);
 
+/* Opens for reading a file that is rewritten whole (zub_newfile_open), under the rules of
+ * that rewrite: a symbolic link followed only where the rewrite would follow it, and what
+ * it reaches a regular file that the rewrite may replace. What is read is then what the
+ * rewrite replaces. The descriptor, or -1: errno ENOENT when nothing is there, any other
+ * failure reported. */
+int zub_open_read_rewritten(const char *name);
+
 /* Opens name for writing from its start, truncated. In a shared (sticky or world-writable)
  * directory a symbolic link is followed only when it is ours or the directory owner's,
  * and an existing file must be ours with no other link; a new one is made 0600 there.
