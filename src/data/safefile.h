@@ -19,6 +19,11 @@ typedef struct zub_newfile {
 /* Opens a new file beside name for writing; NULL (errno set) when that is impossible, or
  * refused with a message when name is not a file we may replace (see zub_open_write). */
 FILE *zub_newfile_open(zub_newfile *nf, const char *name);
+/* As zub_newfile_open, and the new file starts with name's present content (none when name
+ * is missing): an addition that replaces name only once it is whole, so that a run killed
+ * half-way leaves name as it was. NULL (errno set) when it cannot be made (refusals
+ * reported, as there), or name is there but cannot be read (not reported). */
+FILE *zub_newfile_open_copy(zub_newfile *nf, const char *name);
 /* Flushes, syncs and renames the new file into place: 0, or -1 with the old file untouched
  * and the new one removed. */
 int zub_newfile_commit(zub_newfile *nf);
