@@ -20,7 +20,7 @@ __zub_own_file() {
 # shell's PID; 1 when it cannot be made. Those of this user's bash shells that ended
 # without their EXIT trap (exec, a kill) are removed first.
 __zub_mkdir() {
-    local base=${XDG_RUNTIME_DIR:-} old pid
+    local base=${XDG_RUNTIME_DIR:-} old pid globs
     [ -n "$base" ] && [ -d "$base" ] && [ -w "$base" ] || base=${TMPDIR:-/tmp}
     # The program rewrites backslashes and would not find a relative name again.
     case $base in
@@ -29,6 +29,10 @@ __zub_mkdir() {
     esac
     case $base in *\\*) base=/tmp ;; esac
     base=${base%/}
+    # The user's glob options must not turn no match into an error.
+    globs=$(shopt -p nullglob failglob)
+    shopt -s nullglob
+    shopt -u failglob
     for old in "$base"/zub.b[0-9]*.*; do
         __zub_private "$old" || continue
         pid=${old#"$base/zub.b"}
@@ -36,6 +40,7 @@ __zub_mkdir() {
         case $pid in *[!0-9]*) continue ;; esac
         kill -0 "$pid" 2>/dev/null || command rm -rf -- "$old"
     done
+    eval "$globs"
     __zub_dir=$(command mktemp -d "$base/zub.b$$.XXXXXXXX") || {
         __zub_dir=
         return 1

@@ -26,16 +26,17 @@ fn __zub_mkdir {
 }
 __zub_mkdir
 
-# Whether $d is a directory of this user's own and not a link: nobody else can have put
+# elvish cannot see who owns a file: test(1) looks, and throws when the answer is no. A
+# private directory is one of this user's own, not a link: nobody else can have put
 # anything into the one the helper made (0700). One that a cleaner removed and someone
-# else made again under the same name is not. elvish cannot see an owner itself.
-fn __zub_private {|d|
-    and (path:is-dir &follow-symlink=$false $d) (bool ?(e:test -O $d))
+# else made again under the same name is not. In it, the path file is our own regular
+# file, not a link, or nothing.
+fn __zub_check-private {|d f|
+    e:test -d $d -a ! -h $d -a -O $d -a '(' ! -e $f -a ! -h $f -o -f $f -a ! -h $f -a -O $f ')'
 }
-
-# Whether $f is a regular file of this user's own, not a link.
-fn __zub_own-file {|f|
-    and (path:is-regular &follow-symlink=$false $f) (bool ?(e:test -O $f))
+# Throws unless $f is our own regular file, not a link, in the private directory $d.
+fn __zub_check-own {|d f|
+    e:test -d $d -a ! -h $d -a -O $d -a -f $f -a ! -h $f -a -O $f
 }
 
 # Each output captured with ( ) costs elvish a pipe, more than all else a jump does here
@@ -81,14 +82,12 @@ fn zub {|@args|
         # Removed, not emptied: where others may write, it could be a link by now.
         try { e:rm -f -- $side 2>$path:dev-null } catch { }
         try { e:zub $@args } catch e { set failed failure = $true $e }
-        set trusted = (__zub_own-file $side)
+        try { e:test -f $side -a ! -h $side -a -O $side; set trusted = $true } catch { }
     } else {
         # Anything but our own file in our own directory: a new directory. Emptying the
         # file tells too whether the directory is there.
-        var fresh = (not (__zub_private $__zub_dir))
-        if (and (not $fresh) (not (path:is-regular &follow-symlink=$false $side))) {
-            set fresh = (bool ?(e:test -e $side -o -h $side))
-        }
+        var fresh = $false
+        try { __zub_check-private $__zub_dir $side } catch { set fresh = $true }
         if (not $fresh) {
             try { print '' > $side } catch { set fresh = $true }
         }
@@ -101,9 +100,7 @@ fn zub {|@args|
             print '' > $side
         }
         try { e:zub -G $__zub_dir $@args } catch e { set failed failure = $true $e }
-        set trusted = (and (path:is-dir &follow-symlink=$false $__zub_dir) ^
-            (path:is-regular &follow-symlink=$false $side) ^
-            (bool ?(e:test -O $__zub_dir -a -O $side)))
+        try { __zub_check-own $__zub_dir $side; set trusted = $true } catch { }
     }
 
     var text = ''
