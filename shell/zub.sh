@@ -116,7 +116,11 @@ zub() {
         ZUB_GO_RAW=1 command zub "$@" || __zub_rc=$?
     else
         __zub_side=$__zub_dir/zubgo.path
-        : >|"$__zub_side"
+        # `command` keeps a failed redirection from ending the shell (dash).
+        if ! { command : >|"$__zub_side"; } 2>/dev/null; then
+            printf 'zub: cannot empty %s\n' "$__zub_side" >&2
+            return 1
+        fi
         ZUB_GO_RAW=1 command zub -G "$__zub_dir" "$@" || __zub_rc=$?
     fi
 
