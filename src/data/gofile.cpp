@@ -64,7 +64,7 @@ static FILE *openGoFile(const char *goFile) {
 }
 
 int writeGoFile(const char *goFile, int *changedDrive, const char *driveSpec,
-                const char *quotedPath, int useGoScript) {
+                const char *quotedPath, int useGoScript, int rawWanted) {
     if (!useGoScript) return 0;
     zub_make_file_dir(goFile);
     FILE *f = openGoFile(goFile);
@@ -72,7 +72,7 @@ int writeGoFile(const char *goFile, int *changedDrive, const char *driveSpec,
     int held = 1;
     if (unsafeQuoted(quotedPath) || gopath_noted_backslash() || quotingCuts(gopath_noted())) {
         fputs("\n", f);
-        held = gopath_wanted();
+        held = rawWanted;
     } else {
         fputs("@echo off\n", f);
         if (*changedDrive == 1) fprintf(f, "%s\n", driveSpec);
@@ -87,7 +87,7 @@ int writeGoFile(const char *goFile, int *changedDrive, const char *driveSpec,
         return -1;
     }
     /* A raw path that did not get there leaves whatever was there before. */
-    if (gopath_write(goFile) != 0) return -1;
+    if (gopath_write(goFile, rawWanted) != 0) return -1;
     if (!held) {
         /* The shell would stay where it is while the arrow line says otherwise. */
         fputs(_("Zub: error: The go script cannot hold the name of this directory;\n"
@@ -98,7 +98,7 @@ int writeGoFile(const char *goFile, int *changedDrive, const char *driveSpec,
     return 0;
 }
 
-int empty_zubgo(const char *goFile, int useGoScript) {
+int empty_zubgo(const char *goFile, int useGoScript, int rawWanted) {
     if (!useGoScript) return 0;
     FILE *f = openGoFile(goFile);
     if (!f) return -1;
@@ -108,5 +108,5 @@ int empty_zubgo(const char *goFile, int useGoScript) {
                 showname(stderr, goFile));
         return -1;
     }
-    return gopath_clear(goFile) == 0 ? 0 : -1;
+    return gopath_clear(goFile, rawWanted) == 0 ? 0 : -1;
 }

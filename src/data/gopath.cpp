@@ -5,7 +5,6 @@
 
 #include <fcntl.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,13 +17,6 @@ static int sideName(char *out, size_t size, const char *goFile, const char *leaf
 static int writeAll(int fd, const char *data, size_t length);
 
 static char noted[DD_MAXPATH];
-
-int gopath_wanted(void) {
-    const char *value = getenv("ZUB_GO_RAW");
-    if (!value) return 0;
-    if (strcmp(value, "1") == 0) return 1;
-    return strcmp(value, "link") == 0 ? 2 : 0;
-}
 
 /* For a shell that cannot hold every byte of a name either (tcsh): the directory becomes
  * the target of the symbolic link "zubgo.link" beside the go script, which the shell
@@ -78,8 +70,7 @@ void gopath_note(const char *rawPath) {
     noted[length] = '\0';
 }
 
-int gopath_write(const char *goFile) {
-    int wanted = gopath_wanted();
+int gopath_write(const char *goFile, int wanted) {
     if (!wanted) return 0;
     if (wanted == 2) return writeLink(goFile);
     char name[DD_MAXPATH + 16];
@@ -104,7 +95,7 @@ int gopath_write(const char *goFile) {
     return ok ? 0 : -1;
 }
 
-int gopath_clear(const char *goFile) {
+int gopath_clear(const char *goFile, int wanted) {
     noted[0] = '\0';
-    return gopath_write(goFile);
+    return gopath_write(goFile, wanted);
 }

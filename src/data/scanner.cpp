@@ -23,25 +23,13 @@
 
 static const char kTreeFileName[] = "/treedata.zub";
 
-static int scanThreads(void);
 static void drawProgress(void *context, long directories, const char *path);
 static void clearProgress(void);
-static FILE *openTempFallback(char *treefile);
+static FILE *openTempFallback(char *treefile, const scan_settings *settings);
 static int returnTo(int fd, const char *path);
 
 /* Set while a progress line stands on standard error, so the next one replaces it. */
 static int progressShown;
-
-/* ZUBSCANTHREADS, or one thread per processor this process may use. */
-static int scanThreads(void) {
-    const char *value = getenv("ZUBSCANTHREADS");
-    if (value && *value) {
-        char *end;
-        long n = strtol(value, &end, 10);
-        if (*end == '\0' && n >= 1) return n > 256 ? 256 : (int)n;
-    }
-    return scanwalk_default_threads();
-}
 
 /* "N directories  path", cut to the terminal width, over the previous one. */
 static void drawProgress(void *context, long directories, const char *path) {
@@ -75,7 +63,8 @@ static void clearProgress(void) {
     progressShown = 0;
 }
 
-void finddirs(const char *dir, int *offset, FILE *out, int *homeFromEnv, nameset *excludes) {
+void finddirs(const char *dir, int *offset, FILE *out, int *homeFromEnv, nameset *excludes,
+              const scan_settings *settings) {
     if (!dir) return;
     scanwalk_job job = {};
     job.start = dir;
@@ -83,9 +72,8 @@ void finddirs(const char *dir, int *offset, FILE *out, int *homeFromEnv, nameset
     job.out = out;
     job.homeFromEnv = homeFromEnv;
     job.excludes = excludes;
-    job.threads = scanThreads();
-    const char *pseudo = getenv("ZUBSCANPSEUDO");
-    job.pseudo = pseudo && *pseudo && strcmp(pseudo, "0") != 0;
+    job.threads = settings->threads > 0 ? settings->threads : scanwalk_default_threads();
+    job.pseudo = settings->pseudo;
     int live = isatty(STDERR_FILENO);
     if (live) job.progress = drawProgress;
     struct timespec begun, ended;
@@ -100,47 +88,11 @@ void finddirs(const char *dir, int *offset, FILE *out, int *homeFromEnv, nameset
     }
 }
 
-void q_insert(dirqueue *queue, const char *name) {
-    if (!queue || !name || !*name) return;
-    dirqueue_node *node = (dirqueue_node *)malloc(sizeof(dirqueue_node));
-    size_t length = strlen(name);
-    char *copy = node ? (char *)malloc(length + 1) : NULL;
-    if (!node || !copy) {
-        /* One subdirectory is lost; the walk goes on. */
-        perror("malloc");
-        free(node);
-        return;
-    }
-    memcpy(copy, name, length + 1);
-    node->name = copy;
-    node->next = NULL;
-    if (queue->head)
-        queue->tail->next = node;
-    else
-        queue->head = node;
-    queue->tail = node;
-}
-
-int q_remove(dirqueue *queue, char *buffer) {
-    if (!queue || !queue->head) return 0;
-    dirqueue_node *node = queue->head;
-    size_t length = strlen(node->name);
-    if (length >= DD_MAXPATH) length = DD_MAXPATH - 1;
-    memcpy(buffer, node->name, length);
-    buffer[length] = '\0';
-    queue->head = node->next;
-    free(node->name);
-    free(node);
-    return 1;
-}
-
 /* A temporary directory is usually shared: the file goes into a directory of this user's
  * own below it, where nobody else can plant a link or a file. It is truncated whatever
  * the append flag said. */
-static FILE *openTempFallback(char *treefile) {
-    static const char *const vars[] = {"TEMP", "TMP", "TMPDIR"};
-    for (const char *var : vars) {
-        const char *value = getenv(var);
+static FILE *openTempFallback(char *treefile, const scan_settings *settings) {
+    for (const char *value : settings->tempDirs) {
         if (!value) continue;
         FILE *fp = zub_open_private_temp(value, kTreeFileName + 1, treefile, DD_MAXPATH);
         if (fp) return fp;
@@ -156,14 +108,14 @@ static int returnTo(int fd, const char *path) {
 }
 
 int scanDisk(char *path, char *treefile, int relative, int append, int *homeFromEnv,
-             nameset *excludes) {
+             nameset *excludes, const scan_settings *settings) {
     int offset = 0;
     zub_fixpath(path, DD_MAXPATH);
     zub_fixpath(treefile, DD_MAXPATH);
     char remembered[DD_MAXPATH];
     if (!zub_getcwd(remembered, DD_MAXPATH)) remembered[0] = '\0';
 
-    if (zub_isdir(path) != 0) {
+    if (!zub_is_directory(path)) {
         fprintf(stderr, _("Zub: error: Permission denied to open directory %s\n"), path);
         return -1;
     }
@@ -201,7 +153,7 @@ int scanDisk(char *path, char *treefile, int relative, int append, int *homeFrom
     FILE *out = append ? zub_newfile_open_copy(&nf, treefile) : zub_newfile_open(&nf, treefile);
     int replacing = out != NULL;
     if (!out && append && (errno == EACCES || errno == EROFS)) out = zub_append_open(&af, treefile);
-    if (!out) out = openTempFallback(treefile);
+    if (!out) out = openTempFallback(treefile, settings);
     if (!out) {
         zub_unlock(lock);
         fprintf(stderr, _("Zub: error: Write access to tree-file denied.\nZub: Set TEMP "
@@ -213,7 +165,7 @@ int scanDisk(char *path, char *treefile, int relative, int append, int *homeFrom
     static char outBuffer[1 << 16];
     setvbuf(out, outBuffer, _IOFBF, sizeof outBuffer);
 
-    finddirs(path, &offset, out, homeFromEnv, excludes);
+    finddirs(path, &offset, out, homeFromEnv, excludes, settings);
 
     int failed;
     if (replacing) {

@@ -266,7 +266,7 @@ static int action(zub_run *r, const char *, int) {
 }
 
 static int scanHome(zub_run *r, const char *, int) {
-    if (scanDisk(r->homeDir, r->treeFile, 0, 0, &r->homeFromEnv, r->excludeList) != 0)
+    if (scanDisk(r->homeDir, r->treeFile, 0, 0, &r->homeFromEnv, r->excludeList, &r->scan) != 0)
         r->actionFailed = 1;
     r->actionTaken = 1;
     return GO_ON;
@@ -299,7 +299,7 @@ static int stackShow(zub_run *r, const char *, int) { return stackOperation(r, '
 static int scanInto(zub_run *r, const char *value, int param) {
     textCopy(r->scanDir, value, DD_MAXPATH);
     if (scanDisk(r->scanDir, param == 1 ? r->extraFile : r->treeFile, 0, param != 2,
-                 &r->homeFromEnv, r->excludeList) != 0)
+                 &r->homeFromEnv, r->excludeList, &r->scan) != 0)
         r->actionFailed = 1;
     return GO_ON;
 }
@@ -309,7 +309,7 @@ static int scanRelative(zub_run *r, const char *value, int) {
     char first[1013];
     textCopy(first, r->scanDir, sizeof first); /* at most 1012 characters */
     joinText(r->treeFile, first, "/rtdata.zub");
-    if (scanDisk(r->scanDir, r->treeFile, 1, 0, &r->homeFromEnv, r->excludeList) != 0)
+    if (scanDisk(r->scanDir, r->treeFile, 1, 0, &r->homeFromEnv, r->excludeList, &r->scan) != 0)
         r->actionFailed = 1;
     r->treeFileRelative = 1;
     return GO_ON;
@@ -391,7 +391,7 @@ static void relativeTreeFile(zub_run *r, const char *value) {
     textCopy(buf, value, DD_MAXPATH);
     zub_fixpath(buf, DD_MAXPATH);
     changeDisk(buf, &r->changedDrive, r->driveSpec, &r->homeFromEnv);
-    if (zub_isdir(buf) == 0) {
+    if (zub_is_directory(buf)) {
         if (joinText(buf, buf, "/rtdata.zub") != 0) {
             fprintf(stderr, _("Zub: error: Path of relative treefile is too long: %s\n"),
                     showname(stderr, buf));
