@@ -149,7 +149,7 @@ bool visit(Walker *w, int fd, bool readable, const struct stat *st, bool crossin
 void runTask(Walker *w, Task *task);
 void walkLevels(Walker *w);
 bool handOff(Walker *w, size_t at);
-void giveBack(Walker *w);
+bool giveBack(Walker *w);
 void writeBytes(Shared *s, const std::string &bytes);
 void workerLoop(Shared *s);
 void writerLoop(Shared *s, Task *root);
@@ -384,10 +384,13 @@ bool handOff(Walker *w, size_t at) {
     return true;
 }
 
-/* Far ahead of the writer: every unvisited directory goes back to the queue. */
-void giveBack(Walker *w) {
+/* Far ahead of the writer: every unvisited directory goes back to the queue. false when
+ * none could be handed on (out of descriptors): the walk then goes on here. */
+bool giveBack(Walker *w) {
+    bool given = false;
     for (size_t k = w->levels.size(); k-- > 0;)
-        if (w->levels[k].cursor < w->levels[k].end) handOff(w, k);
+        if (w->levels[k].cursor < w->levels[k].end && handOff(w, k)) given = true;
+    return given;
 }
 
 /* The walk of the current task, from levels[0] down and back. */
@@ -406,8 +409,7 @@ void walkLevels(Walker *w) {
         }
         if (!s->direct) {
             if (s->buffered.load(std::memory_order_relaxed) > s->limit &&
-                s->currentFast.load(std::memory_order_relaxed) != w->task) {
-                giveBack(w);
+                s->currentFast.load(std::memory_order_relaxed) != w->task && giveBack(w)) {
                 continue;
             }
             if (s->hungry.load(std::memory_order_relaxed) >
