@@ -361,10 +361,16 @@ bool visit(Walker *w, int fd, bool readable, const struct stat *st, bool crossin
  * parent of its own; false when none can be had (out of descriptors), and the children
  * stay here. */
 bool handOff(Walker *w, size_t at) {
-    int own = levelFd(w, at);
-    if (own >= 0) own = fcntl(own, F_DUPFD_CLOEXEC, 0);
-    if (own < 0) return false;
     Level &level = w->levels[at];
+    int own;
+    if (level.fd >= 0) {
+        own = fcntl(level.fd, F_DUPFD_CLOEXEC, 0);
+    } else {
+        /* Opened again for the task alone: this level's work here is over. */
+        own = levelFd(w, at);
+        level.fd = -1;
+    }
+    if (own < 0) return false;
     Task *t = new Task;
     t->parentFd = own;
     t->key = w->keyBase;
