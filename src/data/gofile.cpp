@@ -12,6 +12,7 @@
 #include "data/safefile.h"
 
 static int unsafeQuoted(const char *quoted);
+static int quotingCuts(const char *raw);
 static FILE *openGoFile(const char *goFile);
 
 void quoteString(char *path) {
@@ -43,6 +44,16 @@ static int unsafeQuoted(const char *quoted) {
     return 0;
 }
 
+/* 1 when quoteString would drop the end of raw: the cut path could name another directory. */
+static int quotingCuts(const char *raw) {
+    int pos = 1;
+    for (const char *in = raw ? raw : ""; *in; in++) {
+        if (pos > 1020) return 1;
+        pos += *in == '%' ? 2 : 1;
+    }
+    return 0;
+}
+
 /* The go script opened for writing, or NULL reported. */
 static FILE *openGoFile(const char *goFile) {
     FILE *f = zub_fopen_write(goFile);
@@ -59,7 +70,7 @@ int writeGoFile(const char *goFile, int *changedDrive, const char *driveSpec,
     FILE *f = openGoFile(goFile);
     if (!f) return -1;
     int held = 1;
-    if (unsafeQuoted(quotedPath) || gopath_has_backslash(rawPath)) {
+    if (unsafeQuoted(quotedPath) || gopath_has_backslash(rawPath) || quotingCuts(rawPath)) {
         fputs("\n", f);
         held = rawWanted;
     } else {
@@ -75,7 +86,8 @@ int writeGoFile(const char *goFile, int *changedDrive, const char *driveSpec,
                 showname(stderr, goFile));
         return -1;
     }
-    gopath_write(goFile, rawPath, rawWanted);
+    /* A raw path that did not get there leaves whatever was there before. */
+    if (gopath_write(goFile, rawPath, rawWanted) != 0) return -1;
     if (!held) {
         /* The shell would stay where it is while the arrow line says otherwise. */
         fputs(_("Zub: error: The go script cannot hold the name of this directory;\n"
@@ -96,6 +108,5 @@ int empty_zubgo(const char *goFile, int useGoScript, int rawWanted) {
                 showname(stderr, goFile));
         return -1;
     }
-    gopath_write(goFile, "", rawWanted);
-    return 0;
+    return gopath_write(goFile, "", rawWanted) == 0 ? 0 : -1;
 }

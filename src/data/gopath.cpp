@@ -21,19 +21,22 @@ static size_t passedLength(const char *rawPath);
  * the target of the symbolic link "zubgo.link" beside the go script, which the shell
  * enters resolved; no link when the run leads nowhere. The go script's directory is the
  * integration's private one; anything there but a link of that name is left alone. */
-static void writeLink(const char *goFile, const char *rawPath) {
+static int writeLink(const char *goFile, const char *rawPath) {
     char name[DD_MAXPATH + 16];
-    if (sideName(name, sizeof name, goFile, "zubgo.link") != 0) return;
+    if (sideName(name, sizeof name, goFile, "zubgo.link") != 0) return -1;
     struct stat st;
     if (lstat(name, &st) == 0) {
         if (!S_ISLNK(st.st_mode) || unlink(name) != 0) {
             fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"),
                     showname(stderr, name));
-            return;
+            return -1;
         }
     }
-    if (passedLength(rawPath) > 0 && rawPath[0] == '/' && symlink(rawPath, name) != 0)
+    if (passedLength(rawPath) > 0 && rawPath[0] == '/' && symlink(rawPath, name) != 0) {
         fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), showname(stderr, name));
+        return -1;
+    }
+    return 0;
 }
 
 /* A cut path could name some other directory: one too long for a path buffer is not passed
@@ -65,14 +68,11 @@ static int writeAll(int fd, const char *data, size_t length) {
     return 0;
 }
 
-void gopath_write(const char *goFile, const char *rawPath, int wanted) {
-    if (!wanted) return;
-    if (wanted == 2) {
-        writeLink(goFile, rawPath);
-        return;
-    }
+int gopath_write(const char *goFile, const char *rawPath, int wanted) {
+    if (!wanted) return 0;
+    if (wanted == 2) return writeLink(goFile, rawPath);
     char name[DD_MAXPATH + 16];
-    if (sideName(name, sizeof name, goFile, "zubgo.path") != 0) return;
+    if (sideName(name, sizeof name, goFile, "zubgo.path") != 0) return -1;
     /* Truncated only once it is known to be our own regular file, not a link. */
     int fd = zub_open_own(name, O_WRONLY | O_CREAT, 0600);
     int ok = fd >= 0;
@@ -90,4 +90,5 @@ void gopath_write(const char *goFile, const char *rawPath, int wanted) {
     }
     if (!ok)
         fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), showname(stderr, name));
+    return ok ? 0 : -1;
 }

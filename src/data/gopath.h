@@ -12,8 +12,9 @@
 int gopath_has_backslash(const char *rawPath);
 /* Writes rawPath, the directory the run goes to before it is normalised and quoted,
  * NUL-terminated, into zubgo.path beside goFile, or empties that file when rawPath is empty
- * or too long to be passed on whole; nothing at all unless the integration asked for it.
- * Reports a file it cannot write and goes on. */
-void gopath_write(const char *goFile, const char *rawPath, int wanted);
+ * or too long to be passed on whole; nothing at all unless the integration asked for it
+ * (wanted, as from gopath_wanted). 0 when written or not wanted, -1 (reported) when the
+ * file or link could not be written: the integration must not follow what is there. */
+int gopath_write(const char *goFile, const char *rawPath, int wanted);
 
 #endif

@@ -225,6 +225,50 @@ FILE *zub_newfile_open(zub_newfile *nf, const char *name) {
     return nf->fp;
 }
 
+/* Copies what is left of in to out by descriptor, in the kernel where it can: 0, or -1. */
+static int copyFile(int in, int out) {
+    for (;;) {
+        ssize_t n = copy_file_range(in, NULL, out, NULL, (size_t)1 << 30, 0);
+        if (n == 0) return 0;
+        if (n > 0) continue;
+        if (errno == EINTR) continue;
+        /* Not across these file systems, or not by this kernel: by hand. */
+        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return -1;
+        break;
+    }
+    char buf[1 << 16];
+    for (;;) {
+        ssize_t got = read(in, buf, sizeof buf);
+        if (got == 0) return 0;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        for (ssize_t put = 0; put < got;) {
+            ssize_t n = write(out, buf + put, (size_t)(got - put));
+            if (n < 0 && errno != EINTR) return -1;
+            if (n > 0) put += n;
+        }
+    }
+}
+
+FILE *zub_newfile_open_copy(zub_newfile *nf, const char *name) {
+    if (!zub_newfile_open(nf, name)) return NULL;
+    /* The target was looked at by the open above; what lies there now is copied only when
+     * it is still a regular file. */
+    int in = open(nf->target, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0 && errno == ENOENT) return nf->fp;
+    struct stat st;
+    int failed = in < 0 || fstat(in, &st) != 0 || (!S_ISREG(st.st_mode) && (errno = EINVAL)) ||
+                 copyFile(in, fileno(nf->fp)) != 0;
+    int saved = errno;
+    if (in >= 0) close(in);
+    if (!failed) return nf->fp;
+    zub_newfile_abort(nf);
+    errno = saved;
+    return NULL;
+}
+
 int zub_newfile_commit(zub_newfile *nf) {
     if (!nf->fp) return -1;
     int failed = fflush(nf->fp) != 0 || ferror(nf->fp);
@@ -385,6 +429,38 @@ FILE *zub_fopen_read(const char *name, int quiet) {
     FILE *fp = fdopen(fd, "r");
     if (!fp) close(fd);
     return fp;
+}
+
+int zub_open_read_rewritten(const char *name) {
+    char target[DD_MAXPATH];
+    int shared;
+    int kind = resolveTarget(name, target, sizeof target, &shared);
+    if (kind < 0 && errno != EINVAL && errno != EPERM) {
+        /* Not one of its refusals, which it reported. */
+        fprintf(stderr, _("Zub: error: Permission denied to open file %s\n"),
+                showname(stderr, name));
+    }
+    if (kind < 0) return -1;
+    if (kind == TARGET_NEW) return errno = ENOENT, -1;
+    int fd = open(target, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        int saved = errno;
+        if (errno == ELOOP || errno == ENXIO) {
+            /* A link or a FIFO appeared since the look. */
+            fprintf(stderr, _("Zub: error: %s is not a regular file.\n"), showname(stderr, target));
+        } else {
+            fprintf(stderr, _("Zub: error: Permission denied to open file %s\n"),
+                    showname(stderr, name));
+        }
+        return errno = saved == ENOENT ? EACCES : saved, -1;
+    }
+    if (checkOpenedForWrite(fd, target, shared) != 0 || fcntl(fd, F_SETFL, 0) != 0) {
+        int saved = errno;
+        close(fd);
+        errno = saved == ENOENT ? EACCES : saved;
+        return -1;
+    }
+    return fd;
 }
 
 /* The checks of resolveTarget again, on what was opened: the name may have changed

@@ -19,6 +19,11 @@ typedef struct zub_newfile {
 /* Opens a new file beside name for writing; NULL (errno set) when that is impossible, or
  * refused with a message when name is not a file we may replace (see zub_open_write). */
 FILE *zub_newfile_open(zub_newfile *nf, const char *name);
+/* As zub_newfile_open, and the new file starts with name's present content (none when name
+ * is missing): an addition that replaces name only once it is whole, so that a run killed
+ * half-way leaves name as it was. NULL (errno set) when it cannot be made (refusals
+ * reported, as there), or name is there but cannot be read (not reported). */
+FILE *zub_newfile_open_copy(zub_newfile *nf, const char *name);
 /* Flushes, syncs and renames the new file into place: 0, or -1 with the old file untouched
  * and the new one removed. */
 int zub_newfile_commit(zub_newfile *nf);
@@ -52,6 +57,13 @@ int zub_open_own(const char *name, int flags, mode_t mode);
 int zub_open_read(const char *name, int quiet);
 /* The same as a stream; NULL on failure. */
 FILE *zub_fopen_read(const char *name, int quiet);
+
+/* Opens for reading a file that is rewritten whole (zub_newfile_open), under the rules of
+ * that rewrite: a symbolic link followed only where the rewrite would follow it, and what
+ * it reaches a regular file that the rewrite may replace. What is read is then what the
+ * rewrite replaces. The descriptor, or -1: errno ENOENT when nothing is there, any other
+ * failure reported. */
+int zub_open_read_rewritten(const char *name);
 
 /* Opens name for writing from its start, truncated. In a shared (sticky or world-writable)
  * directory a symbolic link is followed only when it is ours or the directory owner's,

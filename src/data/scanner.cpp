@@ -142,19 +142,18 @@ int scanDisk(char *path, char *treefile, int relative, int append, int *homeFrom
         }
     }
 
-    /* A replaced tree file is written beside the old one and renamed into place only when
-     * whole; an appended one can only be written in place. */
+    /* The new tree file is written beside the old one and renamed into place only when
+     * whole; an addition starts it with the old lines. Only where no file can be made
+     * beside it is an addition written in place. */
     zub_newfile nf;
     zub_appendfile af = {NULL, 0};
-    int replacing = !append;
     /* Held until the file is complete: an addition made meanwhile by another run would
      * otherwise go to the file this scan replaces, and be lost. */
     zub_lockfile lock = zub_lock(treefile);
-    FILE *out = append ? zub_append_open(&af, treefile) : zub_newfile_open(&nf, treefile);
-    if (!out) {
-        replacing = 0;
-        out = openTempFallback(treefile, settings);
-    }
+    FILE *out = append ? zub_newfile_open_copy(&nf, treefile) : zub_newfile_open(&nf, treefile);
+    int replacing = out != NULL;
+    if (!out && append && (errno == EACCES || errno == EROFS)) out = zub_append_open(&af, treefile);
+    if (!out) out = openTempFallback(treefile, settings);
     if (!out) {
         zub_unlock(lock);
         fprintf(stderr, _("Zub: error: Write access to tree-file denied.\nZub: Set TEMP "
@@ -171,6 +170,12 @@ int scanDisk(char *path, char *treefile, int relative, int append, int *homeFrom
 
     int failed;
     if (replacing) {
+        /* An addition that did not get in whole is taken back, as it is in place. */
+        if (append && (fflush(out) != 0 || ferror(out)))
+            fprintf(stderr,
+                    _("Zub: error: Only part of the data reached file %s; that part was taken "
+                      "back.\n"),
+                    showname(stderr, treefile));
         failed = zub_newfile_commit(&nf) != 0; /* it fails too when a write failed */
     } else if (out == af.fp) {
         failed = zub_append_close(&af, treefile) != 0;

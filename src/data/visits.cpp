@@ -57,14 +57,11 @@ static int parseLine(const char *line, size_t len, zub_visit *out) {
     return 1;
 }
 
-size_t visits_load(const char *file, zub_visits *v) {
-    int fd = zub_open_own(file, O_RDONLY, 0);
-    if (fd < 0) return 0;
+long visits_load(const char *file, zub_visits *v) {
+    int fd = zub_open_read_rewritten(file);
+    if (fd < 0) return errno == ENOENT ? 0 : -1;
     FILE *fp = fdopen(fd, "r");
-    if (!fp) {
-        close(fd);
-        return 0;
-    }
+    if (!fp) malloc_error("visits_load");
     char *line = NULL;
     size_t capacity = 0;
     ssize_t len;
@@ -73,6 +70,7 @@ size_t visits_load(const char *file, zub_visits *v) {
         zub_visit visit;
         if (parseLine(line, (size_t)len, &visit)) pushVisit(v, visit.path, visit.count, visit.last);
     }
+    int failed = ferror(fp);
     free(line);
     fclose(fp);
     /* A path listed twice (a hand edit) counts once: its later lines add to the first. */
@@ -90,7 +88,12 @@ size_t visits_load(const char *file, zub_visits *v) {
         }
     }
     v->size = kept;
-    return v->size;
+    if (failed) {
+        fprintf(stderr, _("Zub: error: Permission denied to open file %s\n"),
+                showname(stderr, file));
+        return -1;
+    }
+    return (long)v->size;
 }
 
 void visits_free(zub_visits *v) {
@@ -144,10 +147,12 @@ int visits_record(const char *file, const char *path, long long now) {
     if (path[0] != '/' || strchr(path, '\n')) return -1;
     zub_lockfile lock = zub_lock(file);
     zub_visits v = {NULL, 0, 0};
-    visits_load(file, &v);
-    visits_add(&v, path, now);
-    visits_age(&v, VISITS_TOTAL_BOUND);
-    int rc = writeVisits(file, &v);
+    int rc = -1;
+    if (visits_load(file, &v) >= 0) {
+        visits_add(&v, path, now);
+        visits_age(&v, VISITS_TOTAL_BOUND);
+        rc = writeVisits(file, &v);
+    }
     visits_free(&v);
     zub_unlock(lock);
     return rc;
@@ -172,7 +177,11 @@ static int writeVisits(const char *file, const zub_visits *v) {
 int visits_forget(const char *file, const char *path) {
     zub_lockfile lock = zub_lock(file);
     zub_visits v = {NULL, 0, 0};
-    visits_load(file, &v);
+    if (visits_load(file, &v) < 0) {
+        visits_free(&v);
+        zub_unlock(lock);
+        return -1;
+    }
     size_t kept = 0;
     for (size_t i = 0; i < v.size; i++) {
         if (strcmp(v.items[i].path, path) == 0)

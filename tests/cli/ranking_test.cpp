@@ -127,6 +127,47 @@ TEST_F(Ranking, VisitsAreCountedWhenRankingIsOnOrTheFileExists) {
               (std::map<std::string, std::string>{{root + "/c/src", "2"}, {root + "/a/src", "1"}}));
 }
 
+// A visits file that is a link to the user's own file elsewhere (dotfiles kept together) is
+// read and rewritten through the link: the link stays, its target keeps every entry, and the
+// ranking sees them.
+TEST_F(Ranking, AVisitsFileLinkedToAFileOfOurOwnIsReadThroughTheLink) {
+    const std::string kept = h.dir.path + "/dotfiles/visits.zub";
+    make_dirs(h.dir.path + "/dotfiles");
+    write_file(kept, "50\t1700000000\t" + root + "/b/src\n");
+    ASSERT_EQ(symlink(kept.c_str(), h.file("visits.zub").c_str()), 0);
+    h.env["ZUB_VISIT"] = root + "/a/src";
+    ASSERT_EQ(h.run({}).status, 0);
+    h.env.erase("ZUB_VISIT");
+    struct stat st;
+    ASSERT_EQ(lstat(h.file("visits.zub").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(counts(), (std::map<std::string, std::string>{{root + "/b/src", "50"},
+                                                            {root + "/a/src", "1"}}));
+    RunResult r = ranked({"-o", "src"}, "\n");
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), "1  " + root + "/b/src\n") << r.out;
+}
+
+// A visits file that is there but cannot be read is left as it is: rewritten from nothing,
+// it would lose every entry. The run says so and fails.
+TEST_F(Ranking, AVisitsFileThatCannotBeReadIsNotRewritten) {
+    const std::string before = "5\t1700000000\t" + root + "/b/src\n";
+    write_file(h.file("visits.zub"), before);
+    chmod(h.file("visits.zub").c_str(), 0200);
+    h.env["ZUB_VISIT"] = root + "/a/src";
+    std::vector<std::string> argv = geteuid() == 0 ? as_user(65534) : std::vector<std::string>{};
+    if (geteuid() == 0) {
+        // The other user runs in a home of theirs, as its owner.
+        ASSERT_EQ(run_program({"/bin/chown", "-R", "65534:65534", h.dir.path}, {}).status, 0);
+        chmod(h.dir.path.c_str(), 0755);
+    }
+    argv.push_back(ZUB_BINARY);
+    RunResult r = run_program(argv, h.env, "", h.home);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Zub: error: Permission denied to open file " + h.file("visits.zub") + "\n");
+    chmod(h.file("visits.zub").c_str(), 0600);
+    EXPECT_EQ(read_file(h.file("visits.zub")), before);
+}
+
 TEST_F(Ranking, VisitedDirectoriesOutsideTheTreeFileAreFound) {
     // The shell hook's report of a plain cd.
     h.env["ZUB_VISIT"] = root + "/fresh/src";
