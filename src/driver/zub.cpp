@@ -16,6 +16,7 @@
 #include "data/gofile.h"
 #include "data/gopath.h"
 #include "data/listorder.h"
+#include "data/loosesearch.h"
 #include "data/safefile.h"
 #include "data/scanner.h"
 #include "data/stack.h"
@@ -58,6 +59,7 @@ static int exitStatus(enum zub_ending ending);
 static int fileReadable(const char *name);
 static const zub_visits *runVisits(zub_run *r);
 static void searchVisits(zub_run *r);
+static int searchLoosely(zub_run *r, nameset *list);
 static void rankByVisits(nameset *list, int bestLast, void *context);
 static void recordVisit(zub_run *r, const char *dir);
 static void forgetVisit(zub_run *r, const char *dir);
@@ -236,10 +238,9 @@ static enum zub_ending road(zub_run *r) {
         free(sources);
         scanaliasfile(r->dirArg, r->aliasFile, r->perfectList, r->wildList, r->wildOnly);
         if (r->rankByUse) searchVisits(r);
-        /* No more searches: what only they use goes before the lists are sorted and shown
-         * (the indexes are a few megabytes for a search with many matches). */
-        freeNameset(r->filterList, 1);
-        r->filterList = NULL;
+        /* What only the searches use goes before the lists are sorted and shown (the
+         * indexes are a few megabytes for a search with many matches); the filters stay
+         * for the looser try. */
         freeDupIndex(r->perfectIndex);
         freeDupIndex(r->wildIndex);
         r->perfectIndex = r->wildIndex = NULL;
@@ -257,6 +258,9 @@ static enum zub_ending road(zub_run *r) {
         addToNamesetArray(textNew(r->dirArg), r->perfectList);
         return chooseFrom(r, r->perfectList, 1);
     }
+    /* The wild list is empty: it takes the looser matches. */
+    if (r->dirArg[0] != '\0' && searchLoosely(r, r->wildList) > 0)
+        return chooseFrom(r, r->wildList, MATCH_LOOSE);
     if (!(r->stdoutFlags & OUT_DUMP))
         fprintf(stderr,
                 _("Zub: No directory found matching %s\n"
@@ -321,6 +325,35 @@ static void searchVisits(zub_run *r) {
     TreeSearch search = runSearch(r);
     searchPaths(&search, paths, v->size);
     free(paths);
+}
+
+/* The looser second try, when the fragment found nothing: the parts of the fragment in
+ * the components of the paths of every tree file (and of the visited directories with
+ * ranking on), with the same bans, filters and duplicate test. Returns the number of
+ * matches appended to list. */
+static int searchLoosely(zub_run *r, nameset *list) {
+    LoosePattern pattern;
+    if (looseCompile(&pattern, r->dirArg, r->ignoreCase) == 0) {
+        looseFree(&pattern);
+        return 0;
+    }
+    DupIndex *index = dupIndexNew();
+    LooseSearch search = {&pattern, list, r->banList, r->filterList, index};
+    int count;
+    TreeSource *sources = treeSources(r, &count);
+    for (int i = 0; i < count; i++) {
+        if (sources[i].optional && !fileReadable(sources[i].file)) continue;
+        looseSearchTreeFile(&search, sources[i].file, sources[i].relative);
+    }
+    free(sources);
+    if (r->rankByUse) {
+        const zub_visits *v = runVisits(r);
+        for (size_t i = 0; i < v->size; i++)
+            looseSearchPaths(&search, (const char *const *)&v->items[i].path, 1);
+    }
+    freeDupIndex(index);
+    looseFree(&pattern);
+    return getSizeOfNamesetArray(list);
 }
 
 /* The choosers' ranking with ZUBORDER=frecent: by the score of each entry's visits now. */
