@@ -77,6 +77,9 @@ typedef struct zub_run {
      * searched too. visits is read once, when the road first needs it. */
     int rankByUse;
     int visitsLoaded;
+    /* 1 when ranking never decides and the chooser always opens: ZUBASK=always, or -p for
+     * one run. */
+    int alwaysAsk;
     zub_visits visits;
 } zub_run;
 

@@ -134,6 +134,8 @@ static int startUp(zub_run *r) {
     r->useDefaultTree = 1;
     const char *order = getenv("ZUBORDER");
     r->rankByUse = order && strcmp(order, "frecent") == 0;
+    const char *ask = getenv("ZUBASK");
+    r->alwaysAsk = ask && strcmp(ask, "always") == 0;
 
     const char *home = getenv("ZUBHOME");
     if (!home) home = getenv("HOME");
@@ -425,7 +427,16 @@ static enum zub_ending chooseFrom(zub_run *r, nameset *list, int isPerfect) {
         textCopy(r->bestMatch, chosen, sizeof r->bestMatch);
         return changeEnding(r);
     }
-    int index = r->justGo ? pickDir(list, &r->homeFromEnv)
+    /* Ranking decides only where the full-screen chooser would open: a list asked for on
+     * standard output (-o, -od) is always listed whole. */
+    if (!r->justGo && r->rankByUse && !r->alwaysAsk && r->stdoutFlags == 0) {
+        int leader = visits_leader(list, runVisits(r), (long long)time(NULL));
+        if (leader >= 0) {
+            textCopy(r->bestMatch, elementAtNamesetArray(leader, list), sizeof r->bestMatch);
+            return changeEnding(r);
+        }
+    }
+    int index = r->justGo ? pickDir(list, &r->homeFromEnv, r->rankByUse)
                           : display_list(list, isPerfect, r->useNumbers, r->stdoutFlags);
     if (index <= 0 || index > getSizeOfNamesetArray(list))
         return abortEnding(r, r->stdoutFlags & OUT_DUMP ? ZUB_END_DONE : ZUB_END_UNCHANGED);
@@ -517,7 +528,7 @@ static enum zub_ending abortEnding(zub_run *r, enum zub_ending ending) {
     return ending;
 }
 
-int pickDir(nameset *list, int *homeFromEnv) {
+int pickDir(nameset *list, int *homeFromEnv, int ranked) {
     if (!list) return 0;
     sort_list(list);
     char path[DD_MAXPATH];
@@ -526,5 +537,8 @@ int pickDir(nameset *list, int *homeFromEnv) {
     if (*homeFromEnv == 0) rmDriveLetter(path, homeFromEnv);
     int i = inNameset(path, list);
     if (i != -1 && i + 1 < getSizeOfNamesetArray(list)) return i + 2;
+    /* From outside the matches, the best-ranked one; the cycle through them keeps the
+     * sorted order. */
+    if (i == -1 && ranked) order_for_choosing(list, 0);
     return 1;
 }
