@@ -6,6 +6,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "core/alloc.h"
+
 /* The last locale name seen; the returned text points into it. */
 static char *localeCopy = nullptr;
 
@@ -13,12 +15,8 @@ const char *zub::nl_langinfo(nl_item item) {
     if (item != CODESET) return "US-ASCII";
     const char *name = setlocale(LC_CTYPE, nullptr);
     if (name) {
-        /* Without memory for a new copy the previous one is kept. */
-        char *copy = strdup(name);
-        if (copy) {
-            free(localeCopy);
-            localeCopy = copy;
-        }
+        free(localeCopy);
+        localeCopy = xstrdup(name, "nl_langinfo()");
     }
     if (!localeCopy) return "US-ASCII";
     const char *dot = strrchr(localeCopy, '.');

@@ -18,9 +18,8 @@
 #include <strings.h>
 
 #include "base/match.h"
+#include "core/alloc.h"
 #include "core/common.h"
-#include "records/Error.h"
-#include "records/Text.h"
 
 static int asciiOnly(const char *text, size_t len);
 static int holdsRun(const char *text, size_t len, const char *run, size_t runLen);
@@ -109,12 +108,12 @@ int looseCompile(LoosePattern *p, const char *fragment, int icase) {
     p->fold = accentsFoldable();
     p->singleByte = MB_CUR_MAX == 1;
     size_t len = strlen(fragment);
-    p->parts = (char **)textNewSize((int)((len / 2 + 1) * sizeof *p->parts));
+    p->parts = (char **)xcalloc(len / 2 + 1, sizeof *p->parts, "looseCompile()");
     for (size_t i = 0; i < len;) {
         size_t end = i;
         while (end < len && fragment[end] != '/') end++;
         if (end > i) {
-            char *part = textNewSize((int)(end - i + 3));
+            char *part = (char *)xmalloc(end - i + 3, "looseCompile()");
             part[0] = '*';
             size_t n = p->fold ? foldAccents(part + 1, fragment + i, end - i)
                                : (memcpy(part + 1, fragment + i, end - i), end - i);
@@ -126,7 +125,7 @@ int looseCompile(LoosePattern *p, const char *fragment, int icase) {
     }
     if (p->count > 0) {
         const char *last = p->parts[p->count - 1];
-        p->lastRun = textNewSize((int)strlen(last) + 1);
+        p->lastRun = (char *)xmalloc(strlen(last) + 1, "looseCompile()");
         p->lastRunLen = (size_t)dd_literal_run(last, (int)strlen(last), p->lastRun);
     }
     return p->count;

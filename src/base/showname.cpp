@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "base/showtext.h"
-#include "records/Error.h"
+#include "core/alloc.h"
 
 typedef struct Shown {
     char *text;
@@ -24,8 +24,7 @@ static const char *visible(Shown *buf, const char *text, size_t len, size_t *sho
     if (need >= buf->room) {
         free(buf->text);
         buf->room = need + 1;
-        buf->text = (char *)malloc(buf->room);
-        if (!buf->text) malloc_error("showname");
+        buf->text = (char *)xmalloc(buf->room, "showname");
         showtext_stdio(buf->text, buf->room, text, len);
     }
     *shownLen = need;

@@ -19,9 +19,9 @@ namespace {
 
 enum HomeRewrite { kUndecided, kOff, kOn };
 
-/* Decided on the first call and kept for the run. */
+/* Off until the run gives HOME; then decided on the first call and kept for the run. */
 struct HomeState {
-    HomeRewrite state = kUndecided;
+    HomeRewrite state = kOff;
     char home[DD_MAXPATH];        /* the HOME value */
     char real[DD_MAXPATH];        /* the physical path of the home directory */
     char pattern[DD_MAXPATH + 1]; /* real followed by "*" */
@@ -84,18 +84,11 @@ char *zub_getcwd(char *buffer, int size) {
 static void decide_home_rewrite(void) {
     HomeState &h = homeState;
     h.state = kOff;
-    const char *home = getenv("HOME");
-    if (!home) return;
-    size_t homeLength = strlen(home);
-    /* Longer values cannot be shown in a path buffer anyway. */
-    if (homeLength >= sizeof h.home) return;
     /* Without a way back the current directory would be lost: leave it alone. */
     char start[DD_MAXPATH];
     if (!getcwd(start, sizeof start)) return;
-    if (chdir(home) != 0) return;
-    if (getcwd(h.real, sizeof h.real) && strcmp(h.real, home) != 0) {
-        memcpy(h.home, home, homeLength + 1);
-        h.homeLength = (int)homeLength;
+    if (chdir(h.home) != 0) return;
+    if (getcwd(h.real, sizeof h.real) && strcmp(h.real, h.home) != 0) {
         h.realLength = (int)strlen(h.real);
         memcpy(h.pattern, h.real, (size_t)h.realLength);
         h.pattern[h.realLength] = '*';
@@ -136,7 +129,15 @@ char *replace_volume_path_HOME(char *path, int size) {
     return path;
 }
 
-void replace_volume_path_HOME_reset(void) { homeState = HomeState(); }
+void replace_volume_path_HOME_reset(const char *home) {
+    HomeState &h = homeState;
+    h = HomeState();
+    /* Longer values cannot be shown in a path buffer anyway. */
+    if (!home || strlen(home) >= sizeof h.home) return;
+    h.homeLength = (int)strlen(home);
+    memcpy(h.home, home, (size_t)h.homeLength + 1);
+    h.state = kUndecided;
+}
 
 void rmDriveLetter(char *path, int *homeFromEnv) {
     if (!path || (homeFromEnv && *homeFromEnv)) return;

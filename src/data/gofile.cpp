@@ -53,7 +53,7 @@ static FILE *openGoFile(const char *goFile) {
 }
 
 int writeGoFile(const char *goFile, int *changedDrive, const char *driveSpec,
-                const char *quotedPath, int useGoScript) {
+                const char *quotedPath, int useGoScript, int rawWanted) {
     if (!useGoScript) return 0;
     zub_make_file_dir(goFile);
     FILE *f = openGoFile(goFile);
@@ -61,7 +61,7 @@ int writeGoFile(const char *goFile, int *changedDrive, const char *driveSpec,
     int held = 1;
     if (unsafeQuoted(quotedPath) || gopath_noted_backslash()) {
         fputs("\n", f);
-        held = gopath_wanted();
+        held = rawWanted;
     } else {
         fputs("@echo off\n", f);
         if (*changedDrive == 1) fprintf(f, "%s\n", driveSpec);
@@ -75,7 +75,7 @@ int writeGoFile(const char *goFile, int *changedDrive, const char *driveSpec,
                 showname(stderr, goFile));
         return -1;
     }
-    gopath_write(goFile);
+    gopath_write(goFile, rawWanted);
     if (!held) {
         /* The shell would stay where it is while the arrow line says otherwise. */
         fputs(_("Zub: error: The go script cannot hold the name of this directory;\n"
@@ -86,7 +86,7 @@ int writeGoFile(const char *goFile, int *changedDrive, const char *driveSpec,
     return 0;
 }
 
-int empty_zubgo(const char *goFile, int useGoScript) {
+int empty_zubgo(const char *goFile, int useGoScript, int rawWanted) {
     if (!useGoScript) return 0;
     FILE *f = openGoFile(goFile);
     if (!f) return -1;
@@ -96,6 +96,6 @@ int empty_zubgo(const char *goFile, int useGoScript) {
                 showname(stderr, goFile));
         return -1;
     }
-    gopath_clear(goFile);
+    gopath_clear(goFile, rawWanted);
     return 0;
 }

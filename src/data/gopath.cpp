@@ -5,7 +5,6 @@
 
 #include <fcntl.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,13 +17,6 @@ static int sideName(char *out, size_t size, const char *goFile, const char *leaf
 static int writeAll(int fd, const char *data, size_t length);
 
 static char noted[DD_MAXPATH];
-
-int gopath_wanted(void) {
-    const char *value = getenv("ZUB_GO_RAW");
-    if (!value) return 0;
-    if (strcmp(value, "1") == 0) return 1;
-    return strcmp(value, "link") == 0 ? 2 : 0;
-}
 
 /* For a shell that cannot hold every byte of a name either (tcsh): the directory becomes
  * the target of the symbolic link "zubgo.link" beside the go script, which the shell
@@ -73,8 +65,7 @@ void gopath_note(const char *rawPath) {
     noted[length] = '\0';
 }
 
-void gopath_write(const char *goFile) {
-    int wanted = gopath_wanted();
+void gopath_write(const char *goFile, int wanted) {
     if (!wanted) return;
     if (wanted == 2) {
         writeLink(goFile);
@@ -101,7 +92,7 @@ void gopath_write(const char *goFile) {
         fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), showname(stderr, name));
 }
 
-void gopath_clear(const char *goFile) {
+void gopath_clear(const char *goFile, int wanted) {
     noted[0] = '\0';
-    gopath_write(goFile);
+    gopath_write(goFile, wanted);
 }

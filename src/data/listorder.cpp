@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "records/Error.h"
+#include "core/alloc.h"
 
 /* The pivot choice and the swap order fix where strings that collate equal end up; the
  * order must stay exactly this so that the numbers users learn stay the same. */
@@ -257,8 +257,7 @@ void sort_list(nameset *list) {
     int n = getSizeOfNamesetArray(list);
     if (n < 2) return;
     if (sort_is_bytewise()) {
-        KeyedText *keyed = (KeyedText *)malloc((size_t)n * sizeof *keyed);
-        if (keyed == NULL) malloc_error("sort_list()");
+        KeyedText *keyed = (KeyedText *)xmalloc((size_t)n * sizeof *keyed, "sort_list()");
         for (int i = 0; i < n; i++) keyed[i].text = list->array[i];
         byteSort(keyed, (size_t)n, 0);
         for (int i = 0; i < n; i++) list->array[i] = keyed[i].text;
@@ -268,8 +267,7 @@ void sort_list(nameset *list) {
     /* Sorted by the cheaper comparison; where the full one finds a tie or a disagreement,
      * sorted again from the first order by the full one, as ssort does. */
     int spare = spareThreads(n);
-    char **first = (char **)malloc((size_t)n * sizeof *first);
-    if (first == NULL) malloc_error("sort_list()");
+    char **first = (char **)xmalloc((size_t)n * sizeof *first, "sort_list()");
     memcpy(first, list->array, (size_t)n * sizeof *first);
     if (!sortInBuckets(first, list->array, n, spare)) {
         memcpy(list->array, first, (size_t)n * sizeof *first);

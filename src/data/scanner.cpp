@@ -23,25 +23,13 @@
 
 static const char kTreeFileName[] = "/treedata.zub";
 
-static int scanThreads(void);
 static void drawProgress(void *context, long directories, const char *path);
 static void clearProgress(void);
-static FILE *openTempFallback(char *treefile);
+static FILE *openTempFallback(char *treefile, const scan_settings *settings);
 static int returnTo(int fd, const char *path);
 
 /* Set while a progress line stands on standard error, so the next one replaces it. */
 static int progressShown;
-
-/* ZUBSCANTHREADS, or one thread per processor this process may use. */
-static int scanThreads(void) {
-    const char *value = getenv("ZUBSCANTHREADS");
-    if (value && *value) {
-        char *end;
-        long n = strtol(value, &end, 10);
-        if (*end == '\0' && n >= 1) return n > 256 ? 256 : (int)n;
-    }
-    return scanwalk_default_threads();
-}
 
 /* "N directories  path", cut to the terminal width, over the previous one. */
 static void drawProgress(void *context, long directories, const char *path) {
@@ -75,7 +63,8 @@ static void clearProgress(void) {
     progressShown = 0;
 }
 
-void finddirs(const char *dir, int *offset, FILE *out, int *homeFromEnv, nameset *excludes) {
+void finddirs(const char *dir, int *offset, FILE *out, int *homeFromEnv, nameset *excludes,
+              const scan_settings *settings) {
     if (!dir) return;
     scanwalk_job job = {};
     job.start = dir;
@@ -83,9 +72,8 @@ void finddirs(const char *dir, int *offset, FILE *out, int *homeFromEnv, nameset
     job.out = out;
     job.homeFromEnv = homeFromEnv;
     job.excludes = excludes;
-    job.threads = scanThreads();
-    const char *pseudo = getenv("ZUBSCANPSEUDO");
-    job.pseudo = pseudo && *pseudo && strcmp(pseudo, "0") != 0;
+    job.threads = settings->threads > 0 ? settings->threads : scanwalk_default_threads();
+    job.pseudo = settings->pseudo;
     int live = isatty(STDERR_FILENO);
     if (live) job.progress = drawProgress;
     struct timespec begun, ended;
@@ -137,10 +125,8 @@ int q_remove(dirqueue *queue, char *buffer) {
 /* A temporary directory is usually shared: the file goes into a directory of this user's
  * own below it, where nobody else can plant a link or a file. It is truncated whatever
  * the append flag said. */
-static FILE *openTempFallback(char *treefile) {
-    static const char *const vars[] = {"TEMP", "TMP", "TMPDIR"};
-    for (const char *var : vars) {
-        const char *value = getenv(var);
+static FILE *openTempFallback(char *treefile, const scan_settings *settings) {
+    for (const char *value : settings->tempDirs) {
         if (!value) continue;
         FILE *fp = zub_open_private_temp(value, kTreeFileName + 1, treefile, DD_MAXPATH);
         if (fp) return fp;
@@ -156,7 +142,7 @@ static int returnTo(int fd, const char *path) {
 }
 
 int scanDisk(char *path, char *treefile, int relative, int append, int *homeFromEnv,
-             nameset *excludes) {
+             nameset *excludes, const scan_settings *settings) {
     int offset = 0;
     zub_fixpath(path, DD_MAXPATH);
     zub_fixpath(treefile, DD_MAXPATH);
@@ -201,7 +187,7 @@ int scanDisk(char *path, char *treefile, int relative, int append, int *homeFrom
     FILE *out = append ? zub_append_open(&af, treefile) : zub_newfile_open(&nf, treefile);
     if (!out) {
         replacing = 0;
-        out = openTempFallback(treefile);
+        out = openTempFallback(treefile, settings);
     }
     if (!out) {
         zub_unlock(lock);
@@ -214,7 +200,7 @@ int scanDisk(char *path, char *treefile, int relative, int append, int *homeFrom
     static char outBuffer[1 << 16];
     setvbuf(out, outBuffer, _IOFBF, sizeof outBuffer);
 
-    finddirs(path, &offset, out, homeFromEnv, excludes);
+    finddirs(path, &offset, out, homeFromEnv, excludes, settings);
 
     int failed;
     if (replacing) {

@@ -35,11 +35,11 @@
 #endif
 
 #include "base/match.h"
+#include "core/alloc.h"
 #include "core/common.h"
 #include "data/pathlist.h"
 #include "data/textline.h"
 #include "data/treereader.h"
-#include "records/Error.h"
 #include "records/Text.h"
 
 size_t treeSearchRangeMin = (size_t)1 << 20;

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "base/showname.h"
+#include "core/alloc.h"
 #include "core/common.h"
 #include "data/safefile.h"
-#include "records/Error.h"
 #include "records/Text.h"
 
 static int parseLine(const char *line, size_t len, zub_visit *out);
@@ -29,9 +29,7 @@ static int writeVisits(const char *file, const zub_visits *v);
 static void pushVisit(zub_visits *v, char *path, double count, long long last) {
     if (v->size == v->capacity) {
         size_t capacity = v->capacity ? v->capacity * 2 : 64;
-        zub_visit *items = (zub_visit *)realloc(v->items, capacity * sizeof *items);
-        if (!items) malloc_error("pushVisit");
-        v->items = items;
+        v->items = (zub_visit *)xreallocarray(v->items, capacity, sizeof *v->items, "pushVisit");
         v->capacity = capacity;
     }
     v->items[v->size++] = zub_visit{path, count, last};
@@ -52,8 +50,7 @@ static int parseLine(const char *line, size_t len, zub_visit *out) {
     if (errno || *end || end == lastText.c_str() || last < 0) return 0;
     size_t pathLen = line + len - (tab2 + 1);
     if (memchr(tab2 + 1, '\0', pathLen)) return 0;
-    char *path = (char *)malloc(pathLen + 1);
-    if (!path) malloc_error("parseLine");
+    char *path = (char *)xmalloc(pathLen + 1, "parseLine");
     memcpy(path, tab2 + 1, pathLen);
     path[pathLen] = '\0';
     *out = zub_visit{path, count, last};

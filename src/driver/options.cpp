@@ -268,7 +268,7 @@ static int action(zub_run *r, const char *, int) {
 }
 
 static int scanHome(zub_run *r, const char *, int) {
-    if (scanDisk(r->homeDir, r->treeFile, 0, 0, &r->homeFromEnv, r->excludeList) != 0)
+    if (scanDisk(r->homeDir, r->treeFile, 0, 0, &r->homeFromEnv, r->excludeList, &r->scan) != 0)
         r->actionFailed = 1;
     r->actionTaken = 1;
     return GO_ON;
@@ -301,7 +301,7 @@ static int stackShow(zub_run *r, const char *, int) { return stackOperation(r, '
 static int scanInto(zub_run *r, const char *value, int param) {
     textCopy(r->scanDir, value, DD_MAXPATH);
     if (scanDisk(r->scanDir, param == 1 ? r->extraFile : r->treeFile, 0, param != 2,
-                 &r->homeFromEnv, r->excludeList) != 0)
+                 &r->homeFromEnv, r->excludeList, &r->scan) != 0)
         r->actionFailed = 1;
     return GO_ON;
 }
@@ -311,7 +311,7 @@ static int scanRelative(zub_run *r, const char *value, int) {
     char first[1013];
     textCopy(first, r->scanDir, sizeof first); /* at most 1012 characters */
     joinText(r->treeFile, first, "/rtdata.zub");
-    if (scanDisk(r->scanDir, r->treeFile, 1, 0, &r->homeFromEnv, r->excludeList) != 0)
+    if (scanDisk(r->scanDir, r->treeFile, 1, 0, &r->homeFromEnv, r->excludeList, &r->scan) != 0)
         r->actionFailed = 1;
     r->treeFileRelative = 1;
     return GO_ON;

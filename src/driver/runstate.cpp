@@ -22,6 +22,7 @@ void releaseRun(zub_run *r) {
     freeDupIndex(r->perfectIndex);
     freeDupIndex(r->wildIndex);
     visits_free(&r->visits);
+    settings_free(&r->settings);
     r->visitsLoaded = 0;
     r->perfectList = r->wildList = r->extraFiles = r->banList = NULL;
     r->relativeFiles = r->excludeList = r->filterList = NULL;

@@ -6,7 +6,9 @@
 
 #include "core/common.h"
 #include "data/dupindex.h"
+#include "data/scanner.h"
 #include "data/visits.h"
+#include "driver/env.h"
 #include "records/ZubStack.h"
 #include "records/dirnode.h"
 #include "records/nameset.h"
@@ -81,6 +83,11 @@ typedef struct zub_run {
      * one run. */
     int alwaysAsk;
     zub_visits visits;
+    /* What the shell integration asked for besides the go script (ZUB_GO_RAW). */
+    int goRaw;
+    /* What every scan of the run takes from the settings. */
+    scan_settings scan;
+    zub_settings settings;
 } zub_run;
 
 /* Frees every list, index and tree of the run (each may be NULL) and leaves NULL behind. */

@@ -12,6 +12,7 @@
 #include "base/showname.h"
 #include "base/wfixpath.h"
 #include "base/zubdir.h"
+#include "core/alloc.h"
 #include "data/alias.h"
 #include "data/gofile.h"
 #include "data/gopath.h"
@@ -24,9 +25,9 @@
 #include "data/treereader.h"
 #include "data/treesearch.h"
 #include "data/visits.h"
+#include "driver/env.h"
 #include "driver/options.h"
 #include "driver/runstate.h"
-#include "records/Error.h"
 #include "records/Text.h"
 #include "screens/browser_curses.h"
 #include "screens/chooser_plain.h"
@@ -77,7 +78,7 @@ int zub_main(int argc, char **argv) {
     int ending = startUp(&run);
     /* The shell integration's hook tells of a change of directory made by other means: it
      * is counted, and nothing else is done; above all no go script is touched. */
-    const char *visited = getenv("ZUB_VISIT");
+    const char *visited = env_visit();
     if (ending < 0 && visited) {
         ending = visits_record(run.visitsFile, visited, (long long)time(NULL)) == 0
                      ? ZUB_END_DONE
@@ -115,7 +116,7 @@ static int exitStatus(enum zub_ending ending) {
 
 /* Returns -1 when the run goes on, or the ending that ends it. */
 static int startUp(zub_run *r) {
-    const char *value = getenv("ZUBLOCALEDIR");
+    const char *value = env_locale_dir();
     if (value && strlen(value) <= DD_MAXPATH - 1) {
         textCopy(r->localeDir, value, sizeof r->localeDir);
         zub_fixpath(r->localeDir, DD_MAXPATH);
@@ -132,21 +133,26 @@ static int startUp(zub_run *r) {
     r->useGoScript = 1;
     r->ignoreCase = 1;
     r->useDefaultTree = 1;
-    const char *order = getenv("ZUBORDER");
-    r->rankByUse = order && strcmp(order, "frecent") == 0;
-    const char *ask = getenv("ZUBASK");
-    r->alwaysAsk = ask && strcmp(ask, "always") == 0;
+    r->rankByUse = env_rank_by_use(&r->settings);
+    r->alwaysAsk = env_always_ask(&r->settings);
+    r->goRaw = env_go_raw();
+    r->scan.threads = env_scan_threads(&r->settings);
+    r->scan.pseudo = env_scan_pseudo(&r->settings);
+    r->scan.tempDirs[0] = env_temp();
+    r->scan.tempDirs[1] = env_tmp();
+    r->scan.tempDirs[2] = env_tmpdir();
+    replace_volume_path_HOME_reset(env_home());
 
-    const char *home = getenv("ZUBHOME");
-    if (!home) home = getenv("HOME");
-    const char *stackEnv = getenv("ZUBSTACKFILE");
+    const char *zubHome = env_zubhome(&r->settings);
+    const char *home = zubHome ? zubHome : env_home();
+    const char *stackEnv = env_stack_file(&r->settings);
     if (home) {
         if (strlen(home) > 1004) {
             fputs(_("Zub: error: Value of environment variable HOME or ZUBHOME is too long.\n"),
                   stderr);
             return ZUB_END_TOOLONG;
         }
-        if (getenv("ZUBHOME") && zub_not_directory(home)) {
+        if (zubHome && zub_not_directory(home)) {
             fprintf(stderr, _("Zub: error: ZUBHOME names %s, which is not a directory.\n"),
                     showname(stderr, home));
             return ZUB_END_TOOLONG;
@@ -190,11 +196,11 @@ static int startUp(zub_run *r) {
     r->wildIndex = dupIndexNew();
 
     read_treefile(r->banFile, r->banList, 1);
-    addListToNameset(r->excludeList, getenv("ZUBEXCLUDE"));
-    addListToNameset(r->banList, getenv("ZUBBAN"));
-    addListToNamesetFilter(r->filterList, getenv("ZUBFILTER"));
+    addListToNameset(r->excludeList, env_exclude(&r->settings));
+    addListToNameset(r->banList, env_ban(&r->settings));
+    addListToNamesetFilter(r->filterList, env_filter(&r->settings));
 
-    const char *users = getenv("ZUBUSERSHOME");
+    const char *users = env_users_home(&r->settings);
     if (!users) {
         textCopy(r->usersHome, "//users", sizeof r->usersHome);
     } else if (strlen(users) > DD_MAXPATH - 1) {
@@ -231,7 +237,7 @@ static enum zub_ending road(zub_run *r) {
     changeDisk(r->dirArg, &r->changedDrive, r->driveSpec, &r->homeFromEnv);
 
     if (r->useDefaultTree && !fileReadable(r->treeFile))
-        scanDisk(r->homeDir, r->treeFile, 0, 0, &r->homeFromEnv, r->excludeList);
+        scanDisk(r->homeDir, r->treeFile, 0, 0, &r->homeFromEnv, r->excludeList, &r->scan);
 
     if (r->dirArg[0] != '\0') {
         int count;
@@ -277,8 +283,8 @@ static enum zub_ending road(zub_run *r) {
 static TreeSource *treeSources(const zub_run *r, int *count) {
     int extra = getSizeOfNamesetArray(r->extraFiles);
     int relative = getSizeOfNamesetArray(r->relativeFiles);
-    TreeSource *sources = (TreeSource *)calloc((size_t)(2 + extra + relative), sizeof *sources);
-    if (!sources) malloc_error("treeSources()");
+    TreeSource *sources =
+        (TreeSource *)xcalloc((size_t)(2 + extra + relative), sizeof *sources, "treeSources()");
     int n = 0;
     if (r->useDefaultTree) sources[n++] = TreeSource{r->treeFile, r->treeFileRelative, 0};
     sources[n++] = TreeSource{r->extraFile, 0, 1};
@@ -321,8 +327,7 @@ static const zub_visits *runVisits(zub_run *r) {
 static void searchVisits(zub_run *r) {
     const zub_visits *v = runVisits(r);
     if (v->size == 0) return;
-    const char **paths = (const char **)malloc(v->size * sizeof *paths);
-    if (!paths) malloc_error("searchVisits()");
+    const char **paths = (const char **)xmalloc(v->size * sizeof *paths, "searchVisits()");
     for (size_t i = 0; i < v->size; i++) paths[i] = v->items[i].path;
     TreeSearch search = runSearch(r);
     searchPaths(&search, paths, v->size);
@@ -455,7 +460,7 @@ static enum zub_ending changeEnding(zub_run *r) {
     if (zub_chdir(r->bestMatch) != 0) {
         printf(_("Zub: Cannot change to %s\n"), showname(stdout, r->bestMatch));
         /* Without a go script the tree file is left as it is. */
-        if (empty_zubgo(r->goFile, r->useGoScript) == 0 && !r->keepPaths) {
+        if (empty_zubgo(r->goFile, r->useGoScript, r->goRaw) == 0 && !r->keepPaths) {
             cleanTreeFile(r->treeFile, copy);
             forgetVisit(r, r->bestMatch);
         }
@@ -484,7 +489,8 @@ static enum zub_ending finishChange(zub_run *r, char *copy) {
     }
     quoteString(r->bestMatch);
     if (r->justGo) zub_printf("%s\n", showname(stdout, r->bestMatch));
-    if (writeGoFile(r->goFile, &r->changedDrive, r->driveSpec, r->bestMatch, r->useGoScript) != 0)
+    if (writeGoFile(r->goFile, &r->changedDrive, r->driveSpec, r->bestMatch, r->useGoScript,
+                    r->goRaw) != 0)
         return ZUB_END_UNCHANGED;
     if (strchr(copy, '/')) recordVisit(r, copy);
     return ZUB_END_CHANGED;
@@ -511,8 +517,8 @@ static enum zub_ending stackEnding(zub_run *r) {
     gopath_note(r->bestMatch);
     quoteString(r->bestMatch);
     if (r->justGo) zub_printf("%s\n", showname(stdout, r->bestMatch));
-    int written =
-        writeGoFile(r->goFile, &r->changedDrive, r->driveSpec, r->bestMatch, r->useGoScript);
+    int written = writeGoFile(r->goFile, &r->changedDrive, r->driveSpec, r->bestMatch,
+                              r->useGoScript, r->goRaw);
     stack_write(r->stack, r->stackFile);
     if (written != 0) return ZUB_END_UNCHANGED;
     recordVisit(r, r->stackResult);
@@ -523,7 +529,7 @@ static enum zub_ending stackEnding(zub_run *r) {
  * where it is. */
 static enum zub_ending abortEnding(zub_run *r, enum zub_ending ending) {
     /* Unwritten, the script of an earlier run could still move the shell. */
-    if (empty_zubgo(r->goFile, r->useGoScript) != 0 && ending != ZUB_END_BADARG)
+    if (empty_zubgo(r->goFile, r->useGoScript, r->goRaw) != 0 && ending != ZUB_END_BADARG)
         return ZUB_END_UNCHANGED;
     return ending;
 }

@@ -8,7 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "records/Error.h"
+#include "core/alloc.h"
 
 static char *joinTexts(const char *const *parts, int count, const char *where);
 static char *formatted(const char *format, ...);
@@ -29,9 +29,7 @@ char *textNew(const char *text) {
 
 char *textNewSize(int size) {
     if (size <= 0) return NULL;
-    char *buffer = (char *)malloc((size_t)size);
-    if (buffer == NULL) malloc_error("textNewSize(size)");
-    return buffer;
+    return (char *)xmalloc((size_t)size, "textNewSize(size)");
 }
 
 void textCopy(char *buffer, const char *text, size_t size) {
@@ -76,8 +74,7 @@ static char *joinTexts(const char *const *parts, int count, const char *where) {
     for (int i = 0; i < count; i++)
         if (parts[i]) total += strlen(parts[i]);
     if (total > (size_t)INT_MAX) malloc_error(where);
-    char *joined = (char *)malloc(total);
-    if (joined == NULL) malloc_error(where);
+    char *joined = (char *)xmalloc(total, where);
     char *end = joined;
     for (int i = 0; i < count; i++) {
         if (parts[i] == NULL) continue;
@@ -130,8 +127,7 @@ char *repeatOnBuffer(const char *text, int count, int index) {
     if (buffer == NULL) {
         buffer = textNewSize(size);
     } else {
-        buffer = (char *)realloc(buffer, (size_t)size);
-        if (buffer == NULL) malloc_error("textNewSize(size)");
+        buffer = (char *)xrealloc(buffer, (size_t)size, "textNewSize(size)");
     }
     putElementAtNamesetArray(buffer, index, repeatBuffers);
     char *end = buffer;

@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "core/alloc.h"
 #include "records/Text.h"
 #include "records/recordarray.h"
 
@@ -217,10 +218,8 @@ static int sharedCount;
 
 void dirnodeShareStorage(dirnode *owner, void *block, size_t bytes) {
     if (owner == NULL || block == NULL) return;
-    SharedBlock *grown =
-        (SharedBlock *)realloc(sharedBlocks, (size_t)(sharedCount + 1) * sizeof *sharedBlocks);
-    if (grown == NULL) malloc_error("dirnodeShareStorage()");
-    sharedBlocks = grown;
+    sharedBlocks = (SharedBlock *)xreallocarray(sharedBlocks, (size_t)sharedCount + 1,
+                                                sizeof *sharedBlocks, "dirnodeShareStorage()");
     sharedBlocks[sharedCount++] = SharedBlock{owner, (char *)block, bytes};
 }
 
@@ -253,8 +252,8 @@ static void releaseSharedStorage(dirnode *owner) {
  * the node's own, with the capacity the array operations expect. */
 static void ownArray(dirnode *node) {
     if (node == NULL || node->subdirs == NULL || !inSharedStorage(node->subdirs)) return;
-    dirnode **own = (dirnode **)malloc(recordArrayCapacity(node->size) * sizeof *own);
-    if (own == NULL) malloc_error("setSizeOfDirnode(d, size)");
+    dirnode **own = (dirnode **)xmalloc(recordArrayCapacity(node->size) * sizeof *own,
+                                        "setSizeOfDirnode(d, size)");
     memcpy(own, node->subdirs, (size_t)node->size * sizeof *own);
     node->subdirs = own;
 }

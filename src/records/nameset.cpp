@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "core/alloc.h"
 #include "records/Text.h"
 #include "records/recordarray.h"
 
@@ -53,15 +54,13 @@ void namesetAdoptBlock(nameset *set, char *block, size_t size) {
         return;
     }
     if (set->blocks == NULL) {
-        set->blocks = (namesetBlocks *)calloc(1, sizeof(namesetBlocks));
-        if (set->blocks == NULL) malloc_error("namesetAdoptBlock()");
+        set->blocks = (namesetBlocks *)xcalloc(1, sizeof(namesetBlocks), "namesetAdoptBlock()");
     }
     namesetBlocks *blocks = set->blocks;
     if (blocks->count == blocks->room) {
         size_t room = blocks->room ? 2 * blocks->room : 16;
-        NamesetBlock *grown = (NamesetBlock *)realloc(blocks->items, room * sizeof *grown);
-        if (grown == NULL) malloc_error("namesetAdoptBlock()");
-        blocks->items = grown;
+        blocks->items = (NamesetBlock *)xreallocarray(blocks->items, room, sizeof(NamesetBlock),
+                                                      "namesetAdoptBlock()");
         blocks->room = room;
     }
     blocks->items[blocks->count++] = NamesetBlock{(uintptr_t)block, (uintptr_t)block + size};

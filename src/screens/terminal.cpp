@@ -105,13 +105,13 @@ int zub_waddwindow(WINDOW *win, const char *text, size_t len, int skip, int room
 }
 
 /* 1 when the terminal type is known and can place the cursor. A dumb or hard-copy terminal
- * opens in curses but shows nothing usable, and an unset type would be read as "unknown".
- * The description is only looked up here, with errors returned rather than printed. */
+ * opens in curses but shows nothing usable. The type is curses's own: it reads TERM itself,
+ * here as in newterm, and takes an unset or empty one for "unknown", which cannot place
+ * the cursor either. The description is only looked up here, with errors returned rather
+ * than printed. */
 static int fullScreenTerminal(void) {
-    const char *type = getenv("TERM");
-    if (!type || !*type) return 0;
     int status = 0;
-    if (setupterm(type, fileno(stdout), &status) != OK) return 0;
+    if (setupterm(NULL, fileno(stdout), &status) != OK) return 0;
     char *cursorMove = tigetstr("cup");
     int usable =
         cursorMove && cursorMove != (char *)-1 && tigetflag("hc") <= 0 && tigetflag("gn") <= 0;

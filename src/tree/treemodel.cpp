@@ -14,11 +14,11 @@
 #include "base/showtext.h"
 #include "base/wfixpath.h"
 #include "base/zubdir.h"
+#include "core/alloc.h"
 #include "core/common.h"
 #include "data/listorder.h"
 #include "data/textline.h"
 #include "data/treereader.h"
-#include "records/Error.h"
 #include "records/Text.h"
 
 #define FULLPATH_SIZE 1025
@@ -95,8 +95,7 @@ static void *growArray(void *array, size_t *cap, size_t need, size_t elem) {
     if (need <= *cap) return array;
     size_t c = *cap ? *cap : 256;
     while (c < need) c *= 2;
-    void *grown = realloc(array, c * elem);
-    if (!grown) malloc_error("treeBuild");
+    void *grown = xreallocarray(array, c, elem, "treeBuild");
     *cap = c;
     return grown;
 }
@@ -116,8 +115,7 @@ static void indexPut(uint64_t *index, size_t size, uint64_t entry) {
 
 static void indexGrowTable(treeBuild *b) {
     size_t size = b->indexSize ? b->indexSize * 2 : 65536;
-    uint64_t *grown = (uint64_t *)calloc(size, sizeof *grown);
-    if (!grown) malloc_error("treeBuild");
+    uint64_t *grown = (uint64_t *)xcalloc(size, sizeof *grown, "treeBuild");
     for (size_t i = 0; i < b->indexSize; i++)
         if (b->index[i]) indexPut(grown, size, b->index[i]);
     free(b->index);
@@ -185,13 +183,11 @@ static uint32_t newNode(treeBuild *b, uint32_t parent, const char *s, size_t n, 
 }
 
 treeBuild *treeBuildNew(void) {
-    treeBuild *b = (treeBuild *)calloc(1, sizeof *b);
-    if (!b) malloc_error("treeBuild");
+    treeBuild *b = (treeBuild *)xcalloc(1, sizeof *b, "treeBuild");
     b->collated = !sort_is_bytewise();
     b->prevRooted = -1;
     if (!b->collated) {
-        b->recent = (uint64_t *)calloc(RECENT_SIZE, sizeof *b->recent);
-        if (!b->recent) malloc_error("treeBuild");
+        b->recent = (uint64_t *)xcalloc(RECENT_SIZE, sizeof *b->recent, "treeBuild");
     }
     newNode(b, 0, "/", 1, 0);
     return b;
@@ -409,8 +405,7 @@ static uint32_t mergeRepeated(treeBuild *b, uint32_t *k, uint32_t n) {
 
 static void addKeptPaths(treeBuild *b) {
     if (!b->pathCount) return;
-    char **sorted = (char **)malloc(b->pathCount * sizeof *sorted);
-    if (!sorted) malloc_error("treeBuildOrder()");
+    char **sorted = (char **)xmalloc(b->pathCount * sizeof *sorted, "treeBuildOrder()");
     for (size_t i = 0; i < b->pathCount; i++) sorted[i] = b->paths + b->pathAt[i];
     free(b->pathAt);
     b->pathAt = NULL;
@@ -442,12 +437,11 @@ const treeBuildNode *treeBuildOrder(treeBuild *b, uint32_t *count, const char **
         b->prevEnd = NULL;
         b->prevNode = NULL;
         b->prevCap = b->prevDepthCap = b->prevNodeCap = 0;
-        b->kids = (uint32_t *)malloc((b->count > 1 ? b->count - 1 : 1) * sizeof *b->kids);
-        if (!b->kids) malloc_error("treeBuildOrder()");
+        b->kids = (uint32_t *)xmalloc((b->count > 1 ? b->count - 1 : 1) * sizeof *b->kids,
+                                      "treeBuildOrder()");
         uint8_t *lead = NULL;
         if (b->sawBare && !b->collated) {
-            lead = (uint8_t *)malloc(b->count);
-            if (!lead) malloc_error("treeBuildOrder()");
+            lead = (uint8_t *)xmalloc(b->count, "treeBuildOrder()");
         }
         /* A child always comes after its parent, so when node i is reached its own
          * sibling link has been read and may hold its children's count. */
@@ -513,13 +507,11 @@ void treeBuildFinish(treeBuild *b, dirnode *root) {
         return;
     }
     /* The names stay where they are: the dirnodes point into the buffer. */
-    char *kept = (char *)realloc(b->names, b->namesUsed);
-    if (!kept) kept = b->names;
+    char *kept = (char *)xrealloc(b->names, b->namesUsed, "treeBuildFinish()");
     b->names = NULL;
     size_t n = count - 1;
-    dirnode *block = (dirnode *)malloc(n * sizeof *block);
-    dirnode **arrays = (dirnode **)malloc(n * sizeof *arrays);
-    if (!block || !arrays) malloc_error("treeBuildFinish()");
+    dirnode *block = (dirnode *)xmalloc(n * sizeof *block, "treeBuildFinish()");
+    dirnode **arrays = (dirnode **)xmalloc(n * sizeof *arrays, "treeBuildFinish()");
     for (size_t j = 0; j < n; j++) arrays[j] = block + (kids[j] - 1);
     for (size_t i = 0; i < count; i++) {
         if (nodes[i].flags & MERGED) continue;
@@ -593,8 +585,7 @@ static void addSortedPaths(nameset *list, dirnode *root) {
     sort_list(list);
     buildIndexSize = 1024;
     buildIndexUsed = 0;
-    buildIndex = (dirnode **)calloc(buildIndexSize, sizeof *buildIndex);
-    if (!buildIndex) malloc_error("buildTreeFromNameset()");
+    buildIndex = (dirnode **)xcalloc(buildIndexSize, sizeof *buildIndex, "buildTreeFromNameset()");
     for (int i = 0; i < list->size; i++) {
         addPath(list->array[i], root);
         releaseElementAtNamesetArray(i, list);
@@ -628,8 +619,7 @@ static void indexGrow(void) {
     dirnode **old = buildIndex;
     size_t oldSize = buildIndexSize;
     buildIndexSize *= 2;
-    buildIndex = (dirnode **)calloc(buildIndexSize, sizeof *buildIndex);
-    if (!buildIndex) malloc_error("buildTreeFromNameset()");
+    buildIndex = (dirnode **)xcalloc(buildIndexSize, sizeof *buildIndex, "buildTreeFromNameset()");
     for (size_t k = 0; k < oldSize; k++)
         if (old[k]) indexPlace(buildIndex, buildIndexSize, old[k]);
     free(old);

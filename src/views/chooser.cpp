@@ -10,8 +10,8 @@
 
 #include "base/match.h"
 #include "base/showtext.h"
+#include "core/alloc.h"
 #include "core/common.h"
-#include "records/Error.h"
 #include "views/keys.h"
 
 static void normalise(chooser_state *d);
@@ -361,9 +361,8 @@ static int filterKey(chooser_state *d, int key) {
 static void openFilter(chooser_state *d) {
     if (!d->shown) {
         size_t n = d->total > 0 ? (size_t)d->total : 1;
-        d->shown = (int *)malloc(n * sizeof *d->shown);
-        d->asciiOnly = (unsigned char *)malloc(n);
-        if (!d->shown || !d->asciiOnly) malloc_error("chooserFilter()");
+        d->shown = (int *)xmalloc(n * sizeof *d->shown, "chooserFilter()");
+        d->asciiOnly = (unsigned char *)xmalloc(n, "chooserFilter()");
         for (int i = 0; i < d->total; i++) {
             d->shown[i] = i;
             const unsigned char *path = (const unsigned char *)entryAt(d, i, NULL);

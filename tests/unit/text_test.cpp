@@ -4,7 +4,6 @@
 #include <limits.h>
 #include <string.h>
 
-#include "records/Error.h"
 #include "unit/recordtest.h"
 
 static nameset *setOf(std::vector<const char *> names) {
@@ -120,12 +119,6 @@ TEST(Text, Beep) {
         Exit e = inChild([&] { vrem_beep(c.n); });
         EXPECT_EQ(e.stderrText, c.expected) << c.n;
     }
-}
-
-TEST(Text, MallocErrorReportsAndExitsOne) {
-    Exit e = inChild([] { malloc_error("namesetNew()"); });
-    EXPECT_EQ(e.status, 1);
-    EXPECT_EQ(e.stderrText, noSpace("namesetNew()"));
 }
 
 /* Lengths that cannot be allocated end through the report, never in an overflowed size. */

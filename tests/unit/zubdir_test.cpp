@@ -107,7 +107,7 @@ class HomeRewrite : public ::testing::Test {
         const char *home = getenv("HOME");
         hadHome = home != nullptr;
         if (home) savedHome = home;
-        replace_volume_path_HOME_reset();
+        replace_volume_path_HOME_reset(nullptr);
         zubtest::make_dirs(t / "real/src");
         zubtest::make_dirs(t / "realX");
     }
@@ -116,9 +116,11 @@ class HomeRewrite : public ::testing::Test {
             setenv("HOME", savedHome.c_str(), 1);
         else
             unsetenv("HOME");
-        replace_volume_path_HOME_reset();
+        replace_volume_path_HOME_reset(nullptr);
         EXPECT_EQ(chdir(savedCwd.c_str()), 0);
     }
+    // HOME as the run gives it at start-up.
+    void giveHome() { replace_volume_path_HOME_reset(getenv("HOME")); }
     std::string cwdShown() {
         char buffer[DD_MAXPATH];
         char *r = zub_getcwd(buffer, sizeof buffer);
@@ -131,10 +133,10 @@ class HomeRewrite : public ::testing::Test {
 // buffered rewrite.
 TEST_F(HomeRewrite, LinkedHomeIsShownInItsOwnSpelling) {
     for (const char *link : {"h", "hom1", "a-much-longer-home-link"}) {
-        replace_volume_path_HOME_reset();
         std::string home = t / link;
         ASSERT_EQ(symlink((t / "real").c_str(), home.c_str()), 0);
         setenv("HOME", home.c_str(), 1);
+        giveHome();
 
         ASSERT_EQ(chdir((t / "real/src").c_str()), 0);
         EXPECT_EQ(cwdShown(), home + "/src") << link;
@@ -156,18 +158,21 @@ TEST_F(HomeRewrite, LinkedHomeIsShownInItsOwnSpelling) {
 
 TEST_F(HomeRewrite, UnsetHomeChangesNothing) {
     unsetenv("HOME");
+    giveHome();
     ASSERT_EQ(chdir((t / "real/src").c_str()), 0);
     EXPECT_EQ(cwdShown(), t / "real/src");
 }
 
 TEST_F(HomeRewrite, HomeThatIsItsRealPathChangesNothing) {
     setenv("HOME", (t / "real").c_str(), 1);
+    giveHome();
     ASSERT_EQ(chdir((t / "real/src").c_str()), 0);
     EXPECT_EQ(cwdShown(), t / "real/src");
 }
 
 TEST_F(HomeRewrite, MissingHomeChangesNothingAndStaysPut) {
     setenv("HOME", (t / "missing").c_str(), 1);
+    giveHome();
     ASSERT_EQ(chdir((t / "real/src").c_str()), 0);
     EXPECT_EQ(cwdShown(), t / "real/src");
 }
@@ -175,11 +180,12 @@ TEST_F(HomeRewrite, MissingHomeChangesNothingAndStaysPut) {
 TEST_F(HomeRewrite, DecisionIsKeptForTheRun) {
     ASSERT_EQ(symlink((t / "real").c_str(), (t / "home").c_str()), 0);
     unsetenv("HOME");
+    giveHome();
     ASSERT_EQ(chdir((t / "real/src").c_str()), 0);
     EXPECT_EQ(cwdShown(), t / "real/src");
     setenv("HOME", (t / "home").c_str(), 1);
     EXPECT_EQ(cwdShown(), t / "real/src");
-    replace_volume_path_HOME_reset();
+    giveHome();
     EXPECT_EQ(cwdShown(), t / "home/src");
 }
 
@@ -187,6 +193,7 @@ TEST_F(HomeRewrite, LongerSpellingIsCutToTheBuffer) {
     std::string home = t / "a-much-longer-home-link";
     ASSERT_EQ(symlink((t / "real").c_str(), home.c_str()), 0);
     setenv("HOME", home.c_str(), 1);
+    giveHome();
     std::string path = t / "real/abcdefgh";
     const int size = (int)home.size() + 5;
     ASSERT_LT(path.size(), (size_t)size);
@@ -205,6 +212,7 @@ TEST_F(HomeRewrite, WildcardRealPathNeverReadsPastShortPaths) {
     zubtest::make_dirs(t / "[ab]");
     ASSERT_EQ(symlink((t / "[ab]").c_str(), (t / "h").c_str()), 0);
     setenv("HOME", (t / "h").c_str(), 1);
+    giveHome();
     char buffer[DD_MAXPATH];
     std::string shortPath = t / "a";
     strcpy(buffer, shortPath.c_str());
