@@ -35,24 +35,12 @@ HomeState homeState;
 
 static void decide_home_rewrite(void);
 
-int zub_is_slash(int c) { return c == '/' || c == '\\'; }
-
-int zub_isdir(const char *path) {
+int zub_is_directory(const char *path) {
     struct stat st;
-    if (!path || stat(path, &st) != 0) return -1;
-    return S_ISDIR(st.st_mode) ? 0 : -1;
+    return path && stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 int zub_chdir(const char *path) { return chdir(path); }
-
-/* O_PATH asks for no read permission, so fchdir checks exactly what chdir would. */
-int zub_chdir_nofollow(const char *path) {
-    int fd = open(path, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return -1;
-    int rc = fchdir(fd);
-    close(fd);
-    return rc;
-}
 
 int zub_rmdir(const char *path) { return rmdir(path); }
 
@@ -63,7 +51,7 @@ void zub_make_file_dir(const char *file) {
     if (!slash || slash == file) return;
     char *dir = textNew(file);
     dir[slash - file] = '\0';
-    if (zub_isdir(dir) != 0) {
+    if (!zub_is_directory(dir)) {
         if (zub_mkdir(dir, 0777) == 0)
             fprintf(stderr, _("Zub: creating directory %s\n"), showname(stderr, dir));
         else
@@ -144,13 +132,6 @@ void rmDriveLetter(char *path, int *homeFromEnv) {
     char *slash = strchr(path, '/');
     if (!slash || slash == path) return;
     memmove(path, slash, strlen(slash) + 1);
-}
-
-void cleanPath(char *buffer, int length, int minimum) {
-    if (!buffer || length <= 0 || length <= minimum) return;
-    if (buffer[length - 1] != '/') return;
-    if (length >= 2 && buffer[length - 2] == ':') return;
-    buffer[length - 1] = '\0';
 }
 
 int SpecialDir(const char *name) {

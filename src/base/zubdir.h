@@ -4,12 +4,9 @@
 
 #include <sys/types.h>
 
-int zub_is_slash(int c);
-/* 0 when path names an existing directory, -1 otherwise. */
-int zub_isdir(const char *path);
+/* 1 when path names an existing directory (through symbolic links), 0 otherwise. */
+int zub_is_directory(const char *path);
 int zub_chdir(const char *path);
-/* As zub_chdir, but never through a symbolic link in the last component. */
-int zub_chdir_nofollow(const char *path);
 int zub_rmdir(const char *path);
 int zub_mkdir(const char *path, mode_t mode);
 /* Creates the missing directory that holds file (one level), saying so on stderr, or
@@ -26,8 +23,6 @@ char *replace_volume_path_HOME(char *path, int size);
 void replace_volume_path_HOME_reset(const char *home);
 /* With *homeFromEnv 0, drops everything before the first '/' (the drive). */
 void rmDriveLetter(char *path, int *homeFromEnv);
-/* Removes one trailing '/' unless it follows a ':' or length <= minimum. */
-void cleanPath(char *buffer, int length, int minimum);
 /* 1 for ".", "..", and names beginning "./" or "../". */
 int SpecialDir(const char *name);
 

@@ -502,7 +502,7 @@ int zub_refuse_line_break(const char *path, const char *file) {
     return 1;
 }
 
-int zub_not_directory(const char *path) {
+int zub_exists_nondir(const char *path) {
     struct stat st;
     return stat(path, &st) == 0 && !S_ISDIR(st.st_mode);
 }

@@ -75,7 +75,7 @@ int zub_append(const char *name, const char *data, size_t len);
 FILE *zub_open_private_temp(const char *tmpdir, const char *base, char *name, size_t size);
 
 /* 1 when something other than a directory exists at path (looked at, never opened). */
-int zub_not_directory(const char *path);
+int zub_exists_nondir(const char *path);
 
 /* 1 when path holds a line break, reported as not storable in file: each line of file
  * holds one path. 0 otherwise. */

@@ -88,40 +88,6 @@ void finddirs(const char *dir, int *offset, FILE *out, int *homeFromEnv, nameset
     }
 }
 
-void q_insert(dirqueue *queue, const char *name) {
-    if (!queue || !name || !*name) return;
-    dirqueue_node *node = (dirqueue_node *)malloc(sizeof(dirqueue_node));
-    size_t length = strlen(name);
-    char *copy = node ? (char *)malloc(length + 1) : NULL;
-    if (!node || !copy) {
-        /* One subdirectory is lost; the walk goes on. */
-        perror("malloc");
-        free(node);
-        return;
-    }
-    memcpy(copy, name, length + 1);
-    node->name = copy;
-    node->next = NULL;
-    if (queue->head)
-        queue->tail->next = node;
-    else
-        queue->head = node;
-    queue->tail = node;
-}
-
-int q_remove(dirqueue *queue, char *buffer) {
-    if (!queue || !queue->head) return 0;
-    dirqueue_node *node = queue->head;
-    size_t length = strlen(node->name);
-    if (length >= DD_MAXPATH) length = DD_MAXPATH - 1;
-    memcpy(buffer, node->name, length);
-    buffer[length] = '\0';
-    queue->head = node->next;
-    free(node->name);
-    free(node);
-    return 1;
-}
-
 /* A temporary directory is usually shared: the file goes into a directory of this user's
  * own below it, where nobody else can plant a link or a file. It is truncated whatever
  * the append flag said. */
@@ -149,7 +115,7 @@ int scanDisk(char *path, char *treefile, int relative, int append, int *homeFrom
     char remembered[DD_MAXPATH];
     if (!zub_getcwd(remembered, DD_MAXPATH)) remembered[0] = '\0';
 
-    if (zub_isdir(path) != 0) {
+    if (!zub_is_directory(path)) {
         fprintf(stderr, _("Zub: error: Permission denied to open directory %s\n"), path);
         return -1;
     }

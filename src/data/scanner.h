@@ -6,16 +6,6 @@
 
 #include "records/nameset.h"
 
-typedef struct dirqueue_node {
-    char *name;
-    struct dirqueue_node *next;
-} dirqueue_node;
-
-typedef struct dirqueue {
-    dirqueue_node *head;
-    dirqueue_node *tail; /* meaningful only while head is not NULL */
-} dirqueue;
-
 /* What a scan takes from the settings; the driver fills it. */
 typedef struct scan_settings {
     int threads; /* 0: one per processor this process may use, else at most 256 */
@@ -35,8 +25,5 @@ int scanDisk(char *path, char *treefile, int relative, int append, int *homeFrom
  * entry. */
 void finddirs(const char *dir, int *offset, FILE *out, int *homeFromEnv, nameset *excludes,
               const scan_settings *settings);
-void q_insert(dirqueue *queue, const char *name);
-/* 1 with the head's name copied into buffer (DD_MAXPATH bytes), 0 when empty. */
-int q_remove(dirqueue *queue, char *buffer);
 
 #endif

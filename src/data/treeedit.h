@@ -18,8 +18,5 @@ void rmTree(const char *dir);
  * (it names a directory that exists or was listed); every other line is kept as it is.
  * 0, or -1 when the file could not be rewritten (reported; it stays as it was). */
 int cleanTreeFile(const char *treefile, const char *dir);
-void rmDirFromList(const char *dir, nameset *set);
-/* Replaces file by set, one entry per line; the old file stays whole on failure. */
-void writeList(const char *file, nameset *set);
 
 #endif

@@ -258,7 +258,3 @@ static void addLine(void *arg, const char *path, size_t len) {
 void read_treefile(const char *filename, nameset *set, int quiet) {
     treeEachLine(filename, 0, quiet, 0, addLine, set);
 }
-
-void read_relative_treefile(const char *filename, nameset *set, int quiet) {
-    treeEachLine(filename, 1, quiet, 0, addLine, set);
-}

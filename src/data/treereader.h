@@ -72,8 +72,5 @@ int treeEachLine(const char *filename, int relative, int quiet, int quietRefusal
  * '/' separates: a backslash stays a name character). An unopenable file is reported
  * unless quiet, and adds nothing. */
 void read_treefile(const char *filename, nameset *set, int quiet);
-/* The same for a relative tree file: each line prefixed with the file's directory (a line
- * too long with it is reported and skipped). */
-void read_relative_treefile(const char *filename, nameset *set, int quiet);
 
 #endif

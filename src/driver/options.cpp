@@ -393,7 +393,7 @@ static void relativeTreeFile(zub_run *r, const char *value) {
     textCopy(buf, value, DD_MAXPATH);
     zub_fixpath(buf, DD_MAXPATH);
     changeDisk(buf, &r->changedDrive, r->driveSpec, &r->homeFromEnv);
-    if (zub_isdir(buf) == 0) {
+    if (zub_is_directory(buf)) {
         if (joinText(buf, buf, "/rtdata.zub") != 0) {
             fprintf(stderr, _("Zub: error: Path of relative treefile is too long: %s\n"),
                     showname(stderr, buf));

@@ -152,7 +152,7 @@ static int startUp(zub_run *r) {
                   stderr);
             return ZUB_END_TOOLONG;
         }
-        if (zubHome && zub_not_directory(home)) {
+        if (zubHome && zub_exists_nondir(home)) {
             fprintf(stderr, _("Zub: error: ZUBHOME names %s, which is not a directory.\n"),
                     showname(stderr, home));
             return ZUB_END_TOOLONG;
@@ -232,7 +232,7 @@ static enum zub_ending road(zub_run *r) {
 
     if (r->stackChosen) return stackEnding(r);
 
-    if (r->directCd && r->dirArg[0] != '\0' && zub_isdir(r->dirArg) == 0) return directEnding(r);
+    if (r->directCd && r->dirArg[0] != '\0' && zub_is_directory(r->dirArg)) return directEnding(r);
 
     changeDisk(r->dirArg, &r->changedDrive, r->driveSpec, &r->homeFromEnv);
 
@@ -262,7 +262,7 @@ static enum zub_ending road(zub_run *r) {
     if (r->rankByUse) set_list_ranker(rankByVisits, r);
     if (getSizeOfNamesetArray(r->perfectList) > 0) return chooseFrom(r, r->perfectList, 1);
     if (getSizeOfNamesetArray(r->wildList) > 0) return chooseFrom(r, r->wildList, 0);
-    if (!r->directCd && zub_isdir(r->dirArg) == 0) {
+    if (!r->directCd && zub_is_directory(r->dirArg)) {
         addToNamesetArray(textNew(r->dirArg), r->perfectList);
         return chooseFrom(r, r->perfectList, 1);
     }
@@ -377,13 +377,13 @@ static void rankByVisits(nameset *list, int bestLast, void *context) {
  * (ranking was used before, or the shell hook keeps the file): nobody who never asked for
  * ranking gets a new file or pays for the locked rewrite at each change. */
 static void recordVisit(zub_run *r, const char *dir) {
-    if (!r->rankByUse && !zub_not_directory(r->visitsFile)) return;
+    if (!r->rankByUse && !zub_exists_nondir(r->visitsFile)) return;
     visits_record(r->visitsFile, dir, (long long)time(NULL));
 }
 
 /* A directory that cannot be entered leaves the visits file, as it leaves the tree file. */
 static void forgetVisit(zub_run *r, const char *dir) {
-    if (zub_not_directory(r->visitsFile)) visits_forget(r->visitsFile, dir);
+    if (zub_exists_nondir(r->visitsFile)) visits_forget(r->visitsFile, dir);
 }
 
 /* The browser over every tree file without a fragment. ZUB_END_CHANGED when a directory was

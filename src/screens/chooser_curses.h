@@ -12,7 +12,8 @@
 int display_list_curses(nameset *list, ZubStack *stack, int isPerfect, int useNumbers);
 
 /* Clears the pad and draws the entries from .. to (display indexes) of the list, or of the
- * stack when list is NULL, the first on the given row, sideways by shift characters. */
+ * stack when list is NULL, the first on the given row, sideways by shift characters. Only
+ * the tests call it: one page drawn into a pad they read back. */
 void print_list(WINDOW *win, int pageSize, int row, nameset *list, ZubStack *stack, int start,
                 int from, int to, int numbers, int shift);
 

@@ -12,6 +12,8 @@
 /* The text of one tree line; node is the line's last node, childY the line. A module
  * buffer, overwritten by the next call. Over-long lines give an error text instead. */
 char *getTreeLine(dirnode *node, int childY, int *line, dirnode *cursor, int childFold);
+/* The -gd dump of a dirnode tree. Only the tests call it: it is the oracle the file dump
+ * below is checked against, and the golden dumps are written for fixture trees. */
 void dumpTree(dirnode *node);
 /* The dump of a whole tree gathered in b, as dumpTree writes it once b's tree is built. */
 void dumpTreeBuild(treeBuild *b);

@@ -28,33 +28,33 @@ int validSearchDir(const char *pattern, dirnode *node, int exact, int ignoreCase
     return dd_match(getNodeFullPath(node), full, ignoreCase);
 }
 
-dirnode *nextNodeCiclic(dirnode *node) {
+dirnode *nextNodeCyclic(dirnode *node) {
     if (!node) return NULL;
     dirnode *next = getNodeNext(node);
     return next ? next : endOfRecursionOfDirnodeParent(node);
 }
 
-dirnode *prevNodeCiclic(dirnode *node) {
+dirnode *prevNodeCyclic(dirnode *node) {
     if (!node) return NULL;
     if (!node->parent) return getLastDescendant(node);
     return getNodePrev(node);
 }
 
-dirnode *findDirInCicle(const char *pattern, dirnode *start, int exact, int ignoreCase) {
+dirnode *findDirInCycle(const char *pattern, dirnode *start, int exact, int ignoreCase) {
     if (!start) return NULL;
     dirnode *p = start;
     for (;;) {
-        dirnode *r = nextNodeCiclic(p);
+        dirnode *r = nextNodeCyclic(p);
         if (r == start || validSearchDir(pattern, r, exact, ignoreCase)) return r;
         p = r;
     }
 }
 
-dirnode *findDirInCiclePrev(const char *pattern, dirnode *start, int exact, int ignoreCase) {
+dirnode *findDirInCyclePrev(const char *pattern, dirnode *start, int exact, int ignoreCase) {
     if (!start) return NULL;
     dirnode *r = start;
     do {
-        r = prevNodeCiclic(r);
+        r = prevNodeCyclic(r);
     } while (r != start && !validSearchDir(pattern, r, exact, ignoreCase));
     return r;
 }

@@ -625,12 +625,6 @@ static void indexGrow(void) {
     free(old);
 }
 
-void buildTreeFromFile(const char *fileName, dirnode *root) {
-    treeBuild *b = treeBuildNew();
-    treeBuildReadFile(b, fileName, 0, 0);
-    treeBuildFinish(b, root);
-}
-
 /* Splits off the next non-empty '/'-separated component, in place; NULL at the end. */
 static char *nextComponent(char **cursor) {
     char *s = *cursor;
@@ -799,8 +793,6 @@ dirnode *getAnyNodeInLevel(dirnode *node, int line) {
         current = current->subdirs[lo];
     }
 }
-
-dirnode *getFirstNodeInLevel(dirnode *node, int line) { return getAnyNodeInLevel(node, line); }
 
 dirnode *getLastNodeInSameLevel(dirnode *node) {
     if (!node) return NULL;

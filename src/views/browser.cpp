@@ -296,7 +296,7 @@ static int act(browser_state *b, browserAction action, int key) {
             popZoom(b->zoomStack, c, lastLine);
             break;
         case ACT_CONDENSE_LEVEL:
-            if (c->parent) condenseSubdirs(c->parent, lastLine);
+            condense(c, lastLine);
             break;
         case ACT_CONDENSE_SUBDIRS:
             condenseSubdirs(c, lastLine);
@@ -335,9 +335,9 @@ static int act(browser_state *b, browserAction action, int key) {
 
 static void searchFromCursor(browser_state *b) {
     if (b->search[0] == '/')
-        b->cursor = findDirInCicle(b->search + 1, b->cursor, 0, b->ignoreCase);
+        b->cursor = findDirInCycle(b->search + 1, b->cursor, 0, b->ignoreCase);
     else
-        b->cursor = findDirInCiclePrev(b->search + 1, b->cursor, 0, b->ignoreCase);
+        b->cursor = findDirInCyclePrev(b->search + 1, b->cursor, 0, b->ignoreCase);
 }
 
 void searchEnter(browser_state *b, int key) {
@@ -372,6 +372,6 @@ void searchRepeat(browser_state *b) {
 void sameNameSearch(browser_state *b, int forward) {
     dirnode *c = b->cursor;
     if (!c || !c->name) return;
-    b->cursor = forward ? findDirInCicle(c->name, c, 1, b->ignoreCase)
-                        : findDirInCiclePrev(c->name, c, 1, b->ignoreCase);
+    b->cursor = forward ? findDirInCycle(c->name, c, 1, b->ignoreCase)
+                        : findDirInCyclePrev(c->name, c, 1, b->ignoreCase);
 }

@@ -300,13 +300,6 @@ size_t chooserVisiblePart(const char *path, int shift, int column, int columns, 
     return showtext_window(path, path ? strlen(path) : 0, shift, room, start, pad, used);
 }
 
-int chooserVisibleLength(const char *path, int shift, int column, int columns) {
-    size_t start;
-    int pad, used;
-    chooserVisiblePart(path, shift, column, columns, &start, &pad, &used);
-    return used;
-}
-
 int chooserMarkerFits(int end, int columns) { return end + 2 < columns - 1; }
 
 const char *chooserEntry(const chooser_state *d, int i, int *slot) {

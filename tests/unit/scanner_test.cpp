@@ -396,18 +396,4 @@ TEST_F(Scan, FailedWriteKeepsTheOldTreeFile) {
     }
 }
 
-TEST(DirQueue, FirstInFirstOutWithoutEmptyNames) {
-    dirqueue q = {nullptr, nullptr};
-    char buffer[DD_MAXPATH];
-    EXPECT_EQ(q_remove(&q, buffer), 0);
-    for (const char *name : {"one", "", "two", "three"}) q_insert(&q, name);
-    std::vector<std::string> out;
-    while (q_remove(&q, buffer)) out.push_back(buffer);
-    EXPECT_EQ(out, std::vector<std::string>({"one", "two", "three"}));
-    EXPECT_EQ(q.head, nullptr);
-    q_insert(&q, "again");
-    ASSERT_EQ(q_remove(&q, buffer), 1);
-    EXPECT_STREQ(buffer, "again");
-}
-
 }  // namespace

@@ -22,6 +22,13 @@ std::string dumpOf(dirnode *root) {
     return testing::internal::GetCapturedStdout();
 }
 
+/* A tree file read into the dirnode tree below root, as the browser builds it. */
+void buildTreeFromFile(const char *fileName, dirnode *root) {
+    treeBuild *b = treeBuildNew();
+    treeBuildReadFile(b, fileName, 0, 0);
+    treeBuildFinish(b, root);
+}
+
 /* Replaces every from in text by to. */
 std::string swapped(std::string text, const std::string &from, const std::string &to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))

@@ -14,23 +14,16 @@
 
 namespace {
 
-TEST(ZubIsSlash, BothSeparators) {
-    EXPECT_EQ(zub_is_slash('/'), 1);
-    EXPECT_EQ(zub_is_slash('\\'), 1);
-    EXPECT_EQ(zub_is_slash(':'), 0);
-    EXPECT_EQ(zub_is_slash('\0'), 0);
-}
-
-TEST(ZubIsdir, DirectoriesOnly) {
+TEST(ZubIsDirectory, DirectoriesOnly) {
     zubtest::TempDir t;
     zubtest::make_dirs(t / "d");
     zubtest::write_file(t / "f", "x");
     ASSERT_EQ(symlink((t / "d").c_str(), (t / "link").c_str()), 0);
-    EXPECT_EQ(zub_isdir((t / "d").c_str()), 0);
-    EXPECT_EQ(zub_isdir((t / "link").c_str()), 0);
-    EXPECT_EQ(zub_isdir((t / "f").c_str()), -1);
-    EXPECT_EQ(zub_isdir((t / "missing").c_str()), -1);
-    EXPECT_EQ(zub_isdir((t / "f/below").c_str()), -1);
+    EXPECT_EQ(zub_is_directory((t / "d").c_str()), 1);
+    EXPECT_EQ(zub_is_directory((t / "link").c_str()), 1);
+    EXPECT_EQ(zub_is_directory((t / "f").c_str()), 0);
+    EXPECT_EQ(zub_is_directory((t / "missing").c_str()), 0);
+    EXPECT_EQ(zub_is_directory((t / "f/below").c_str()), 0);
 }
 
 TEST(ZubDirWrappers, MakeEnterRemove) {
@@ -38,27 +31,10 @@ TEST(ZubDirWrappers, MakeEnterRemove) {
     std::string d = t / "new";
     EXPECT_EQ(zub_mkdir(d.c_str(), 0777), 0);
     EXPECT_EQ(zub_mkdir(d.c_str(), 0777), -1);
-    EXPECT_EQ(zub_isdir(d.c_str()), 0);
+    EXPECT_EQ(zub_is_directory(d.c_str()), 1);
     EXPECT_EQ(zub_rmdir(d.c_str()), 0);
     EXPECT_EQ(zub_rmdir(d.c_str()), -1);
     EXPECT_EQ(zub_chdir(d.c_str()), -1);
-}
-
-TEST(CleanPath, OneTrailingSlashExceptAfterDrive) {
-    const struct {
-        const char *input;
-        int minimum;
-        const char *expected;
-    } cases[] = {
-        {"/src/", 1, "/src"}, {"/src//", 1, "/src/"}, {"/src", 1, "/src"}, {"c:/", 1, "c:/"},
-        {"c:/x/", 1, "c:/x"}, {"/", 1, "/"},          {"ab/", 3, "ab/"},   {"", 1, ""},
-    };
-    for (const auto &c : cases) {
-        char buffer[DD_MAXPATH];
-        strcpy(buffer, c.input);
-        cleanPath(buffer, (int)strlen(buffer), c.minimum);
-        EXPECT_STREQ(buffer, c.expected) << c.input;
-    }
 }
 
 TEST(SpecialDir, DotNamesAndTheirPaths) {
