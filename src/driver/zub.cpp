@@ -441,7 +441,7 @@ static enum zub_ending chooseFrom(zub_run *r, nameset *list, int isPerfect) {
             return changeEnding(r);
         }
     }
-    int index = r->justGo ? pickDir(list, &r->homeFromEnv, r->rankByUse)
+    int index = r->justGo ? pickDir(list, &r->homeFromEnv, r->rankByUse ? runVisits(r) : NULL)
                           : display_list(list, isPerfect, r->useNumbers, r->stdoutFlags);
     if (index <= 0 || index > getSizeOfNamesetArray(list))
         return abortEnding(r, r->stdoutFlags & OUT_DUMP ? ZUB_END_DONE : ZUB_END_UNCHANGED);
@@ -534,7 +534,7 @@ static enum zub_ending abortEnding(zub_run *r, enum zub_ending ending) {
     return ending;
 }
 
-int pickDir(nameset *list, int *homeFromEnv, int ranked) {
+int pickDir(nameset *list, int *homeFromEnv, const zub_visits *visits) {
     if (!list) return 0;
     sort_list(list);
     char path[DD_MAXPATH];
@@ -545,6 +545,6 @@ int pickDir(nameset *list, int *homeFromEnv, int ranked) {
     if (i != -1 && i + 1 < getSizeOfNamesetArray(list)) return i + 2;
     /* From outside the matches, the best-ranked one; the cycle through them keeps the
      * sorted order. */
-    if (i == -1 && ranked) order_for_choosing(list, 0);
+    if (i == -1 && visits) visits_rank(list, visits, (long long)time(NULL));
     return 1;
 }
