@@ -50,6 +50,7 @@ static void searchSources(zub_run *r, const TreeSource *sources, int count);
 static enum zub_ending browse(zub_run *r);
 static enum zub_ending chooseFrom(zub_run *r, nameset *list, int isPerfect);
 static enum zub_ending changeEnding(zub_run *r);
+static int currentDirectory(char *path, int *homeFromEnv);
 static enum zub_ending directEnding(zub_run *r);
 static enum zub_ending stackEnding(zub_run *r);
 static enum zub_ending abortEnding(zub_run *r, enum zub_ending ending);
@@ -433,9 +434,14 @@ static enum zub_ending chooseFrom(zub_run *r, nameset *list, int isPerfect) {
         return changeEnding(r);
     }
     /* Ranking decides only where the full-screen chooser would open: a list asked for on
-     * standard output (-o, -od) is always listed whole. */
+     * standard output (-o, -od) is always listed whole. A leader that is the current
+     * directory is no answer: whoever asks from there wants another one. */
     if (!r->justGo && r->rankByUse && !r->alwaysAsk && r->stdoutFlags == 0) {
         int leader = visits_leader(list, runVisits(r), (long long)time(NULL));
+        char here[DD_MAXPATH];
+        if (leader >= 0 && currentDirectory(here, &r->homeFromEnv) &&
+            strcmp(here, elementAtNamesetArray(leader, list)) == 0)
+            leader = -1;
         if (leader >= 0) {
             textCopy(r->bestMatch, elementAtNamesetArray(leader, list), sizeof r->bestMatch);
             return changeEnding(r);
@@ -534,13 +540,23 @@ static enum zub_ending abortEnding(zub_run *r, enum zub_ending ending) {
     return ending;
 }
 
+/* The current directory as the tree files write it, in path (DD_MAXPATH bytes); 0 when it
+ * cannot be had (path is then empty). */
+static int currentDirectory(char *path, int *homeFromEnv) {
+    if (!zub_getcwd(path, DD_MAXPATH)) {
+        path[0] = '\0';
+        return 0;
+    }
+    zub_fixpath_names(path, DD_MAXPATH);
+    if (*homeFromEnv == 0) rmDriveLetter(path, homeFromEnv);
+    return 1;
+}
+
 int pickDir(nameset *list, int *homeFromEnv, const zub_visits *visits) {
     if (!list) return 0;
     sort_list(list);
     char path[DD_MAXPATH];
-    if (!zub_getcwd(path, DD_MAXPATH)) path[0] = '\0';
-    zub_fixpath_names(path, DD_MAXPATH);
-    if (*homeFromEnv == 0) rmDriveLetter(path, homeFromEnv);
+    currentDirectory(path, homeFromEnv);
     int i = inNameset(path, list);
     if (i != -1 && i + 1 < getSizeOfNamesetArray(list)) return i + 2;
     /* From outside the matches, the best-ranked one; the cycle through them keeps the

@@ -157,6 +157,12 @@ TEST_F(Ranking, AClearLeaderIsTakenWithoutAsking) {
             << c.what;
         EXPECT_EQ(h.go(), "\n") << c.what;
     }
+    // From the leader itself the chooser opens: another match is wanted.
+    visits(5, 1);
+    RunResult here = ranked({"src"}, "\n", root + "/c/src");
+    EXPECT_EQ(here.status, 1);
+    EXPECT_EQ(here.err, terminal);
+    EXPECT_EQ(here.out, numbered({"c/src", "b/src", "a/src"}));
     // Another value of the setting lets the leader decide.
     visits(5, 1);
     h.env["ZUBASK"] = "ALWAYS";
