@@ -4,7 +4,7 @@
 _zub_complete() {
     local cur=$2 prev=$3 home
     local opts='-a -aa -A -b -c -d -e -ee -E -f +f -g -ga -gc -gd -G -GN -h --help -i +i
-        -j -K -k -l -L -m -M -n +n -N -o -od -q -r -rmtree -s -S +S -u +u -v --verbose
+        -j -K -k -l -L -m -M -n +n -N -o -od -p -q -r -rmtree -s -S +S -u +u -v --verbose
         -V --version -w -x -xf -z - + ='
     COMPREPLY=()
     case $prev in

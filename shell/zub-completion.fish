@@ -43,6 +43,7 @@ function __zub_complete
             -N 'use Numbers' \
             -o 'use stdOut' \
             -od 'dump matches' \
+            -p 'Pick from the list, even for a clear favourite' \
             -q 'Quieter operation' \
             -r 'Remove <dir>' \
             -rmtree 'Remove <dir> recursive' \

@@ -142,7 +142,7 @@ fn zub {|@args|
 fn __zub_complete {|@words|
     var word = $words[-1]
     if (or (str:has-prefix $word -) (str:has-prefix $word +) (str:has-prefix $word =)) {
-        for o [-a -aa -A -b -c -d -e -ee -E -f +f -g -ga -gc -gd -G -GN -h --help -i +i -j -K -k -l -L -m -M -n +n -N -o -od -q -r -rmtree -s -S +S -u +u -v --verbose -V --version -w -x -xf -z - + =] {
+        for o [-a -aa -A -b -c -d -e -ee -E -f +f -g -ga -gc -gd -G -GN -h --help -i +i -j -K -k -l -L -m -M -n +n -N -o -od -p -q -r -rmtree -s -S +S -u +u -v --verbose -V --version -w -x -xf -z - + =] {
             if (str:has-prefix $o $word) { put $o }
         }
     }

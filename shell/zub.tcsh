@@ -19,7 +19,7 @@ alias zub 'set __zub_args = (\!*); @ __zub_s = ( $?ZUB_GO_RAW || $?symlinks || "
 
 complete zub \
     'c/--/(help verbose version)/' \
-    'c/-/(a aa A b c d e ee E f g ga gc gd G GN h i j K k l L m M n N o od q r rmtree s S u v V w x xf z)/' \
+    'c/-/(a aa A b c d e ee E f g ga gc gd G GN h i j K k l L m M n N o od p q r rmtree s S u v V w x xf z)/' \
     'c/+/(f i n S u)/' \
     'n/{-f,+f,-xf,-n,+n}/f/' \
     'n/{-A,-E,-S,+S,-G,-m,-M,-r,-rmtree,-x}/d/' \

@@ -162,7 +162,7 @@ aliases["zub"] = _zub
 
 _zub_options = (
     "-a -aa -A -b -c -d -e -ee -E -f +f -g -ga -gc -gd -G -GN -h --help -i +i -j -K -k -l -L "
-    "-m -M -n +n -N -o -od -q -r -rmtree -s -S +S -u +u -v --verbose -V --version -w -x -xf "
+    "-m -M -n +n -N -o -od -p -q -r -rmtree -s -S +S -u +u -v --verbose -V --version -w -x -xf "
     "-z - + ="
 ).split()
 

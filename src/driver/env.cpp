@@ -256,6 +256,11 @@ int env_rank_by_use(const zub_settings *s) {
     return value && strcmp(value, "frecent") == 0;
 }
 
+int env_always_ask(const zub_settings *s) {
+    const char *value = setting(s, "ZUBASK");
+    return value && strcmp(value, "always") == 0;
+}
+
 int env_scan_threads(const zub_settings *s) {
     const char *value = setting(s, "ZUBSCANTHREADS");
     if (!value || !*value) return 0;

@@ -91,6 +91,9 @@ const char *env_users_home(const zub_settings *s);
 /* ZUBORDER: 1 for "frecent" (rank by visits); 0 when unset, empty or anything else (a
  * settings file's must be "frecent" or empty). */
 int env_rank_by_use(const zub_settings *s);
+/* ZUBASK: 1 for "always" (with ranking, the chooser opens even for a clear leader); 0
+ * when unset, empty or anything else. */
+int env_always_ask(const zub_settings *s);
 /* ZUBEXCLUDE, ZUBBAN, ZUBFILTER: ';'-separated patterns; NULL when unset, and an empty
  * value or empty pieces add none. */
 const char *env_exclude(const zub_settings *s);

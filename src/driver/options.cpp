@@ -132,6 +132,8 @@ static const Option options[] = {
     {"-o", NULL, ARG_NONE, N_("use stdOut"), addBits<&zub_run::stdoutFlags>, NULL, OUT_STDOUT},
     {"-od", NULL, ARG_NONE, N_("dump matches"), addBits<&zub_run::stdoutFlags>, NULL,
      OUT_STDOUT | OUT_DUMP},
+    {"-p", NULL, ARG_NONE, N_("Pick from the list, even for a clear favourite"),
+     setTo<&zub_run::alwaysAsk>, NULL, 1},
     {"-q", NULL, ARG_NONE, N_("Quieter operation"), setTo<&zub_run::quiet>, NULL, 1},
     {"-r", NULL, ARG_NEXT, N_("Remove <dir>"), action, removeDir, 0},
     {"-rmtree", NULL, ARG_NEXT, N_("Remove <dir> recursive"), action, removeDir, 1},

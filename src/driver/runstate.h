@@ -81,6 +81,9 @@ typedef struct zub_run {
      * searched too. visits is read once, when the road first needs it. */
     int rankByUse;
     int visitsLoaded;
+    /* 1 when ranking never decides and the chooser always opens: ZUBASK=always, or -p for
+     * one run. */
+    int alwaysAsk;
     zub_visits visits;
     /* 1 once the run names excludes of its own (ZUBEXCLUDE, -xf): the exclude file of the
      * settings is then left alone. */

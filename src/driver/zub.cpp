@@ -17,6 +17,7 @@
 #include "data/alias.h"
 #include "data/gofile.h"
 #include "data/listorder.h"
+#include "data/loosesearch.h"
 #include "data/safefile.h"
 #include "data/scanner.h"
 #include "data/stack.h"
@@ -51,6 +52,7 @@ static void searchSources(zub_run *r, const TreeSource *sources, int count);
 static enum zub_ending browse(zub_run *r);
 static enum zub_ending chooseFrom(zub_run *r, nameset *list, int isPerfect);
 static enum zub_ending changeEnding(zub_run *r);
+static int currentDirectory(char *path, int *homeFromEnv);
 static enum zub_ending directEnding(zub_run *r);
 static enum zub_ending stackEnding(zub_run *r);
 static enum zub_ending abortEnding(zub_run *r, enum zub_ending ending);
@@ -61,6 +63,7 @@ static int exitStatus(enum zub_ending ending);
 static int fileReadable(const char *name);
 static const zub_visits *runVisits(zub_run *r);
 static void searchVisits(zub_run *r);
+static int searchLoosely(zub_run *r, nameset *list);
 static void rankByVisits(nameset *list, int bestLast, void *context);
 static void recordVisit(zub_run *r, const char *dir);
 static void forgetVisit(zub_run *r, const char *dir);
@@ -148,6 +151,7 @@ static int startUp(zub_run *r) {
     r->ignoreCase = 1;
     r->useDefaultTree = 1;
     r->rankByUse = env_rank_by_use(&r->settings);
+    r->alwaysAsk = env_always_ask(&r->settings);
     r->goRaw = env_go_raw();
     r->scan.threads = env_scan_threads(&r->settings);
     r->scan.pseudo = env_scan_pseudo(&r->settings);
@@ -264,10 +268,9 @@ static enum zub_ending road(zub_run *r) {
         free(sources);
         scanaliasfile(r->dirArg, r->aliasFile, r->perfectList, r->wildList, r->wildOnly);
         if (r->rankByUse) searchVisits(r);
-        /* No more searches: what only they use goes before the lists are sorted and shown
-         * (the indexes are a few megabytes for a search with many matches). */
-        freeNameset(r->filterList, 1);
-        r->filterList = NULL;
+        /* What only the searches use goes before the lists are sorted and shown (the
+         * indexes are a few megabytes for a search with many matches); the filters stay
+         * for the looser try. */
         freeDupIndex(r->perfectIndex);
         freeDupIndex(r->wildIndex);
         r->perfectIndex = r->wildIndex = NULL;
@@ -284,6 +287,9 @@ static enum zub_ending road(zub_run *r) {
         addToNamesetArray(textNew(r->dirArg), r->perfectList);
         return chooseFrom(r, r->perfectList, 1);
     }
+    /* The wild list is empty: it takes the looser matches. */
+    if (r->dirArg[0] != '\0' && searchLoosely(r, r->wildList) > 0)
+        return chooseFrom(r, r->wildList, MATCH_LOOSE);
     if (!(r->stdoutFlags & OUT_DUMP))
         fprintf(stderr,
                 _("Zub: No directory found matching %s\n"
@@ -347,6 +353,35 @@ static void searchVisits(zub_run *r) {
     TreeSearch search = runSearch(r);
     searchPaths(&search, paths, v->size);
     free(paths);
+}
+
+/* The looser second try, when the fragment found nothing: the parts of the fragment in
+ * the components of the paths of every tree file (and of the visited directories with
+ * ranking on), with the same bans, filters and duplicate test. Returns the number of
+ * matches appended to list. */
+static int searchLoosely(zub_run *r, nameset *list) {
+    LoosePattern pattern;
+    if (looseCompile(&pattern, r->dirArg, r->ignoreCase) == 0) {
+        looseFree(&pattern);
+        return 0;
+    }
+    DupIndex *index = dupIndexNew();
+    LooseSearch search = {&pattern, list, r->banList, r->filterList, index};
+    int count;
+    TreeSource *sources = treeSources(r, &count);
+    for (int i = 0; i < count; i++) {
+        if (sources[i].optional && !fileReadable(sources[i].file)) continue;
+        looseSearchTreeFile(&search, sources[i].file, sources[i].relative);
+    }
+    free(sources);
+    if (r->rankByUse) {
+        const zub_visits *v = runVisits(r);
+        for (size_t i = 0; i < v->size; i++)
+            looseSearchPaths(&search, (const char *const *)&v->items[i].path, 1);
+    }
+    freeDupIndex(index);
+    looseFree(&pattern);
+    return getSizeOfNamesetArray(list);
 }
 
 /* The choosers' ranking with ZUBORDER=frecent: by the score of each entry's visits now. */
@@ -419,7 +454,21 @@ static enum zub_ending chooseFrom(zub_run *r, nameset *list, int isPerfect) {
         return changeEnding(r);
     }
     list_ranking ranking = {r->rankByUse ? rankByVisits : NULL, r};
-    int index = r->justGo ? pickDir(list, &r->homeFromEnv)
+    /* Ranking decides only where the full-screen chooser would open: a list asked for on
+     * standard output (-o, -od) is always listed whole. A leader that is the current
+     * directory is no answer: whoever asks from there wants another one. */
+    if (!r->justGo && r->rankByUse && !r->alwaysAsk && r->stdoutFlags == 0) {
+        int leader = visits_leader(list, runVisits(r), (long long)time(NULL));
+        char here[DD_MAXPATH];
+        if (leader >= 0 && currentDirectory(here, &r->homeFromEnv) &&
+            strcmp(here, elementAtNamesetArray(leader, list)) == 0)
+            leader = -1;
+        if (leader >= 0) {
+            textCopy(r->bestMatch, elementAtNamesetArray(leader, list), sizeof r->bestMatch);
+            return changeEnding(r);
+        }
+    }
+    int index = r->justGo ? pickDir(list, &r->homeFromEnv, r->rankByUse ? runVisits(r) : NULL)
                           : display_list(list, isPerfect, r->useNumbers, r->stdoutFlags, &ranking);
     if (index <= 0 || index > getSizeOfNamesetArray(list))
         return abortEnding(r, r->stdoutFlags & OUT_DUMP ? ZUB_END_DONE : ZUB_END_UNCHANGED);
@@ -514,14 +563,27 @@ static enum zub_ending abortEnding(zub_run *r, enum zub_ending ending) {
     return ending;
 }
 
-int pickDir(nameset *list, int *homeFromEnv) {
+/* The current directory as the tree files write it, in path (DD_MAXPATH bytes); 0 when it
+ * cannot be had (path is then empty). */
+static int currentDirectory(char *path, int *homeFromEnv) {
+    if (!zub_getcwd(path, DD_MAXPATH)) {
+        path[0] = '\0';
+        return 0;
+    }
+    zub_fixpath_names(path, DD_MAXPATH);
+    if (*homeFromEnv == 0) rmDriveLetter(path, homeFromEnv);
+    return 1;
+}
+
+int pickDir(nameset *list, int *homeFromEnv, const zub_visits *visits) {
     if (!list) return 0;
     sort_list(list);
     char path[DD_MAXPATH];
-    if (!zub_getcwd(path, DD_MAXPATH)) path[0] = '\0';
-    zub_fixpath_names(path, DD_MAXPATH);
-    if (*homeFromEnv == 0) rmDriveLetter(path, homeFromEnv);
+    currentDirectory(path, homeFromEnv);
     int i = inNameset(path, list);
     if (i != -1 && i + 1 < getSizeOfNamesetArray(list)) return i + 2;
+    /* From outside the matches, the best-ranked one; the cycle through them keeps the
+     * sorted order. */
+    if (i == -1 && visits) visits_rank(list, visits, (long long)time(NULL));
     return 1;
 }

@@ -2,12 +2,15 @@
 #ifndef ZUB_ZUB_H
 #define ZUB_ZUB_H
 
+#include "data/visits.h"
 #include "records/nameset.h"
 
 /* One whole run on the command line; the exit status of the program. */
 int zub_main(int argc, char **argv);
 
-/* The 1-based index of the entry after the current directory in the sorted list, else 1. */
-int pickDir(nameset *list, int *homeFromEnv);
+/* The 1-based index of the entry after the current directory in the sorted list, else 1.
+ * With visits (NULL: none), a current directory outside the list leaves it ranked by them,
+ * best first. */
+int pickDir(nameset *list, int *homeFromEnv, const zub_visits *visits);
 
 #endif

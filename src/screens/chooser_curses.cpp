@@ -168,7 +168,10 @@ static void drawChooser(const chooserScreen *scr) {
     int column = COLS - showtext_columns(indicator);
     zub_mvwaddstr(scr->inputWin, 0, column > 0 ? column : 0, indicator);
     if (d->list) {
-        zub_mvwaddstr(scr->inputWin, 1, 0, d->perfect ? _("Perfect ") : _("Wild "));
+        zub_mvwaddstr(scr->inputWin, 1, 0,
+                      d->perfect == MATCH_LOOSE ? _("Loose ")
+                      : d->perfect              ? _("Perfect ")
+                                                : _("Wild "));
         wprintw(scr->inputWin, _("match for %d directories."), d->count);
     }
     // A filter kept after its line closed stays in sight: it explains the short list.

@@ -35,7 +35,10 @@ int display_list_stdout(nameset *list, ZubStack *stack, int isPerfect, int stdou
     }
     for (int i = 0; i < count; i++)
         printf("%d  %s\n", i + 1, showname(stdout, elementAtNamesetArray(i, list)));
-    fputs(isPerfect ? _("\nPerfect ") : _("\nWild "), stdout);
+    fputs(isPerfect == MATCH_LOOSE ? _("\nLoose ")
+          : isPerfect              ? _("\nPerfect ")
+                                   : _("\nWild "),
+          stdout);
     printf(_("match for %d directories.\n"), count);
     return askChoice(_("Please choose one (<Enter> to abort): "));
 }
