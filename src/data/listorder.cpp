@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/cpus.h"
 #include "records/Error.h"
 
 /* The pivot choice and the swap order fix where strings that collate equal end up; the
@@ -97,8 +98,8 @@ static const int kParallelRange = 1024;
  * one thread's work or one pass anyway. */
 static int spareThreads(int n) {
     if (n < 2 * kParallelRange) return 0;
-    unsigned cores = std::thread::hardware_concurrency();
-    return cores > 16 ? 15 : cores > 1 ? (int)cores - 1 : 0;
+    int cpus = usable_cpus();
+    return cpus > 16 ? 15 : cpus - 1;
 }
 
 /* strcoll of the two strings from just past the last '/' they share. A collation weighs

@@ -32,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/cpus.h"
 #include "base/scanfs.h"
 #include "base/showname.h"
 #include "base/wfixpath.h"
@@ -587,7 +588,7 @@ void writerLoop(Shared *s, Task *root) {
 
 }  // namespace
 
-int scanwalk_default_threads(void) { return scanfs_cpu_count(); }
+int scanwalk_default_threads(void) { return usable_cpus(); }
 
 long scanwalk_run(const scanwalk_job *job) {
     Shared s;

@@ -34,6 +34,7 @@
 #include <emmintrin.h> /* part of every x86-64 target */
 #endif
 
+#include "base/cpus.h"
 #include "base/match.h"
 #include "core/common.h"
 #include "data/pathlist.h"
@@ -115,7 +116,7 @@ static void takeMatch(SearchState *st, int perfect, const char *line, size_t len
 static void searchRange(TreeReader *r, SearchState *st);
 static void noteLongLine(void *arg);
 static off_t lineStartFrom(int fd, off_t from);
-static void searchRanges(SearchState *st, int fd, off_t size);
+static void searchRanges(SearchState *st, int fd, off_t size, size_t count);
 static void keepFound(SearchState *st, int kind, const char *text, size_t len);
 static void takeFound(SearchState *st, RangeFinds *finds);
 typedef struct ChainReader ChainReader;
@@ -464,9 +465,12 @@ void searchTreeFile(const TreeSearch *search, const char *treefile, int relative
                        (st->anchor == 0 || st->lit[st->anchor] != '\n');
     /* The reader's open took only a regular file: its size is all that is asked. */
     struct stat info;
-    if (fstat(r.fd, &info) == 0 && (size_t)info.st_size >= 2 * treeSearchRangeMin &&
-        std::thread::hardware_concurrency() > 1)
-        searchRanges(st, r.fd, info.st_size);
+    /* The processors are asked only when the file is big enough to share. */
+    int threads = 1;
+    if (fstat(r.fd, &info) == 0 && (size_t)info.st_size >= 2 * treeSearchRangeMin)
+        threads = threads_for((long)info.st_size, (long)treeSearchRangeMin, usable_cpus());
+    if (threads > 1)
+        searchRanges(st, r.fd, info.st_size, (size_t)threads);
     else
         searchRange(&r, st);
     treeReaderClose(&r);
@@ -522,10 +526,7 @@ static off_t lineStartFrom(int fd, off_t from) {
  * wherever the reading begins, since a '\n' ends every line, also one cut at
  * TREE_LINE_MAX; so each range finds what the search in one go finds there. The calling
  * thread takes the ranges' findings in file order. */
-static void searchRanges(SearchState *st, int fd, off_t size) {
-    size_t cores = std::thread::hardware_concurrency();
-    size_t count = (size_t)size / treeSearchRangeMin;
-    if (count > cores) count = cores;
+static void searchRanges(SearchState *st, int fd, off_t size, size_t count) {
     if (count > 64) count = 64;
     std::vector<off_t> starts;
     for (size_t i = 0; i < count; i++) {
