@@ -32,7 +32,7 @@ static int returnTo(int fd, const char *path);
 /* Set while a progress line stands on standard error, so the next one replaces it. */
 static int progressShown;
 
-/* ZUBSCANTHREADS, or one thread per processor this process may use. */
+/* ZUBSCANTHREADS, or the walk's default. */
 static int scanThreads(void) {
     const char *value = getenv("ZUBSCANTHREADS");
     if (value && *value) {

@@ -21,9 +21,9 @@ typedef struct dirqueue {
  * 0, or -1 when the scan could not be written anywhere (reported). */
 int scanDisk(char *path, char *treefile, int relative, int append, int *homeFromEnv,
              nameset *excludes);
-/* Depth first from dir, with ZUBSCANTHREADS threads (default: one per usable processor);
- * pseudo file systems are listed but not entered unless ZUBSCANPSEUDO is set to other than
- * 0. The current directory is the same on return as on entry. */
+/* Depth first from dir, with ZUBSCANTHREADS threads (default: one per usable processor, up
+ * to eight); pseudo file systems are listed but not entered unless ZUBSCANPSEUDO is set to
+ * other than 0. The current directory is the same on return as on entry. */
 void finddirs(const char *dir, int *offset, FILE *out, int *homeFromEnv, nameset *excludes);
 void q_insert(dirqueue *queue, const char *name);
 /* 1 with the head's name copied into buffer (DD_MAXPATH bytes), 0 when empty. */
