@@ -33,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/cpus.h"
 #include "base/scanfs.h"
 #include "base/showname.h"
 #include "base/wfixpath.h"
@@ -45,7 +46,7 @@ namespace {
 /* Output is handed over in blocks of about this size. */
 const long kBlockSize = 64 * 1024;
 /* Lines buffered ahead of the writer before threads give their work back. */
-const long kBufferedLimit = 8L * 1024 * 1024;
+const long kBufferedLimit = 4L * 1024 * 1024;
 /* Levels of one walk that keep their descriptor, and below them the deepest levels that
  * keep theirs; one further up gives its own up, and is opened again from the deepest kept
  * level above it, without following any link, when its walk comes back to it: a deep tree
@@ -204,8 +205,15 @@ void publish(Walker *w, Task *ref) {
         return;
     }
     std::string bytes;
-    bytes.swap(w->block);
-    w->block.reserve(s->blockSize + DD_MAXPATH);
+    if (w->block.size() >= s->blockSize / 2) {
+        bytes.swap(w->block);
+        w->block.reserve(s->blockSize + DD_MAXPATH);
+    } else {
+        /* A short block before a hand-off or at a task's end: a copy of its size, so that
+         * the memory the writer's backlog holds stays what it counts. */
+        bytes.assign(w->block);
+        w->block.clear();
+    }
     s->buffered.fetch_add((long)bytes.size(), std::memory_order_relaxed);
     std::lock_guard<std::mutex> hold(s->lock);
     if (!bytes.empty()) {
@@ -648,9 +656,16 @@ void writerLoop(Shared *s, Task *root) {
     }
 }
 
+/* Past this many threads a scan gets no faster, only busier in the kernel: every open and
+ * close takes the process's one descriptor-table lock, and the threads queue for it. */
+const int kMostThreads = 8;
+
 }  // namespace
 
-int scanwalk_default_threads(void) { return scanfs_cpu_count(); }
+int scanwalk_default_threads(void) {
+    int cpus = usable_cpus();
+    return cpus < kMostThreads ? cpus : kMostThreads;
+}
 
 long scanwalk_run(const scanwalk_job *job) {
     Shared s;

@@ -34,7 +34,8 @@ typedef struct scanwalk_job {
  * output and left out. Returns the number of lines written. */
 long scanwalk_run(const scanwalk_job *job);
 
-/* Threads to use when nothing else is asked: the CPUs this process may run on. */
+/* Threads to use when nothing else is asked: the CPUs this process may run on, up to the
+ * count past which more threads only add time spent waiting in the kernel. */
 int scanwalk_default_threads(void);
 
 #endif

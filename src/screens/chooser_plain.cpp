@@ -8,6 +8,11 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <string>
+#include <vector>
+
+#include "base/cpus.h"
+#include "base/parallel.h"
 #include "base/showname.h"
 #include "core/common.h"
 #include "views/chooser.h"
@@ -43,10 +48,50 @@ int display_list_stdout(nameset *list, ZubStack *stack, int isPerfect, int stdou
     return askChoice(_("Please choose one (<Enter> to abort): "));
 }
 
+/* Entries per piece of a long dump that one thread puts together. */
+static const int kDumpPiece = 8192;
+
+/* The lines of a long list to a pipe or a file: gathering millions of paths scattered on
+ * the heap is most of the time of such a dump, so threads each put a piece of the list
+ * together while the calling thread writes the pieces before, in order. */
+static void dumpInPieces(nameset *list, int count, int workers) {
+    int gatherers = workers - 1;
+    std::vector<std::string> pieces(2 * (size_t)gatherers);
+    for (int round = 0, from = 0;; round++) {
+        /* This round's pieces begin at from; the last round's are written meanwhile. */
+        std::string *gather = &pieces[(size_t)(round % 2) * gatherers];
+        std::string *write = &pieces[(size_t)((round + 1) % 2) * gatherers];
+        if (round > 0 && write[0].empty() && from >= count) break;
+        run_workers(workers, [&](int w) {
+            if (w == 0) {
+                for (int k = 0; k < gatherers && round > 0; k++) {
+                    fwrite(write[k].data(), 1, write[k].size(), stdout);
+                    write[k].clear();
+                }
+                return;
+            }
+            std::string &out = gather[w - 1];
+            int first = from + (w - 1) * kDumpPiece, last = first + kDumpPiece;
+            for (int i = first; i < last && i < count; i++) {
+                const char *name = elementAtNamesetArray(i, list);
+                if (name) out += name;
+                out += '\n';
+            }
+        });
+        from += gatherers * kDumpPiece;
+        if (from > count) from = count;
+    }
+}
+
 /* One line per entry. To a pipe or a file in blocks of 64 KiB, each one write: a search
  * can dump hundreds of thousands of paths. */
 static void dumpList(nameset *list, int count) {
     int terminal = showname_terminal(stdout);
+    int workers = terminal ? 1 : threads_for(count, 4 * kDumpPiece, usable_cpus());
+    if (workers > 2) {
+        dumpInPieces(list, count, workers);
+        return;
+    }
     char block[65536];
     size_t used = 0;
     for (int i = 0; i < count; i++) {

@@ -115,8 +115,8 @@ TEST(Sort, EqualStringsKeepTheQuicksortOrder) {
     freeNameset(list, 1);
 }
 
-TEST(Sort, ByteOrderLocalesGiveTheQuicksortOrder) {
-    // In the C locale the list sort takes a faster way; it must end in the same order.
+// count paths of the byte-order tests, the sixth twice.
+std::vector<std::string> byteOrderPaths(int count) {
     std::vector<std::string> paths;
     unsigned seed = 7;
     const char alphabet[] = "/ab -.Z\xc3";
@@ -129,16 +129,23 @@ TEST(Sort, ByteOrderLocalesGiveTheQuicksortOrder) {
                               "/home/ab/cdefgh",
                               "/home/ab/cdefghi",
                               "/home/ab/cdefghi/jklmnop/"};
-    for (int i = 0; i < 3000; i++) {
+    for (int i = 0; i < count; i++) {
         std::string p = prefixes[step(seed) / 65536 % 7];
         for (int len = 1 + step(seed) % 12; len > 0; len--)
             p += alphabet[step(seed) / 65536 % (sizeof alphabet - 1)];
         paths.push_back(p);
     }
     paths.push_back(paths[5]);  // a duplicate
+    return paths;
+}
+
+TEST(Sort, ByteOrderLocalesGiveTheQuicksortOrder) {
+    // In the C locale the list sort takes a faster way; it must end in the same order.
     CollationKept kept;
     setlocale(LC_COLLATE, "C");
-    expectQuicksortOrder(paths);
+    expectQuicksortOrder(byteOrderPaths(3000));
+    // A list long enough to be dealt into buckets sorted by several threads at once.
+    expectQuicksortOrder(byteOrderPaths(100000));
 }
 
 TEST(Sort, ALargeListUnderACollationGetsTheQuicksortOrderToTheLastTie) {
