@@ -1,7 +1,7 @@
 /* The full-screen chooser's filter on a long list: the time from one key to the page that
  * is drawn next (the key and the page settled; drawing one page costs the same whatever
- * the list), for typing forward, for taking keys back and for a filter with a set. Build
- * and run with bench/chooser_filter.sh. */
+ * the list), for typing forward, for taking keys back and for a filter with a set. Built by
+ * CMake with ZUB_BENCH; run with bench/chooser_filter.sh. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>

@@ -30,3 +30,13 @@ bench_peak() {
     /usr/bin/time -v "$@" 2>&1 >/dev/null |
         sed -n 's/.*Maximum resident set size (kbytes): //p'
 }
+
+# bench_program BUILD_DIR NAME: builds bench/NAME.cpp in BUILD_DIR (configured with
+# ZUB_BENCH on, which adds the benchmark programs and changes nothing else) and prints the
+# path of the program.
+bench_program() {
+    bench_root=$(cd "$(dirname "$0")/.." && pwd)
+    cmake -S "$bench_root" -B "$1" -DZUB_BENCH=ON >/dev/null
+    cmake --build "$1" --target "bench_$2" >/dev/null
+    echo "$1/bench/$2"
+}

@@ -1,6 +1,6 @@
 /* Appending many elements to one record array while other allocations interleave: the
  * library's records against a plain one-realloc-per-append array of the same shape.
- * Build and run with bench/record_growth.sh. */
+ * Built by CMake with ZUB_BENCH; run with bench/record_growth.sh. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <time.h>

@@ -5,6 +5,8 @@
 # usage: bench/search.sh [ZUB_BINARY] [DIRECTORIES]
 #   ZUB_BINARY   default: build/src/zub of this checkout, or $ZUB
 #   DIRECTORIES  lines of the large tree file, default 1000000
+#   ZUB_REF      another zub binary (an older build, other flags) timed on the same searches
+#                in the same run, beside zub
 # Installs hyperfine and GNU time (/usr/bin/time) when they are missing.
 set -eu
 
@@ -31,11 +33,18 @@ tree="$big/treedata.zub"
 export LC_ALL=C
 # zub reads nothing but its own home; keep the rest of the environment out of it.
 run_zub="env -i HOME=$big LC_ALL=C PATH=/usr/bin:/bin $zub -od"
+ref=${ZUB_REF:+$(bench_zub "$ZUB_REF")}
+run_ref="env -i HOME=$big LC_ALL=C PATH=/usr/bin:/bin $ref -od"
 
 echo "tree file: $(wc -l <"$tree") lines, $(wc -c <"$tree") bytes"
 echo "matches: few=$($run_zub "$few" | wc -l)  src=$($run_zub src | wc -l)" \
      " s?c*=$($run_zub 's?c*' | wc -l)"
 
+# The reference's searches run in the same hyperfine run as zub's, on the same file.
+set --
+if [ -n "$ref" ]; then
+    set -- -n ref-few "$run_ref $few" -n ref-src "$run_ref src" -n ref-wild "$run_ref s?c*"
+fi
 # Output goes through a pipe: grep stops at the first match when it sees /dev/null.
 hyperfine -N --output=pipe --warmup 3 --min-runs 20 --export-json "$work/times.json" \
     -n wc "wc -l $tree" \
@@ -43,7 +52,7 @@ hyperfine -N --output=pipe --warmup 3 --min-runs 20 --export-json "$work/times.j
     -n grep-Ei "grep -Ei /s[^/]c[^/]*\$ $tree" \
     -n zub-few "$run_zub $few" \
     -n zub-src "$run_zub src" \
-    -n zub-wild "$run_zub s?c*" >/dev/null
+    -n zub-wild "$run_zub s?c*" "$@" >/dev/null
 
 peak() { bench_peak env -i HOME="$1" LC_ALL=C "$zub" -od "$2"; }
 mem="$(peak "$big" "$few") $(peak "$small" "$few") $(peak "$big" src) $(peak "$small" src)"
@@ -62,6 +71,10 @@ for name, ref, target in rows:
     ratio = runs[name] / runs[ref]
     print("%-10s %10.1f  %.2fx %s (target <= %.1fx)%s" %
           (name, runs[name], ratio, ref, target, "" if ratio <= target else "  MISSED"))
+for kind in ("few", "src", "wild"):
+    if "ref-" + kind in runs:
+        print("%-10s %10.1f  zub-%s is %.2fx of it" % ("ref-" + kind, runs["ref-" + kind], kind,
+              runs["zub-" + kind] / runs["ref-" + kind]))
 print("peak RSS, KiB:      %9d lines %9d lines" % (lines, lines // 4))
 print("  zub -od %-10s %9d       %9d" % (few, mem[0], mem[1]))
 print("  zub -od %-10s %9d       %9d" % ("src", mem[2], mem[3]))

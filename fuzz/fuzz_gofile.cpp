@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (strlen(path) > DD_MAXPATH - 1) __builtin_trap();
     std::string go = scratchDir() + "/zubgo.cmd";
     int changed = size > 0 && data[0] & 1;
-    writeGoFile(go.c_str(), &changed, "c:", path, 1);
+    writeGoFile(go.c_str(), &changed, "c:", path, "", 1, 0);
     FILE *f = fopen(go.c_str(), "rb");
     if (!f) return 0;
     char buf[4096];

@@ -4,7 +4,7 @@
 _zub_complete() {
     local cur=$2 prev=$3 home
     local opts='-a -aa -A -b -c -d -e -ee -E -f +f -g -ga -gc -gd -G -GN -h --help -i +i
-        -j -K -k -l -L -m -M -n +n -N -o -od -q -r -rmtree -s -S +S -u +u -v --verbose
+        -j -K -k -l -L -m -M -n +n -N -o -od -p -q -r -rmtree -s -S +S -u +u -v --verbose
         -V --version -w -x -xf -z - + ='
     COMPREPLY=()
     case $prev in
@@ -27,8 +27,17 @@ _zub_complete() {
         ;;
     '') return 0 ;;
     esac
-    # Without a tree file the program would first scan the whole home directory.
-    home=${ZUBHOME-${HOME-}}
+    # Without a tree file the program would first scan the whole home directory. It lies
+    # where the program keeps it: ZUBHOME, else the data directory when there is one.
+    if [ -n "${ZUBHOME+set}" ]; then
+        home=$ZUBHOME
+    else
+        case ${XDG_DATA_HOME-} in
+        /*) home=$XDG_DATA_HOME/zub ;;
+        *) home=${HOME-}/.local/share/zub ;;
+        esac
+        [ -d "$home" ] || home=${HOME-}
+    fi
     [ -f "$home/treedata.zub" ] || return 0
     mapfile -t COMPREPLY < <(command zub -od -GN "$cur" </dev/null 2>/dev/null)
     # The matches are whole paths, not continuations of the fragment: their common

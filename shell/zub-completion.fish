@@ -43,6 +43,7 @@ function __zub_complete
             -N 'use Numbers' \
             -o 'use stdOut' \
             -od 'dump matches' \
+            -p 'Pick from the list, even for a clear favourite' \
             -q 'Quieter operation' \
             -r 'Remove <dir>' \
             -rmtree 'Remove <dir> recursive' \
@@ -65,12 +66,20 @@ function __zub_complete
         return
     end
     test -n "$tok"; or return
-    # Without a tree file the program would first scan the whole home directory.
+    # Without a tree file the program would first scan the whole home directory. It lies
+    # where the program keeps it: ZUBHOME, else the data directory when there is one.
     set -l home
     if set -q ZUBHOME
         set home $ZUBHOME
-    else if set -q HOME
-        set home $HOME
+    else
+        if string match -q -- '/*' "$XDG_DATA_HOME"
+            set home $XDG_DATA_HOME/zub
+        else if set -q HOME
+            set home $HOME/.local/share/zub
+        end
+        if not test -d "$home"; and set -q HOME
+            set home $HOME
+        end
     end
     test -f "$home/treedata.zub"; or return
     command zub -od -GN $tok </dev/null 2>/dev/null

@@ -20,7 +20,7 @@ private() {
     case $base in *[\\[:space:]]*) base=/tmp ;; esac
     base=${base%/}
     for old in "$base/zub.$1"[0-9]*.*; do
-        if [ ! -d "$old" ] || [ ! -O "$old" ]; then continue; fi
+        if [ ! -d "$old" ] || [ -L "$old" ] || [ ! -O "$old" ]; then continue; fi
         pid=${old#"$base/zub.$1"}
         pid=${pid%%.*}
         case $pid in *[!0-9]*) continue ;; esac
@@ -54,21 +54,27 @@ jump() {
         esac
         prev=$arg
     done
+    # The shell's own directory, as the shell checked it: anything else there is not ours.
+    if [ ! -d "$dir" ] || [ -L "$dir" ] || [ ! -O "$dir" ]; then exit 1; fi
     link=$dir/zubgo.link
     if [ -L "$link" ]; then rm -f -- "$link"; fi
     if [ "$no_go" = 1 ]; then exec zub "$@"; fi
-    # An option that ends the run before the -G is read writes no path; an old one left
-    # in place must not be followed.
+    # Only a path this run wrote is followed: an option that ends the run before the -G is
+    # read writes none, and a file that others could have put there is never read.
     if [ -n "$user_go" ]; then
         side=$user_go/zubgo.path
-        if [ -f "$side" ] && [ ! -L "$side" ]; then : >|"$side"; fi
+        # Removed, not emptied: where others may write, it could be a link by now.
+        if [ -e "$side" ] || [ -L "$side" ]; then rm -f -- "$side" 2>/dev/null; fi
         ZUB_GO_RAW=1 zub "$@" || rc=$?
     else
         side=$dir/zubgo.path
+        if [ -e "$side" ] || [ -L "$side" ]; then
+            if [ ! -f "$side" ] || [ -L "$side" ] || [ ! -O "$side" ]; then exit 1; fi
+        fi
         : >|"$side"
         ZUB_GO_RAW=1 zub -G "$dir" "$@" || rc=$?
     fi
-    [ -f "$side" ] || exit "$rc"
+    if [ ! -f "$side" ] || [ -L "$side" ] || [ ! -O "$side" ]; then exit "$rc"; fi
     slurp "$side"
     [ -n "$text" ] || exit "$rc"
     case $text in

@@ -9,6 +9,7 @@ __zub_hook() {
     local rc=$?
     if [ "$PWD" != "${__zub_visited-}" ]; then
         __zub_visited=$PWD
+        __zub_rehash
         ZUB_VISIT="$PWD" command zub
     fi
     return "$rc"

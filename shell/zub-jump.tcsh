@@ -2,7 +2,11 @@
 # line leaves out: a -G or -GN of the user's, a ZUB_GO_RAW or symlinks of the user's, a
 # private directory gone. Runs the program (through the helper for an -G), enters the link
 # it made, and leaves the program's status in __zub_rc and $status.
-if ( "$__zub_dir" == "" || ! -d "$__zub_dir" ) then
+# A directory of this user's own, not a link, that only this user may enter: one that a
+# cleaner removed and someone else made again under the same name is not.
+if ( "$__zub_dir" == "" ) then
+    set __zub_dir = "`/bin/sh $__zub_lib:q/zub-helper.sh private t $$`"
+else if ( ! ( -d "$__zub_dir" && ! -l "$__zub_dir" && -o "$__zub_dir" && ! -P77 "$__zub_dir" ) ) then
     set __zub_dir = "`/bin/sh $__zub_lib:q/zub-helper.sh private t $$`"
 endif
 if ( "$__zub_dir" == "" ) then
@@ -38,7 +42,9 @@ else
             unsetenv ZUB_GO_RAW
         endif
     endif
-    if ( -l $__zub_dir:q/zubgo.link ) then
+    # Only the link of our own in our own directory.
+    @ __zub_c = ( -l "$__zub_dir/zubgo.link" && -Lo "$__zub_dir/zubgo.link" && -d "$__zub_dir" && ! -l "$__zub_dir" && -o "$__zub_dir" )
+    if ( $__zub_c ) then
         # Entered resolved, so the shell's directory is the real one, not the link.
         if ( -d $__zub_dir:q/zubgo.link && -x $__zub_dir:q/zubgo.link ) then
             if ( $?symlinks ) then

@@ -26,6 +26,19 @@ fn __zub_mkdir {
 }
 __zub_mkdir
 
+# elvish cannot see who owns a file: test(1) looks, and throws when the answer is no. A
+# private directory is one of this user's own, not a link: nobody else can have put
+# anything into the one the helper made (0700). One that a cleaner removed and someone
+# else made again under the same name is not. In it, the path file is our own regular
+# file, not a link, or nothing.
+fn __zub_check-private {|d f|
+    e:test -d $d -a ! -h $d -a -O $d -a '(' ! -e $f -a ! -h $f -o -f $f -a ! -h $f -a -O $f ')'
+}
+# Throws unless $f is our own regular file, not a link, in the private directory $d.
+fn __zub_check-own {|d f|
+    e:test -d $d -a ! -h $d -a -O $d -a -f $f -a ! -h $f -a -O $f
+}
+
 # Each output captured with ( ) costs elvish a pipe, more than all else a jump does here
 # but the program: the common jump captures only the path file and the path in it, and
 # compares words with __zub_same, which throws unless a and b are the same string (a
@@ -57,23 +70,28 @@ fn zub {|@args|
         }
     }
 
-    # An option that ends the run before the -G is read writes no path; an old one left
-    # in place must not be followed.
+    # Only a path this run wrote is followed: an option that ends the run before the -G is
+    # read writes none, and a file that others could have put there is never read.
     var side = $__zub_side
     var failed = $false
     var failure = $nil
+    var trusted = $false
     tmp E:ZUB_GO_RAW = 1
     if $own {
         set side = $user-go/zubgo.path
-        if (path:is-regular &follow-symlink=$false $side) {
-            print '' > $side
-        }
+        # Removed, not emptied: where others may write, it could be a link by now.
+        try { e:rm -f -- $side 2>$path:dev-null } catch { }
         try { e:zub $@args } catch e { set failed failure = $true $e }
+        try { e:test -f $side -a ! -h $side -a -O $side; set trusted = $true } catch { }
     } else {
-        # Emptying the file tells too whether the directory is there.
-        try {
-            print '' > $side
-        } catch {
+        # Anything but our own file in our own directory: a new directory. Emptying the
+        # file tells too whether the directory is there.
+        var fresh = $false
+        try { __zub_check-private $__zub_dir $side } catch { set fresh = $true }
+        if (not $fresh) {
+            try { print '' > $side } catch { set fresh = $true }
+        }
+        if $fresh {
             __zub_mkdir
             if (eq $__zub_dir '') {
                 fail 'zub: cannot make a temporary directory'
@@ -82,10 +100,13 @@ fn zub {|@args|
             print '' > $side
         }
         try { e:zub -G $__zub_dir $@args } catch e { set failed failure = $true $e }
+        try { __zub_check-own $__zub_dir $side; set trusted = $true } catch { }
     }
 
     var text = ''
-    try { set text = (slurp < $side) } catch { }
+    if $trusted {
+        try { set text = (slurp < $side) } catch { }
+    }
     var target = (str:trim-suffix $text "\x00")
     var jump = $true
     try {
@@ -121,7 +142,7 @@ fn zub {|@args|
 fn __zub_complete {|@words|
     var word = $words[-1]
     if (or (str:has-prefix $word -) (str:has-prefix $word +) (str:has-prefix $word =)) {
-        for o [-a -aa -A -b -c -d -e -ee -E -f +f -g -ga -gc -gd -G -GN -h --help -i +i -j -K -k -l -L -m -M -n +n -N -o -od -q -r -rmtree -s -S +S -u +u -v --verbose -V --version -w -x -xf -z - + =] {
+        for o [-a -aa -A -b -c -d -e -ee -E -f +f -g -ga -gc -gd -G -GN -h --help -i +i -j -K -k -l -L -m -M -n +n -N -o -od -p -q -r -rmtree -s -S +S -u +u -v --verbose -V --version -w -x -xf -z - + =] {
             if (str:has-prefix $o $word) { put $o }
         }
     }

@@ -4,7 +4,21 @@
 # it is read as data and never run, so every name reaches `cd` unexpanded.
 # Enable with   zub-shell-init fish | source   in ~/.config/fish/config.fish.
 
-# Makes the private directory (0700) that every jump of this shell reuses.
+# Whether $argv[1] is a directory of this user's own and not a link: nobody else can have
+# put anything into the one mktemp made (0700). One that a cleaner removed and someone
+# else made again under the same name is not.
+function __zub_private
+    test -d "$argv[1]"; and not test -L "$argv[1]"; and test -O "$argv[1]"
+end
+
+# Whether $argv[1] is a regular file of this user's own, not a link.
+function __zub_own_file
+    test -f "$argv[1]"; and not test -L "$argv[1]"; and test -O "$argv[1]"
+end
+
+# Makes the private directory (0700) that every jump of this shell reuses, named for the
+# shell's PID. Those of this user's fish shells that ended without fish_exit (exec, a
+# kill) are removed first.
 function __zub_mkdir
     set -l base /tmp
     if set -q XDG_RUNTIME_DIR; and test -d "$XDG_RUNTIME_DIR" -a -w "$XDG_RUNTIME_DIR"
@@ -16,7 +30,14 @@ function __zub_mkdir
     if not string match -q '/*' -- $base; or string match -q '*\\\\*' -- $base
         set base /tmp
     end
-    set -g __zub_dir (command mktemp -d (string replace -r '/$' '' -- $base)/zub.XXXXXXXX)
+    set base (string replace -r '/$' '' -- $base)
+    for old in $base/zub.f*.*
+        __zub_private $old; or continue
+        set -l pid (string match -r '^zub\.f([0-9]+)\.' -- (string replace -r '.*/' '' -- $old))
+        set -q pid[2]; or continue
+        kill -0 $pid[2] 2>/dev/null; or command rm -rf -- $old
+    end
+    set -g __zub_dir (command mktemp -d $base/zub.f$fish_pid.XXXXXXXX)
     or begin
         set -g __zub_dir
         return 1
@@ -25,7 +46,7 @@ end
 
 # Removes the private directory when the shell ends.
 function __zub_quit --on-event fish_exit
-    test -n "$__zub_dir"; and command rm -rf -- $__zub_dir
+    test -n "$__zub_dir"; and __zub_private $__zub_dir; and command rm -rf -- $__zub_dir
 end
 
 function zub --description 'Change directory to a directory named in part'
@@ -48,15 +69,28 @@ function zub --description 'Change directory to a directory named in part'
         return $status
     end
 
-    # An option that ends the run before the -G is read writes no path; an old one left
-    # in place must not be followed.
+    # Only a path this run wrote is followed: an option that ends the run before the -G is
+    # read writes none, and a file that others could have put there is never read.
     set -l side
+    set -l rc 0
     if test -n "$user_go"
         set side $user_go/zubgo.path
-        test -f $side; and not test -L $side; and true >$side
+        # Removed, not emptied: where others may write, it could be a link by now.
+        if test -e $side; or test -L $side
+            command rm -f -- $side 2>/dev/null
+        end
         ZUB_GO_RAW=1 command zub $argv
+        set rc $status
     else
-        if test -z "$__zub_dir"; or not test -d $__zub_dir
+        # Anything but our own file in our own directory: a new directory.
+        set side $__zub_dir/zubgo.path
+        set -l fresh 0
+        if test -z "$__zub_dir"; or not __zub_private $__zub_dir
+            set fresh 1
+        else if test -e $side; or test -L $side
+            __zub_own_file $side; or set fresh 1
+        end
+        if test $fresh = 1
             __zub_mkdir
             or begin
                 printf 'zub: cannot make a temporary directory\n' >&2
@@ -66,10 +100,11 @@ function zub --description 'Change directory to a directory named in part'
         set side $__zub_dir/zubgo.path
         true >$side
         ZUB_GO_RAW=1 command zub -G $__zub_dir $argv
+        set rc $status
+        __zub_private $__zub_dir; or return $rc
     end
-    set -l rc $status
 
-    test -f $side; or return $rc
+    __zub_own_file $side; or return $rc
     # The path ends at its NUL; a file without one was not written by the program.
     set -l target
     if read -z target <$side

@@ -9,8 +9,26 @@
 # Only POSIX features: no `local` (ksh93 has none in these functions), so the function's
 # variables are globals named __zub_*.
 
-# Makes the private directory (0700) that every jump of this shell reuses; 1 when it
-# cannot be made.
+# 0 when $1 is a directory of this user's own and not a link: nobody else can have put
+# anything into the one mktemp made (0700). One that a cleaner removed and someone else
+# made again under the same name is not.
+__zub_private() {
+    [ -d "$1" ] && [ ! -L "$1" ] && [ -O "$1" ]
+}
+
+# 0 when $1 is a regular file of this user's own, not a link.
+__zub_own_file() {
+    [ -f "$1" ] && [ ! -L "$1" ] && [ -O "$1" ]
+}
+
+# 0 when something other than our own regular file lies at $1.
+__zub_foreign() {
+    if [ -e "$1" ] || [ -L "$1" ]; then ! __zub_own_file "$1"; else return 1; fi
+}
+
+# Makes the private directory (0700) that every jump of this shell reuses, named for the
+# shell's PID; 1 when it cannot be made. Those of this user's shells that ended without
+# their EXIT trap (exec, a kill) are removed first.
 __zub_mkdir() {
     __zub_base=${XDG_RUNTIME_DIR:-}
     if [ -z "$__zub_base" ] || [ ! -d "$__zub_base" ] || [ ! -w "$__zub_base" ]; then
@@ -22,7 +40,15 @@ __zub_mkdir() {
     *) __zub_base=/tmp ;;
     esac
     case $__zub_base in *\\*) __zub_base=/tmp ;; esac
-    __zub_dir=$(command mktemp -d "${__zub_base%/}/zub.XXXXXXXX") || {
+    __zub_base=${__zub_base%/}
+    for __zub_old in "$__zub_base"/zub.s[0-9]*.*; do
+        __zub_private "$__zub_old" || continue
+        __zub_pid=${__zub_old#"$__zub_base/zub.s"}
+        __zub_pid=${__zub_pid%%.*}
+        case $__zub_pid in *[!0-9]*) continue ;; esac
+        kill -0 "$__zub_pid" 2>/dev/null || command rm -rf -- "$__zub_old"
+    done
+    __zub_dir=$(command mktemp -d "$__zub_base/zub.s$$.XXXXXXXX") || {
         __zub_dir=
         return 1
     }
@@ -32,7 +58,9 @@ __zub_mkdir() {
 # rest of the EXIT trap.
 __zub_quit() {
     __zub_quit_rc=$?
-    if [ -n "${__zub_dir:-}" ]; then command rm -rf -- "$__zub_dir"; fi
+    if [ -n "${__zub_dir:-}" ] && __zub_private "$__zub_dir"; then
+        command rm -rf -- "$__zub_dir"
+    fi
     return "$__zub_quit_rc"
 }
 
@@ -68,9 +96,12 @@ zub() {
         return
     fi
 
-    # An option that ends the run before the -G is read writes no path; an old one left
-    # in place must not be followed.
-    if [ -z "${__zub_dir:-}" ] || [ ! -d "$__zub_dir" ]; then
+    # Only a path this run wrote is followed: an option that ends the run before the -G is
+    # read writes none, and a file that others could have put there is never read. The
+    # private directory holds the messages of the read too; anything but our own files in
+    # our own directory: a new directory.
+    if ! __zub_private "${__zub_dir:-}" || __zub_foreign "$__zub_dir/zubgo.path" ||
+        __zub_foreign "$__zub_dir/zubgo.err"; then
         if ! __zub_mkdir; then
             printf 'zub: cannot make a temporary directory\n' >&2
             return 1
@@ -78,15 +109,24 @@ zub() {
     fi
     if [ -n "$__zub_user_go" ]; then
         __zub_side=$__zub_user_go/zubgo.path
-        if [ -f "$__zub_side" ] && [ ! -L "$__zub_side" ]; then : >|"$__zub_side"; fi
+        # Removed, not emptied: where others may write, it could be a link by now.
+        if [ -e "$__zub_side" ] || [ -L "$__zub_side" ]; then
+            command rm -f -- "$__zub_side" 2>/dev/null
+        fi
         ZUB_GO_RAW=1 command zub "$@" || __zub_rc=$?
     else
         __zub_side=$__zub_dir/zubgo.path
-        : >|"$__zub_side"
+        # `command` keeps a failed redirection from ending the shell (dash).
+        if ! { command : >|"$__zub_side"; } 2>/dev/null; then
+            printf 'zub: cannot empty %s\n' "$__zub_side" >&2
+            return 1
+        fi
         ZUB_GO_RAW=1 command zub -G "$__zub_dir" "$@" || __zub_rc=$?
     fi
 
-    if [ ! -f "$__zub_side" ]; then return "$__zub_rc"; fi
+    if ! __zub_private "$__zub_dir" || ! __zub_own_file "$__zub_side"; then
+        return "$__zub_rc"
+    fi
     if ! __zub_slurp "$__zub_side"; then
         printf 'zub: this shell cannot hold the name of the directory; not changed\n' >&2
         if [ "$__zub_rc" = 0 ]; then __zub_rc=1; fi

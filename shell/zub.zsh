@@ -4,16 +4,41 @@
 # it is read as data and never run, so every name reaches `cd` unexpanded.
 # Enable with   eval "$(zub-shell-init zsh)"   in ~/.zshrc (after compinit).
 
-# Makes the private directory (0700) that every jump of this shell reuses; 1 when it
-# cannot be made.
+# 0 when $1 is a directory of this user's own, not a link, that only this user may enter
+# (0700): nobody else can have put anything into it. One that a cleaner removed and
+# someone else made again under the same name is not.
+__zub_private() {
+    emulate -L zsh
+    [[ -d $1 && ! -L $1 && -O $1 ]] || return 1
+    local -a mode
+    zstat -L -A mode +mode -- $1 2>/dev/null || return 1
+    (( (mode[1] & 8#7777) == 8#700 ))
+}
+
+# 0 when $1 is a regular file of this user's own, not a link.
+__zub_own_file() {
+    [[ -f $1 && ! -L $1 && -O $1 ]]
+}
+
+# Makes the private directory (0700) that every jump of this shell reuses, named for the
+# shell's PID; 1 when it cannot be made. Those of this user's zsh shells that ended
+# without running zshexit (exec, a kill) are removed first.
 __zub_mkdir() {
     emulate -L zsh
-    local base=${XDG_RUNTIME_DIR:-}
+    setopt null_glob
+    local base=${XDG_RUNTIME_DIR:-} old pid
     [[ -n $base && -d $base && -w $base ]] || base=${TMPDIR:-/tmp}
     # The program rewrites backslashes and would not find a relative name again.
     [[ $base == /* && $base != *\\* ]] || base=/tmp
+    base=${base%/}
+    for old in $base/zub.z[0-9]*.*; do
+        [[ -d $old && ! -L $old && -O $old ]] || continue
+        pid=${${old#$base/zub.z}%%.*}
+        [[ $pid == <-> ]] || continue
+        kill -0 $pid 2>/dev/null || command rm -rf -- $old
+    done
     typeset -g __zub_dir
-    __zub_dir=$(command mktemp -d "${base%/}/zub.XXXXXXXX") || {
+    __zub_dir=$(command mktemp -d "$base/zub.z$$.XXXXXXXX") || {
         __zub_dir=
         return 1
     }
@@ -21,7 +46,7 @@ __zub_mkdir() {
 
 # Removes the private directory when the shell ends.
 __zub_quit() {
-    [[ -n ${__zub_dir:-} ]] && command rm -rf -- "$__zub_dir"
+    [[ -n ${__zub_dir:-} ]] && __zub_private $__zub_dir && command rm -rf -- "$__zub_dir"
     return 0
 }
 
@@ -43,14 +68,17 @@ zub() {
         return
     fi
 
-    # An option that ends the run before the -G is read writes no path; an old one left
-    # in place must not be followed.
+    # Only a path this run wrote is followed: an option that ends the run before the -G is
+    # read writes none, and a file that others could have put there is never read.
     if [[ -n $user_go ]]; then
         side=$user_go/zubgo.path
-        [[ -f $side && ! -L $side ]] && : >|$side
+        # Removed, not emptied: where others may write, it could be a link by now.
+        [[ -e $side || -L $side ]] && command rm -f -- $side 2>/dev/null
         ZUB_GO_RAW=1 command zub "$@" || rc=$?
     else
-        if [[ -z ${__zub_dir:-} || ! -d $__zub_dir ]]; then
+        # Anything but our own file in our own directory: a new directory.
+        side=${__zub_dir:-}/zubgo.path
+        if ! __zub_private "${__zub_dir:-}" || { [[ -e $side || -L $side ]] && ! __zub_own_file $side }; then
             __zub_mkdir || {
                 print -r -u2 -- 'zub: cannot make a temporary directory'
                 return 1
@@ -59,9 +87,10 @@ zub() {
         side=$__zub_dir/zubgo.path
         : >|$side
         ZUB_GO_RAW=1 command zub -G "$__zub_dir" "$@" || rc=$?
+        __zub_private $__zub_dir || return rc
     fi
 
-    [[ -f $side ]] || return rc
+    __zub_own_file $side || return rc
     # The path ends at its NUL; a file without one was not written by the program.
     if IFS= read -r -d '' target <$side; then
         [[ $target == /* ]] || target=./$target
@@ -76,6 +105,7 @@ zub() {
 }
 
 # The private directory is made now and goes when the shell exits.
+zmodload -F zsh/stat b:zstat
 __zub_mkdir || true
 autoload -Uz add-zsh-hook
 add-zsh-hook zshexit __zub_quit

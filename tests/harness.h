@@ -216,6 +216,45 @@ struct TreeHome : ZubHome {
     }
 };
 
+/* The words that run a program as the user uid (and its group), with no other groups:
+ * root's tests act as an ordinary victim or as an attacker. No passwd entry is needed. */
+inline std::vector<std::string> as_user(int uid) {
+    std::string id = std::to_string(uid);
+    return {"/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"};
+}
+
+/* Runs check(value) with the kernel's protection of sticky directories open to all
+ * (fs.protected_symlinks and fs.protected_regular) off ("0") and on ("1"), and puts the
+ * settings back after. Where they cannot be set (not root, a read-only /proc), check runs
+ * once with the settings as they are (value ""). */
+template <typename Check>
+void with_sticky_protection_off_and_on(Check check) {
+    const std::string names[] = {"/proc/sys/fs/protected_symlinks",
+                                 "/proc/sys/fs/protected_regular"};
+    std::string saved[2];
+    bool settable = geteuid() == 0;
+    for (int i = 0; i < 2; i++) {
+        saved[i] = read_file(names[i]);
+        settable = settable && !saved[i].empty() && access(names[i].c_str(), W_OK) == 0;
+    }
+    if (!settable) {
+        check(std::string());
+        return;
+    }
+    auto put = [&](const std::string *values) {
+        for (int i = 0; i < 2; i++) {
+            std::ofstream out(names[i]);
+            out << values[i];
+        }
+    };
+    for (const std::string value : {"0", "1"}) {
+        const std::string both[2] = {value + "\n", value + "\n"};
+        put(both);
+        check(value);
+        put(saved);
+    }
+}
+
 }  // namespace zubtest
 
 #endif

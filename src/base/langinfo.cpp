@@ -3,24 +3,12 @@
 #include "base/langinfo.h"
 
 #include <locale.h>
-#include <stdlib.h>
 #include <string.h>
-
-/* The last locale name seen; the returned text points into it. */
-static char *localeCopy = nullptr;
 
 const char *zub::nl_langinfo(nl_item item) {
     if (item != CODESET) return "US-ASCII";
+    /* Points into the locale's own name, which stays valid until the locale changes. */
     const char *name = setlocale(LC_CTYPE, nullptr);
-    if (name) {
-        /* Without memory for a new copy the previous one is kept. */
-        char *copy = strdup(name);
-        if (copy) {
-            free(localeCopy);
-            localeCopy = copy;
-        }
-    }
-    if (!localeCopy) return "US-ASCII";
-    const char *dot = strrchr(localeCopy, '.');
+    const char *dot = name ? strrchr(name, '.') : nullptr;
     return dot ? dot + 1 : "US-ASCII";
 }

@@ -6,7 +6,8 @@
 
 namespace zub {
 /* For CODESET: the text after the last '.' of the LC_CTYPE locale name ("UTF-8" for
- * en_US.UTF-8); "US-ASCII" when there is none and for every other item. Module-owned. */
+ * en_US.UTF-8); "US-ASCII" when there is none and for every other item. Valid until the locale is
+ * changed. */
 const char *nl_langinfo(nl_item item);
 }  // namespace zub
 

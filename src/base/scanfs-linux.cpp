@@ -1,6 +1,5 @@
-/* File-system types and processor count for the scanner, as this kernel reports them. */
+/* File-system types for the scanner, as this kernel reports them. */
 #include <linux/capability.h>
-#include <sched.h>
 #include <sys/syscall.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -45,14 +44,4 @@ int scanfs_searches_all(void) {
     if (syscall(SYS_capget, &header, data) != 0) return 0;
     const unsigned mask = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
     return (data[0].effective & mask) != 0;
-}
-
-int scanfs_cpu_count(void) {
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0) {
-        int n = CPU_COUNT(&set);
-        if (n > 0) return n;
-    }
-    long n = sysconf(_SC_NPROCESSORS_ONLN);
-    return n > 0 ? (int)n : 1;
 }

@@ -1,4 +1,4 @@
-/* What the scanner asks of the platform about file systems and processors. */
+/* What the scanner asks of the platform about file systems. */
 #ifndef ZUB_SCANFS_H
 #define ZUB_SCANFS_H
 
@@ -8,8 +8,5 @@ int scanfs_is_pseudo(int fd);
 
 /* 1 when this process may search every directory whatever its permission bits. */
 int scanfs_searches_all(void);
-
-/* Processors this process may run on (its affinity mask); at least 1. */
-int scanfs_cpu_count(void);
 
 #endif

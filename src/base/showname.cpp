@@ -8,11 +8,12 @@
 #include <unistd.h>
 
 #include "base/showtext.h"
-#include "records/Error.h"
+#include "core/alloc.h"
 
 typedef struct Shown {
     char *text;
     size_t room;
+    int owned; /* text was allocated here */
 } Shown;
 
 static const char *visible(Shown *buf, const char *text, size_t len, size_t *shownLen);
@@ -22,10 +23,10 @@ static const char *visible(Shown *buf, const char *text, size_t len, size_t *sho
 static const char *visible(Shown *buf, const char *text, size_t len, size_t *shownLen) {
     size_t need = showtext_stdio(buf->text, buf->room, text, len);
     if (need >= buf->room) {
-        free(buf->text);
+        if (buf->owned) free(buf->text);
         buf->room = need + 1;
-        buf->text = (char *)malloc(buf->room);
-        if (!buf->text) malloc_error("showname");
+        buf->text = (char *)xmalloc(buf->room, "showname");
+        buf->owned = 1;
         showtext_stdio(buf->text, buf->room, text, len);
     }
     *shownLen = need;
@@ -55,8 +56,11 @@ const char *showname(FILE *f, const char *name) {
 }
 
 void showname_line(FILE *f, const char *text, size_t len, int terminal) {
-    static Shown buf;
+    /* A line's visible form nearly always fits here; a longer one gets a buffer of its own. */
+    char room[4096];
+    Shown buf = {room, sizeof room, 0};
     if (terminal) text = visible(&buf, text, len, &len);
     fwrite(text, 1, len, f);
     putc('\n', f);
+    if (buf.owned) free(buf.text);
 }

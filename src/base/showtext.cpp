@@ -89,6 +89,24 @@ size_t showtext_cut(const char *text, size_t len, int columns, int *used) {
     return i;
 }
 
+int showtext_stdio_width(const char *text, size_t len) {
+    if (!text) return 0;
+    int multibyte = MB_CUR_MAX > 1;
+    if (multibyte) return showtext_width(text, len);
+    const unsigned char *p = (const unsigned char *)text;
+    int columns = 0;
+    for (size_t i = 0; i < len; i++) columns += next_stdio_unit(p + i, len - i, 0).columns;
+    return columns;
+}
+
+size_t showtext_last_unit(const char *text, size_t len) {
+    size_t last = 0;
+    int multibyte = MB_CUR_MAX > 1;
+    const unsigned char *p = (const unsigned char *)text;
+    for (size_t i = 0; i < len; i += next_unit(p + i, len - i, multibyte).bytes) last = i;
+    return last;
+}
+
 /* Curses shows a control byte of a single-byte locale in a visible form of its own; a
  * terminal written to by stdio acts on it, and an 8-bit terminal also on the C1 bytes (0x9b
  * is CSI there), so those are escaped too. */

@@ -38,6 +38,13 @@ size_t showtext_escape(char *out, size_t room, const char *text, size_t len);
  * the control bytes (C0, DEL and C1, 0x80 to 0x9f) are escaped there as well, the other
  * bytes are shown unchanged; in a multibyte locale it is showtext_escape. */
 size_t showtext_stdio(char *out, size_t room, const char *text, size_t len);
+/* Where the last shown unit of the len bytes at text begins: the last character, or the
+ * last byte when that is no whole character, so that an edited field loses what one key
+ * gave it. 0 for an empty text. */
+size_t showtext_last_unit(const char *text, size_t len);
+/* Columns of showtext_stdio's form of the len bytes at text: showtext_width in a multibyte
+ * locale; in a single-byte one four for each control byte it escapes, one for the others. */
+int showtext_stdio_width(const char *text, size_t len);
 /* What a view scrolled sideways by skip columns shows of the visible form of the len bytes
  * at text in columns columns: the returned count of bytes from *start, after *pad blanks.
  * A character or escape cut by the left edge is left out and its columns inside the view

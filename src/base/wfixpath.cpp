@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "core/alloc.h"
 #include "core/common.h"
 
 static void fixpath(char *path, int size, int backslash);
@@ -42,11 +43,7 @@ static void fixpath(char *path, int size, int backslash) {
     char local[DD_MAXPATH];
     char *out = local;
     if (size > DD_MAXPATH) {
-        out = (char *)malloc((size_t)size);
-        if (!out) {
-            fputs(_("Zub: malloc error in zub_fixpath()\n"), stderr);
-            return;
-        }
+        out = (char *)xmalloc((size_t)size, "zub_fixpath()");
     }
     const int limit = size - 1; /* characters that fit with the terminating NUL */
     int count = 0;

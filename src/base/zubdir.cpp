@@ -19,9 +19,9 @@ namespace {
 
 enum HomeRewrite { kUndecided, kOff, kOn };
 
-/* Decided on the first call and kept for the run. */
+/* Off until the run gives HOME; then decided on the first call and kept for the run. */
 struct HomeState {
-    HomeRewrite state = kUndecided;
+    HomeRewrite state = kOff;
     char home[DD_MAXPATH];        /* the HOME value */
     char real[DD_MAXPATH];        /* the physical path of the home directory */
     char pattern[DD_MAXPATH + 1]; /* real followed by "*" */
@@ -35,24 +35,12 @@ HomeState homeState;
 
 static void decide_home_rewrite(void);
 
-int zub_is_slash(int c) { return c == '/' || c == '\\'; }
-
-int zub_isdir(const char *path) {
+int zub_is_directory(const char *path) {
     struct stat st;
-    if (!path || stat(path, &st) != 0) return -1;
-    return S_ISDIR(st.st_mode) ? 0 : -1;
+    return path && stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 int zub_chdir(const char *path) { return chdir(path); }
-
-/* O_PATH asks for no read permission, so fchdir checks exactly what chdir would. */
-int zub_chdir_nofollow(const char *path) {
-    int fd = open(path, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return -1;
-    int rc = fchdir(fd);
-    close(fd);
-    return rc;
-}
 
 int zub_rmdir(const char *path) { return rmdir(path); }
 
@@ -63,7 +51,7 @@ void zub_make_file_dir(const char *file) {
     if (!slash || slash == file) return;
     char *dir = textNew(file);
     dir[slash - file] = '\0';
-    if (zub_isdir(dir) != 0) {
+    if (!zub_is_directory(dir)) {
         if (zub_mkdir(dir, 0777) == 0)
             fprintf(stderr, _("Zub: creating directory %s\n"), showname(stderr, dir));
         else
@@ -84,18 +72,11 @@ char *zub_getcwd(char *buffer, int size) {
 static void decide_home_rewrite(void) {
     HomeState &h = homeState;
     h.state = kOff;
-    const char *home = getenv("HOME");
-    if (!home) return;
-    size_t homeLength = strlen(home);
-    /* Longer values cannot be shown in a path buffer anyway. */
-    if (homeLength >= sizeof h.home) return;
     /* Without a way back the current directory would be lost: leave it alone. */
     char start[DD_MAXPATH];
     if (!getcwd(start, sizeof start)) return;
-    if (chdir(home) != 0) return;
-    if (getcwd(h.real, sizeof h.real) && strcmp(h.real, home) != 0) {
-        memcpy(h.home, home, homeLength + 1);
-        h.homeLength = (int)homeLength;
+    if (chdir(h.home) != 0) return;
+    if (getcwd(h.real, sizeof h.real) && strcmp(h.real, h.home) != 0) {
         h.realLength = (int)strlen(h.real);
         memcpy(h.pattern, h.real, (size_t)h.realLength);
         h.pattern[h.realLength] = '*';
@@ -136,20 +117,21 @@ char *replace_volume_path_HOME(char *path, int size) {
     return path;
 }
 
-void replace_volume_path_HOME_reset(void) { homeState = HomeState(); }
+void replace_volume_path_HOME_reset(const char *home) {
+    HomeState &h = homeState;
+    h = HomeState();
+    /* Longer values cannot be shown in a path buffer anyway. */
+    if (!home || strlen(home) >= sizeof h.home) return;
+    h.homeLength = (int)strlen(home);
+    memcpy(h.home, home, (size_t)h.homeLength + 1);
+    h.state = kUndecided;
+}
 
 void rmDriveLetter(char *path, int *homeFromEnv) {
     if (!path || (homeFromEnv && *homeFromEnv)) return;
     char *slash = strchr(path, '/');
     if (!slash || slash == path) return;
     memmove(path, slash, strlen(slash) + 1);
-}
-
-void cleanPath(char *buffer, int length, int minimum) {
-    if (!buffer || length <= 0 || length <= minimum) return;
-    if (buffer[length - 1] != '/') return;
-    if (length >= 2 && buffer[length - 2] == ':') return;
-    buffer[length - 1] = '\0';
 }
 
 int SpecialDir(const char *name) {

@@ -19,6 +19,11 @@
 #define OUT_STDOUT 1
 #define OUT_DUMP 2
 
+/* The kind of match a chooser names in its count line: its isPerfect argument is 1 for
+ * perfect matches, 0 for wild ones, and this for those of the looser try made when
+ * neither kind was found. */
+#define MATCH_LOOSE 2
+
 /* Every user-visible message is looked up in the "zub" catalogue before it is printed.
  * N_ only marks a string in a static table for extraction; it is translated where used. */
 #define _(s) dcgettext("zub", s, LC_MESSAGES)

@@ -12,8 +12,8 @@
 #include <string.h>
 
 #include "base/match.h"
+#include "core/alloc.h"
 #include "core/common.h"
-#include "records/Error.h"
 #include "records/Text.h"
 
 typedef struct DupSlot {
@@ -89,8 +89,7 @@ static uint64_t foldWord(uint64_t w) {
 static void dupIndexGrow(DupIndex *index, size_t capacity) {
     DupSlot *old = index->slots;
     size_t oldCapacity = index->capacity;
-    index->slots = (DupSlot *)calloc(capacity, sizeof(DupSlot));
-    if (index->slots == NULL) malloc_error("check_double_match()");
+    index->slots = (DupSlot *)xcalloc(capacity, sizeof(DupSlot), "check_double_match()");
     index->capacity = capacity;
     for (size_t i = 0; i < oldCapacity; i++)
         if (old[i].entry) dupIndexInsert(index, old[i].hash, (int)old[i].entry - 1);
@@ -205,11 +204,7 @@ int addUnlessDouble(char *path, uint32_t hash, nameset *list, DupIndex *index) {
     return 1;
 }
 
-DupIndex *dupIndexNew(void) {
-    DupIndex *index = (DupIndex *)calloc(1, sizeof(DupIndex));
-    if (index == NULL) malloc_error("dupIndexNew()");
-    return index;
-}
+DupIndex *dupIndexNew(void) { return (DupIndex *)xcalloc(1, sizeof(DupIndex), "dupIndexNew()"); }
 
 void freeDupIndex(DupIndex *index) {
     if (index == NULL) return;

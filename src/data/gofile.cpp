@@ -12,6 +12,7 @@
 #include "data/safefile.h"
 
 static int unsafeQuoted(const char *quoted);
+static int quotingCuts(const char *raw);
 static FILE *openGoFile(const char *goFile);
 
 void quoteString(char *path) {
@@ -43,6 +44,16 @@ static int unsafeQuoted(const char *quoted) {
     return 0;
 }
 
+/* 1 when quoteString would drop the end of raw: the cut path could name another directory. */
+static int quotingCuts(const char *raw) {
+    int pos = 1;
+    for (const char *in = raw ? raw : ""; *in; in++) {
+        if (pos > 1020) return 1;
+        pos += *in == '%' ? 2 : 1;
+    }
+    return 0;
+}
+
 /* The go script opened for writing, or NULL reported. */
 static FILE *openGoFile(const char *goFile) {
     FILE *f = zub_fopen_write(goFile);
@@ -53,15 +64,15 @@ static FILE *openGoFile(const char *goFile) {
 }
 
 int writeGoFile(const char *goFile, int *changedDrive, const char *driveSpec,
-                const char *quotedPath, int useGoScript) {
+                const char *quotedPath, const char *rawPath, int useGoScript, int rawWanted) {
     if (!useGoScript) return 0;
     zub_make_file_dir(goFile);
     FILE *f = openGoFile(goFile);
     if (!f) return -1;
     int held = 1;
-    if (unsafeQuoted(quotedPath) || gopath_noted_backslash()) {
+    if (unsafeQuoted(quotedPath) || gopath_has_backslash(rawPath) || quotingCuts(rawPath)) {
         fputs("\n", f);
-        held = gopath_wanted();
+        held = rawWanted;
     } else {
         fputs("@echo off\n", f);
         if (*changedDrive == 1) fprintf(f, "%s\n", driveSpec);
@@ -75,7 +86,8 @@ int writeGoFile(const char *goFile, int *changedDrive, const char *driveSpec,
                 showname(stderr, goFile));
         return -1;
     }
-    gopath_write(goFile);
+    /* A raw path that did not get there leaves whatever was there before. */
+    if (gopath_write(goFile, rawPath, rawWanted) != 0) return -1;
     if (!held) {
         /* The shell would stay where it is while the arrow line says otherwise. */
         fputs(_("Zub: error: The go script cannot hold the name of this directory;\n"
@@ -86,7 +98,7 @@ int writeGoFile(const char *goFile, int *changedDrive, const char *driveSpec,
     return 0;
 }
 
-int empty_zubgo(const char *goFile, int useGoScript) {
+int empty_zubgo(const char *goFile, int useGoScript, int rawWanted) {
     if (!useGoScript) return 0;
     FILE *f = openGoFile(goFile);
     if (!f) return -1;
@@ -96,6 +108,5 @@ int empty_zubgo(const char *goFile, int useGoScript) {
                 showname(stderr, goFile));
         return -1;
     }
-    gopath_clear(goFile);
-    return 0;
+    return gopath_write(goFile, "", rawWanted) == 0 ? 0 : -1;
 }

@@ -5,7 +5,6 @@
 
 #include <fcntl.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,36 +15,40 @@
 
 static int sideName(char *out, size_t size, const char *goFile, const char *leaf);
 static int writeAll(int fd, const char *data, size_t length);
-
-static char noted[DD_MAXPATH];
-
-int gopath_wanted(void) {
-    const char *value = getenv("ZUB_GO_RAW");
-    if (!value) return 0;
-    if (strcmp(value, "1") == 0) return 1;
-    return strcmp(value, "link") == 0 ? 2 : 0;
-}
+static size_t passedLength(const char *rawPath);
 
 /* For a shell that cannot hold every byte of a name either (tcsh): the directory becomes
  * the target of the symbolic link "zubgo.link" beside the go script, which the shell
  * enters resolved; no link when the run leads nowhere. The go script's directory is the
  * integration's private one; anything there but a link of that name is left alone. */
-static void writeLink(const char *goFile) {
+static int writeLink(const char *goFile, const char *rawPath) {
     char name[DD_MAXPATH + 16];
-    if (sideName(name, sizeof name, goFile, "zubgo.link") != 0) return;
+    if (sideName(name, sizeof name, goFile, "zubgo.link") != 0) return -1;
     struct stat st;
     if (lstat(name, &st) == 0) {
         if (!S_ISLNK(st.st_mode) || unlink(name) != 0) {
             fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"),
                     showname(stderr, name));
-            return;
+            return -1;
         }
     }
-    if (noted[0] == '/' && symlink(noted, name) != 0)
+    if (passedLength(rawPath) > 0 && rawPath[0] == '/' && symlink(rawPath, name) != 0) {
         fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), showname(stderr, name));
+        return -1;
+    }
+    return 0;
 }
 
-int gopath_noted_backslash(void) { return strchr(noted, '\\') != NULL; }
+/* A cut path could name some other directory: one too long for a path buffer is not passed
+ * on at all, as if there were none. */
+static size_t passedLength(const char *rawPath) {
+    size_t length = rawPath ? strlen(rawPath) : 0;
+    return length >= DD_MAXPATH ? 0 : length;
+}
+
+int gopath_has_backslash(const char *rawPath) {
+    return passedLength(rawPath) > 0 && strchr(rawPath, '\\') != NULL;
+}
 
 /* The file leaf in the go script's directory: 0, or -1 when the name does not fit. */
 static int sideName(char *out, size_t size, const char *goFile, const char *leaf) {
@@ -65,31 +68,19 @@ static int writeAll(int fd, const char *data, size_t length) {
     return 0;
 }
 
-void gopath_note(const char *rawPath) {
-    size_t length = strlen(rawPath);
-    /* A cut path could name some other directory: then none is passed on. */
-    if (length >= sizeof noted) length = 0;
-    memcpy(noted, rawPath, length);
-    noted[length] = '\0';
-}
-
-void gopath_write(const char *goFile) {
-    int wanted = gopath_wanted();
-    if (!wanted) return;
-    if (wanted == 2) {
-        writeLink(goFile);
-        return;
-    }
+int gopath_write(const char *goFile, const char *rawPath, int wanted) {
+    if (!wanted) return 0;
+    if (wanted == 2) return writeLink(goFile, rawPath);
     char name[DD_MAXPATH + 16];
-    if (sideName(name, sizeof name, goFile, "zubgo.path") != 0) return;
+    if (sideName(name, sizeof name, goFile, "zubgo.path") != 0) return -1;
     /* Truncated only once it is known to be our own regular file, not a link. */
     int fd = zub_open_own(name, O_WRONLY | O_CREAT, 0600);
     int ok = fd >= 0;
     if (ok) {
-        size_t length = strlen(noted);
+        size_t length = passedLength(rawPath);
         /* An integration may have made the file itself, with its umask. */
         ok = fchmod(fd, 0600) == 0 && ftruncate(fd, 0) == 0 &&
-             (length == 0 || writeAll(fd, noted, length + 1) == 0);
+             (length == 0 || writeAll(fd, rawPath, length + 1) == 0);
         if (!ok) {
             /* A half-written path must not be followed: leave the file empty if we can. */
             int emptied = ftruncate(fd, 0);
@@ -99,9 +90,5 @@ void gopath_write(const char *goFile) {
     }
     if (!ok)
         fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), showname(stderr, name));
-}
-
-void gopath_clear(const char *goFile) {
-    noted[0] = '\0';
-    gopath_write(goFile);
+    return ok ? 0 : -1;
 }

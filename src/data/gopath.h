@@ -2,23 +2,19 @@
  * hold every name, so an integration that asks for it (ZUB_GO_RAW=1 in the environment)
  * also gets the raw bytes in "zubgo.path" beside the go script; with ZUB_GO_RAW=link, a
  * symbolic link "zubgo.link" to the directory instead, for a shell that cannot hold every
- * name in a variable. Nobody else sees either. */
+ * name in a variable. Nobody else sees either. "wanted" below is what the integration
+ * asked for: 1 the raw path, 2 the link, 0 neither. */
 #ifndef ZUB_GOPATH_H
 #define ZUB_GOPATH_H
 
-/* 1 when the integration asked for the raw path, 2 for the link, 0 when for neither. */
-int gopath_wanted(void);
-/* Keeps a copy of the directory the run is about to go to, before it is normalised and
- * quoted; the next gopath_write writes it. */
-void gopath_note(const char *rawPath);
-/* 1 when the noted directory holds a backslash: a name character here, which the quoted
- * form, where it separates, cannot carry. */
-int gopath_noted_backslash(void);
-/* Writes the noted directory, NUL-terminated, into zubgo.path beside goFile, or empties
- * that file when nothing was noted or the go script leads nowhere; nothing at all unless
- * the integration asked for it. Reports a file it cannot write and goes on. */
-void gopath_write(const char *goFile);
-/* Forgets the noted directory and empties zubgo.path beside goFile (as gopath_write). */
-void gopath_clear(const char *goFile);
+/* 1 when rawPath holds a backslash: a name character here, which the quoted form, where it
+ * separates, cannot carry. */
+int gopath_has_backslash(const char *rawPath);
+/* Writes rawPath, the directory the run goes to before it is normalised and quoted,
+ * NUL-terminated, into zubgo.path beside goFile, or empties that file when rawPath is empty
+ * or too long to be passed on whole; nothing at all unless the integration asked for it
+ * (wanted, as from gopath_wanted). 0 when written or not wanted, -1 (reported) when the
+ * file or link could not be written: the integration must not follow what is there. */
+int gopath_write(const char *goFile, const char *rawPath, int wanted);
 
 #endif

@@ -17,7 +17,9 @@
 #include <thread>
 #include <vector>
 
-#include "records/Error.h"
+#include "base/cpus.h"
+#include "base/parallel.h"
+#include "core/alloc.h"
 
 /* The pivot choice and the swap order fix where strings that collate equal end up; the
  * order must stay exactly this so that the numbers users learn stay the same. */
@@ -89,6 +91,53 @@ static void byteSort(KeyedText *a, size_t n, size_t depth) {
     }
 }
 
+/* Below this many entries a byte-order sort takes a few milliseconds on one thread. */
+static const int kParallelBytes = 1 << 16;
+
+static bool bytesBelow(const char *x, const char *y) { return strcmp(x, y) < 0; }
+
+/* The byte-order sort with one bucket per worker: splitters from a sorted sample, each
+ * worker deals its share of the entries into the buckets, then sorts one bucket. Distinct
+ * strings have one byte order, so the result is byteSort's; equal ones are the same text. */
+static void byteSortInBuckets(char **array, KeyedText *keyed, int n, int workers) {
+    std::vector<char *> sample;
+    int size = std::min(n, 256 * workers);
+    for (int i = 0; i < size; i++) sample.push_back(array[(long long)n * i / size]);
+    std::sort(sample.begin(), sample.end(), bytesBelow);
+    std::vector<char *> cuts;
+    for (int k = 1; k < workers; k++) cuts.push_back(sample[(size_t)size * k / workers]);
+    std::vector<unsigned char> bucketOf((size_t)n);
+    std::vector<int> tally((size_t)workers * workers, 0); /* [w * workers + k] */
+    auto share = [n, workers](int w) { return (int)((long long)n * w / workers); };
+    run_workers(workers, [&](int w) {
+        int *mine = &tally[(size_t)w * workers];
+        for (int i = share(w); i < share(w + 1); i++) {
+            int k = (int)(std::upper_bound(cuts.begin(), cuts.end(), array[i], bytesBelow) -
+                          cuts.begin());
+            bucketOf[i] = (unsigned char)k;
+            mine[k]++;
+        }
+    });
+    /* Bucket k starts after the smaller buckets; worker w's part of it after those before. */
+    std::vector<int> place((size_t)workers * workers), start(workers + 1);
+    for (int k = 0, at = 0; k < workers; k++) {
+        start[k] = at;
+        for (int w = 0; w < workers; w++) {
+            place[(size_t)w * workers + k] = at;
+            at += tally[(size_t)w * workers + k];
+        }
+        start[k + 1] = at;
+    }
+    run_workers(workers, [&](int w) {
+        int *next = &place[(size_t)w * workers];
+        for (int i = share(w); i < share(w + 1); i++) keyed[next[bucketOf[i]]++].text = array[i];
+    });
+    run_workers(workers, [&](int k) {
+        byteSort(keyed + start[k], (size_t)(start[k + 1] - start[k]), 0);
+        for (int i = start[k]; i < start[k + 1]; i++) array[i] = keyed[i].text;
+    });
+}
+
 /* Under a real collation strcoll is nearly all a sort costs. Below this many entries one
  * thread sorts as fast as several. */
 static const int kParallelRange = 1024;
@@ -97,8 +146,8 @@ static const int kParallelRange = 1024;
  * one thread's work or one pass anyway. */
 static int spareThreads(int n) {
     if (n < 2 * kParallelRange) return 0;
-    unsigned cores = std::thread::hardware_concurrency();
-    return cores > 16 ? 15 : cores > 1 ? (int)cores - 1 : 0;
+    int cpus = usable_cpus();
+    return cpus > 16 ? 15 : cpus - 1;
 }
 
 /* strcoll of the two strings from just past the last '/' they share. A collation weighs
@@ -257,19 +306,22 @@ void sort_list(nameset *list) {
     int n = getSizeOfNamesetArray(list);
     if (n < 2) return;
     if (sort_is_bytewise()) {
-        KeyedText *keyed = (KeyedText *)malloc((size_t)n * sizeof *keyed);
-        if (keyed == NULL) malloc_error("sort_list()");
-        for (int i = 0; i < n; i++) keyed[i].text = list->array[i];
-        byteSort(keyed, (size_t)n, 0);
-        for (int i = 0; i < n; i++) list->array[i] = keyed[i].text;
+        KeyedText *keyed = (KeyedText *)xmalloc((size_t)n * sizeof *keyed, "sort_list()");
+        int workers = n >= kParallelBytes ? threads_for(n, kParallelBytes / 4, usable_cpus()) : 1;
+        if (workers > 1) {
+            byteSortInBuckets(list->array, keyed, n, workers > 64 ? 64 : workers);
+        } else {
+            for (int i = 0; i < n; i++) keyed[i].text = list->array[i];
+            byteSort(keyed, (size_t)n, 0);
+            for (int i = 0; i < n; i++) list->array[i] = keyed[i].text;
+        }
         free(keyed);
         return;
     }
     /* Sorted by the cheaper comparison; where the full one finds a tie or a disagreement,
      * sorted again from the first order by the full one, as ssort does. */
     int spare = spareThreads(n);
-    char **first = (char **)malloc((size_t)n * sizeof *first);
-    if (first == NULL) malloc_error("sort_list()");
+    char **first = (char **)xmalloc((size_t)n * sizeof *first, "sort_list()");
     memcpy(first, list->array, (size_t)n * sizeof *first);
     if (!sortInBuckets(first, list->array, n, spare)) {
         memcpy(list->array, first, (size_t)n * sizeof *first);
@@ -278,19 +330,8 @@ void sort_list(nameset *list) {
     free(first);
 }
 
-/* Set by the driver, which knows what the ranking is based on; the choosers only order. */
-static list_ranker ranker;
-static void *rankerContext;
-
-void set_list_ranker(list_ranker r, void *context) {
-    ranker = r;
-    rankerContext = context;
-}
-
-void order_for_choosing(nameset *list, int bestLast) {
-    if (!list) return;
-    sort_list(list);
-    if (ranker) ranker(list, bestLast, rankerContext);
+void rank_for_choosing(nameset *list, int bestLast, const list_ranking *ranking) {
+    if (list && ranking && ranking->rank) ranking->rank(list, bestLast, ranking->context);
 }
 
 void swap(nameset *list, int i, int j) {

@@ -1,5 +1,6 @@
 /* Ordering of candidate lists: the order the choosers number their entries in and the tree
- * is built in. No screen here; the tree model sorts with it too. */
+ * is built in. No screen here; the driver orders the lists before a chooser shows them, and
+ * the tree model sorts with it too. */
 #ifndef ZUB_LISTORDER_H
 #define ZUB_LISTORDER_H
 
@@ -14,10 +15,14 @@ int sort_is_bytewise(void);
 
 /* Reorders a sorted list in place; bestLast asks for the best entries at the end. */
 typedef void (*list_ranker)(nameset *list, int bestLast, void *context);
-/* The ranking the choosers apply after sorting from now on; NULL (the default) for none. */
-void set_list_ranker(list_ranker ranker, void *context);
-/* The order a chooser numbers a list in: sorted, then ranked when a ranking is set. The
- * full-screen chooser opens at the end of the list and asks for bestLast. */
-void order_for_choosing(nameset *list, int bestLast);
+/* A ranking the choosers' order may follow after sorting, given by whoever knows what it is
+ * based on; a NULL rank (or a NULL ranking) for none. */
+typedef struct list_ranking {
+    list_ranker rank;
+    void *context;
+} list_ranking;
+/* Ranks a sorted list for a chooser in place, when ranking has a rank. The full-screen
+ * chooser opens at the end of the list and asks for bestLast. */
+void rank_for_choosing(nameset *list, int bestLast, const list_ranking *ranking);
 
 #endif

@@ -26,6 +26,7 @@
 enum { TARGET_NEW, TARGET_FILE };
 
 static int resolveTarget(const char *name, char *target, size_t size, int *shared);
+static int sameFile(int fd, const char *name);
 static int directoryOf(const char *name, char *dir, size_t size);
 static int sharedDirectory(const char *dir, uid_t *owner);
 static int checkOpenedForWrite(int fd, const char *name, int shared);
@@ -224,6 +225,50 @@ FILE *zub_newfile_open(zub_newfile *nf, const char *name) {
     return nf->fp;
 }
 
+/* Copies what is left of in to out by descriptor, in the kernel where it can: 0, or -1. */
+static int copyFile(int in, int out) {
+    for (;;) {
+        ssize_t n = copy_file_range(in, NULL, out, NULL, (size_t)1 << 30, 0);
+        if (n == 0) return 0;
+        if (n > 0) continue;
+        if (errno == EINTR) continue;
+        /* Not across these file systems, or not by this kernel: by hand. */
+        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return -1;
+        break;
+    }
+    char buf[1 << 16];
+    for (;;) {
+        ssize_t got = read(in, buf, sizeof buf);
+        if (got == 0) return 0;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        for (ssize_t put = 0; put < got;) {
+            ssize_t n = write(out, buf + put, (size_t)(got - put));
+            if (n < 0 && errno != EINTR) return -1;
+            if (n > 0) put += n;
+        }
+    }
+}
+
+FILE *zub_newfile_open_copy(zub_newfile *nf, const char *name) {
+    if (!zub_newfile_open(nf, name)) return NULL;
+    /* The target was looked at by the open above; what lies there now is copied only when
+     * it is still a regular file. */
+    int in = open(nf->target, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0 && errno == ENOENT) return nf->fp;
+    struct stat st;
+    int failed = in < 0 || fstat(in, &st) != 0 || (!S_ISREG(st.st_mode) && (errno = EINVAL)) ||
+                 copyFile(in, fileno(nf->fp)) != 0;
+    int saved = errno;
+    if (in >= 0) close(in);
+    if (!failed) return nf->fp;
+    zub_newfile_abort(nf);
+    errno = saved;
+    return NULL;
+}
+
 int zub_newfile_commit(zub_newfile *nf) {
     if (!nf->fp) return -1;
     int failed = fflush(nf->fp) != 0 || ferror(nf->fp);
@@ -261,37 +306,59 @@ int zub_open_own(const char *name, int flags, mode_t mode) {
     return fd;
 }
 
-int zub_lock(const char *file) {
+static int sameFile(int fd, const char *name) {
+    struct stat held, named;
+    return fstat(fd, &held) == 0 && lstat(name, &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
+}
+
+zub_lockfile zub_lock(const char *file) {
     /* Beside the real file, so that a link and its target share one lock. The lock is
      * never on the file itself: a rewrite renames a new inode into place, and a lock on
      * the old one would not keep an append from reaching a file about to be replaced. */
+    zub_lockfile lock;
+    lock.fd = -1;
+    lock.name[0] = '\0';
     char target[DD_MAXPATH];
-    char name[DD_MAXPATH + 8];
     int shared;
-    if (resolveTarget(file, target, sizeof target, &shared) < 0) return -1;
-    int written = snprintf(name, sizeof name, "%s.lock", target);
-    if (written < 0 || (size_t)written >= sizeof name) return -1;
-    /* Anyone else's lock file could be held locked forever. Removing the file later would
-     * let two runs lock different inodes under one name, so it stays. */
-    int fd = zub_open_own(name, O_RDONLY | O_CREAT, 0600);
-    if (fd < 0) fd = zub_open_own(name, O_RDONLY, 0); /* a read-only directory may hold one */
-    if (fd < 0) return -1;
-    int rc;
-    do {
-        rc = flock(fd, LOCK_EX);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
+    if (resolveTarget(file, target, sizeof target, &shared) < 0) return lock;
+    int written = snprintf(lock.name, sizeof lock.name, "%s.lock", target);
+    if (written < 0 || (size_t)written >= sizeof lock.name) return lock;
+    /* The holder before us removes the file before it lets go, so the inode we waited on
+     * may have no name any more, or the name another inode that a newer run locks: the
+     * lock counts only on the file that still bears the name. Anyone else's lock file
+     * could be held locked forever; it is not used. */
+    for (int tries = 0; tries < 1000; tries++) {
+        int fd = zub_open_own(lock.name, O_RDONLY | O_CREAT, 0600);
+        if (fd < 0) fd = zub_open_own(lock.name, O_RDONLY, 0); /* a read-only directory */
+        if (fd < 0) return lock;
+        int rc;
+        do {
+            rc = flock(fd, LOCK_EX);
+        } while (rc != 0 && errno == EINTR);
+        if (rc != 0) {
+            close(fd);
+            return lock;
+        }
+        if (sameFile(fd, lock.name)) {
+            /* No other run rewrites this file while we hold the lock: any temporary file
+             * of its rewrites is one that a killed run left. */
+            removeLeftovers(target);
+            lock.fd = fd;
+            return lock;
+        }
         close(fd);
-        return -1;
     }
-    /* No other run rewrites this file while we hold the lock: any temporary file of its
-     * rewrites is one that a killed run left. */
-    removeLeftovers(target);
-    return fd;
+    return lock;
 }
 
-void zub_unlock(int fd) {
-    if (fd >= 0) close(fd); /* closing releases the lock */
+void zub_unlock(zub_lockfile lock) {
+    if (lock.fd < 0) return;
+    /* Removed while still held, and only while it is the file locked: a run waiting on it
+     * then finds the name gone and locks a new one. A killed run leaves it, unlocked, for
+     * the next run to take and remove. */
+    if (sameFile(lock.fd, lock.name)) unlink(lock.name);
+    close(lock.fd); /* closing releases the lock */
 }
 
 /* 1 for the six characters mkstemp puts after ".new-". */
@@ -368,6 +435,38 @@ FILE *zub_fopen_read(const char *name, int quiet) {
     FILE *fp = fdopen(fd, "r");
     if (!fp) close(fd);
     return fp;
+}
+
+int zub_open_read_rewritten(const char *name) {
+    char target[DD_MAXPATH];
+    int shared;
+    int kind = resolveTarget(name, target, sizeof target, &shared);
+    if (kind < 0 && errno != EINVAL && errno != EPERM) {
+        /* Not one of its refusals, which it reported. */
+        fprintf(stderr, _("Zub: error: Permission denied to open file %s\n"),
+                showname(stderr, name));
+    }
+    if (kind < 0) return -1;
+    if (kind == TARGET_NEW) return errno = ENOENT, -1;
+    int fd = open(target, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        int saved = errno;
+        if (errno == ELOOP || errno == ENXIO) {
+            /* A link or a FIFO appeared since the look. */
+            fprintf(stderr, _("Zub: error: %s is not a regular file.\n"), showname(stderr, target));
+        } else {
+            fprintf(stderr, _("Zub: error: Permission denied to open file %s\n"),
+                    showname(stderr, name));
+        }
+        return errno = saved == ENOENT ? EACCES : saved, -1;
+    }
+    if (checkOpenedForWrite(fd, target, shared) != 0 || fcntl(fd, F_SETFL, 0) != 0) {
+        int saved = errno;
+        close(fd);
+        errno = saved == ENOENT ? EACCES : saved;
+        return -1;
+    }
+    return fd;
 }
 
 /* The checks of resolveTarget again, on what was opened: the name may have changed
@@ -508,7 +607,7 @@ int zub_refuse_line_break(const char *path, const char *file) {
     return 1;
 }
 
-int zub_not_directory(const char *path) {
+int zub_exists_nondir(const char *path) {
     struct stat st;
     return stat(path, &st) == 0 && !S_ISDIR(st.st_mode);
 }

@@ -19,24 +19,35 @@ typedef struct zub_newfile {
 /* Opens a new file beside name for writing; NULL (errno set) when that is impossible, or
  * refused with a message when name is not a file we may replace (see zub_open_write). */
 FILE *zub_newfile_open(zub_newfile *nf, const char *name);
+/* As zub_newfile_open, and the new file starts with name's present content (none when name
+ * is missing): an addition that replaces name only once it is whole, so that a run killed
+ * half-way leaves name as it was. NULL (errno set) when it cannot be made (refusals
+ * reported, as there), or name is there but cannot be read (not reported). */
+FILE *zub_newfile_open_copy(zub_newfile *nf, const char *name);
 /* Flushes, syncs and renames the new file into place: 0, or -1 with the old file untouched
  * and the new one removed. */
 int zub_newfile_commit(zub_newfile *nf);
 /* Drops the new file; the old one stays as it was. */
 void zub_newfile_abort(zub_newfile *nf);
 
+/* A lock from zub_lock: fd -1 when none was taken. */
+typedef struct zub_lockfile {
+    int fd;
+    char name[DD_MAXPATH + 8];
+} zub_lockfile;
+
 /* Serialises changes of file between runs: an exclusive advisory lock on the companion
- * file "file.lock" beside it (beside an own symbolic link's target), which is created when
- * missing and never removed. Blocks while another run holds it. Once it is held, the
- * temporary files that killed runs left beside file are removed. The descriptor, or -1
- * when no lock could be taken (read-only directory, a lock file not our own): the caller
- * then goes on unlocked. */
-int zub_lock(const char *file);
+ * file "file.lock" beside it (beside an own symbolic link's target), made when missing and
+ * removed again by zub_unlock, so that nothing stays beside file. Blocks while another run
+ * holds it. Once it is held, the temporary files that killed runs left beside file are
+ * removed. fd is -1 when no lock could be taken (read-only directory, a lock file not our
+ * own): the caller then goes on unlocked. */
+zub_lockfile zub_lock(const char *file);
+/* Releases a lock from zub_lock and removes its file; one not taken is ignored. */
+void zub_unlock(zub_lockfile lock);
 /* Removes what killed rewrites left beside file, as zub_lock does for its own file: for a
  * file that another file's lock covers, called while that lock is held. */
 void zub_remove_leftovers(const char *file);
-/* Releases a lock from zub_lock; -1 is ignored. */
-void zub_unlock(int fd);
 
 /* Opens name without following a final symbolic link or blocking on a FIFO, and keeps it
  * only when it is a regular file of our own: a shared directory may hold anything that
@@ -49,6 +60,13 @@ int zub_open_own(const char *name, int flags, mode_t mode);
 int zub_open_read(const char *name, int quiet);
 /* The same as a stream; NULL on failure. */
 FILE *zub_fopen_read(const char *name, int quiet);
+
+/* Opens for reading a file that is rewritten whole (zub_newfile_open), under the rules of
+ * that rewrite: a symbolic link followed only where the rewrite would follow it, and what
+ * it reaches a regular file that the rewrite may replace. What is read is then what the
+ * rewrite replaces. The descriptor, or -1: errno ENOENT when nothing is there, any other
+ * failure reported. */
+int zub_open_read_rewritten(const char *name);
 
 /* Opens name for writing from its start, truncated. In a shared (sticky or world-writable)
  * directory a symbolic link is followed only when it is ours or the directory owner's,
@@ -78,7 +96,7 @@ int zub_append(const char *name, const char *data, size_t len);
 FILE *zub_open_private_temp(const char *tmpdir, const char *base, char *name, size_t size);
 
 /* 1 when something other than a directory exists at path (looked at, never opened). */
-int zub_not_directory(const char *path);
+int zub_exists_nondir(const char *path);
 
 /* 1 when path holds a line break, reported as not storable in file: each line of file
  * holds one path. 0 otherwise. */

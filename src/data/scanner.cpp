@@ -28,52 +28,14 @@ static const char kTreeFileName[] = "/treedata.zub";
  * clocks of file systems step coarsely, and network ones may run a little off. */
 static const int64_t kSettleNs = 3000000000LL;
 
-static int scanThreads(void);
-static int scanRecordWanted(void);
 static int64_t wallClock(void);
 static void walk(const char *dir, int *offset, FILE *out, int *homeFromEnv, nameset *excludes,
-                 scanrecord *previous, scanrecord_writer *record, int64_t begun);
+                 const scan_settings *settings, scanrecord *previous, scanrecord_writer *record,
+                 int64_t began);
 static void drawProgress(void *context, long directories, const char *path);
-static void clearProgress(void);
-static FILE *openTempFallback(char *treefile);
+static void clearProgress(int shown);
+static FILE *openTempFallback(char *treefile, const scan_settings *settings);
 static int returnTo(int fd, const char *path);
-
-/* Set while a progress line stands on standard error, so the next one replaces it. */
-static int progressShown;
-
-/* ZUBSCANTHREADS, or one thread per processor this process may use. */
-static int scanThreads(void) {
-    const char *value = getenv("ZUBSCANTHREADS");
-    if (value && *value) {
-        char *end;
-        long n = strtol(value, &end, 10);
-        if (*end == '\0' && n >= 1) return n > 256 ? 256 : (int)n;
-    }
-    return scanwalk_default_threads();
-}
-
-int scanPseudo(void) {
-    const char *pseudo = getenv("ZUBSCANPSEUDO");
-    return pseudo && *pseudo && strcmp(pseudo, "0") != 0;
-}
-
-/* ZUBSCANRECORD set to 0: every scan reads every directory and keeps no record. Records
- * are kept only where the user's cache directory exists already. */
-static int scanRecordWanted(void) {
-    const char *value = getenv("ZUBSCANRECORD");
-    return !(value && strcmp(value, "0") == 0);
-}
-
-void cacheDirectory(char *dir, size_t size) {
-    const char *cache = getenv("XDG_CACHE_HOME");
-    const char *home = getenv("HOME");
-    int n = -1;
-    if (cache && cache[0] == '/')
-        n = snprintf(dir, size, "%s", cache);
-    else if (home && home[0] == '/')
-        n = snprintf(dir, size, "%s/.cache", home);
-    if (n < 0 || (size_t)n >= size) dir[0] = '\0';
-}
 
 static int64_t wallClock(void) {
     struct timespec now;
@@ -81,9 +43,9 @@ static int64_t wallClock(void) {
     return (int64_t)now.tv_sec * 1000000000 + now.tv_nsec;
 }
 
-/* "N directories  path", cut to the terminal width, over the previous one. */
+/* "N directories  path", cut to the terminal width, over the previous one. context is the
+ * caller's flag, set while a progress line stands on standard error. */
 static void drawProgress(void *context, long directories, const char *path) {
-    (void)context;
     struct winsize ws;
     size_t width = 80;
     if (ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) width = ws.ws_col;
@@ -105,20 +67,21 @@ static void drawProgress(void *context, long directories, const char *path) {
     line[at] = '\0';
     fprintf(stderr, "\r\033[K%s", line);
     fflush(stderr);
-    progressShown = 1;
+    *(int *)context = 1;
 }
 
-static void clearProgress(void) {
-    if (progressShown) fputs("\r\033[K", stderr);
-    progressShown = 0;
+static void clearProgress(int shown) {
+    if (shown) fputs("\r\033[K", stderr);
 }
 
-void finddirs(const char *dir, int *offset, FILE *out, int *homeFromEnv, nameset *excludes) {
-    walk(dir, offset, out, homeFromEnv, excludes, NULL, NULL, 0);
+void finddirs(const char *dir, int *offset, FILE *out, int *homeFromEnv, nameset *excludes,
+              const scan_settings *settings) {
+    walk(dir, offset, out, homeFromEnv, excludes, settings, NULL, NULL, 0);
 }
 
 static void walk(const char *dir, int *offset, FILE *out, int *homeFromEnv, nameset *excludes,
-                 scanrecord *previous, scanrecord_writer *record, int64_t began) {
+                 const scan_settings *settings, scanrecord *previous, scanrecord_writer *record,
+                 int64_t began) {
     if (!dir) return;
     scanwalk_job job = {};
     job.start = dir;
@@ -126,66 +89,34 @@ static void walk(const char *dir, int *offset, FILE *out, int *homeFromEnv, name
     job.out = out;
     job.homeFromEnv = homeFromEnv;
     job.excludes = excludes;
-    job.threads = scanThreads();
-    job.pseudo = scanPseudo();
+    job.threads = settings->threads > 0 ? settings->threads : scanwalk_default_threads();
+    job.pseudo = settings->pseudo;
     job.previous = previous;
     job.record = record;
     job.notBefore = began - kSettleNs;
     int live = isatty(STDERR_FILENO);
-    if (live) job.progress = drawProgress;
+    int progressShown = 0;
+    if (live) {
+        job.progress = drawProgress;
+        job.progressContext = &progressShown;
+    }
     struct timespec begun, ended;
     clock_gettime(CLOCK_MONOTONIC, &begun);
     long lines = scanwalk_run(&job);
     clock_gettime(CLOCK_MONOTONIC, &ended);
     if (live) {
-        clearProgress();
+        clearProgress(progressShown);
         double seconds =
             (double)(ended.tv_sec - begun.tv_sec) + (double)(ended.tv_nsec - begun.tv_nsec) / 1e9;
         fprintf(stderr, _("%d directories in %.1f s\n"), (int)lines, seconds);
     }
 }
 
-void q_insert(dirqueue *queue, const char *name) {
-    if (!queue || !name || !*name) return;
-    dirqueue_node *node = (dirqueue_node *)malloc(sizeof(dirqueue_node));
-    size_t length = strlen(name);
-    char *copy = node ? (char *)malloc(length + 1) : NULL;
-    if (!node || !copy) {
-        /* One subdirectory is lost; the walk goes on. */
-        perror("malloc");
-        free(node);
-        return;
-    }
-    memcpy(copy, name, length + 1);
-    node->name = copy;
-    node->next = NULL;
-    if (queue->head)
-        queue->tail->next = node;
-    else
-        queue->head = node;
-    queue->tail = node;
-}
-
-int q_remove(dirqueue *queue, char *buffer) {
-    if (!queue || !queue->head) return 0;
-    dirqueue_node *node = queue->head;
-    size_t length = strlen(node->name);
-    if (length >= DD_MAXPATH) length = DD_MAXPATH - 1;
-    memcpy(buffer, node->name, length);
-    buffer[length] = '\0';
-    queue->head = node->next;
-    free(node->name);
-    free(node);
-    return 1;
-}
-
 /* A temporary directory is usually shared: the file goes into a directory of this user's
  * own below it, where nobody else can plant a link or a file. It is truncated whatever
  * the append flag said. */
-static FILE *openTempFallback(char *treefile) {
-    static const char *const vars[] = {"TEMP", "TMP", "TMPDIR"};
-    for (const char *var : vars) {
-        const char *value = getenv(var);
+static FILE *openTempFallback(char *treefile, const scan_settings *settings) {
+    for (const char *value : settings->tempDirs) {
         if (!value) continue;
         FILE *fp = zub_open_private_temp(value, kTreeFileName + 1, treefile, DD_MAXPATH);
         if (fp) return fp;
@@ -201,14 +132,14 @@ static int returnTo(int fd, const char *path) {
 }
 
 int scanDisk(char *path, char *treefile, int relative, int append, int *homeFromEnv,
-             nameset *excludes) {
+             nameset *excludes, const scan_settings *settings) {
     int offset = 0;
     zub_fixpath(path, DD_MAXPATH);
     zub_fixpath(treefile, DD_MAXPATH);
     char remembered[DD_MAXPATH];
     if (!zub_getcwd(remembered, DD_MAXPATH)) remembered[0] = '\0';
 
-    if (zub_isdir(path) != 0) {
+    if (!zub_is_directory(path)) {
         fprintf(stderr, _("Zub: error: Permission denied to open directory %s\n"), path);
         return -1;
     }
@@ -235,29 +166,28 @@ int scanDisk(char *path, char *treefile, int relative, int append, int *homeFrom
         }
     }
 
-    /* A replaced tree file is written beside the old one and renamed into place only when
-     * whole; an appended one can only be written in place. */
+    /* The new tree file is written beside the old one and renamed into place only when
+     * whole; an addition starts it with the old lines. Only where no file can be made
+     * beside it is an addition written in place. */
     zub_newfile nf;
     zub_appendfile af = {NULL, 0};
-    int replacing = !append;
     /* Held until the file is complete: an addition made meanwhile by another run would
      * otherwise go to the file this scan replaces, and be lost. */
-    int lock = zub_lock(treefile);
+    zub_lockfile lock = zub_lock(treefile);
     /* The previous scan's record, read under the lock so that it is the latest one. */
     char recordName[DD_MAXPATH + 16];
-    char cache[DD_MAXPATH];
-    cacheDirectory(cache, sizeof cache);
-    int recorded = scanRecordWanted() && cache[0] &&
-                   scanrecord_path(cache, treefile, recordName, sizeof recordName) == 0;
+    int recorded =
+        settings->recordDir && settings->recordDir[0] &&
+        scanrecord_path(settings->recordDir, treefile, recordName, sizeof recordName) == 0;
     int64_t begun = wallClock();
-    uint64_t settings = recorded ? scanrecord_settings(excludes, scanPseudo()) : 0;
-    scanrecord *previous = recorded ? scanrecord_load(recordName, settings, begun) : NULL;
-    FILE *out = append ? zub_append_open(&af, treefile) : zub_newfile_open(&nf, treefile);
-    if (!out) {
-        replacing = 0;
-        recorded = 0; /* the record stays with the file it describes */
-        out = openTempFallback(treefile);
-    }
+    uint64_t recordKey = recorded ? scanrecord_settings(excludes, settings->pseudo) : 0;
+    scanrecord *previous = recorded ? scanrecord_load(recordName, recordKey, begun) : NULL;
+    FILE *out = append ? zub_newfile_open_copy(&nf, treefile) : zub_newfile_open(&nf, treefile);
+    int replacing = out != NULL;
+    if (!out && append && (errno == EACCES || errno == EROFS)) out = zub_append_open(&af, treefile);
+    if (!out) out = openTempFallback(treefile, settings);
+    /* The record stays with the file it describes: a file written elsewhere gets none. */
+    if (out && !replacing && out != af.fp) recorded = 0;
     if (!out) {
         scanrecord_free(previous);
         zub_unlock(lock);
@@ -266,15 +196,22 @@ int scanDisk(char *path, char *treefile, int relative, int append, int *homeFrom
         if (back >= 0) close(back);
         return -1;
     }
-    /* Lines are short and many. */
-    static char outBuffer[1 << 16];
+    /* Lines are short and many. The buffer outlives the stream: each ending below closes
+     * it before returning. */
+    char outBuffer[1 << 16];
     setvbuf(out, outBuffer, _IOFBF, sizeof outBuffer);
 
-    scanrecord_writer *record = recorded ? scanrecord_create(recordName, settings, begun) : NULL;
-    walk(path, &offset, out, homeFromEnv, excludes, previous, record, begun);
+    scanrecord_writer *record = recorded ? scanrecord_create(recordName, recordKey, begun) : NULL;
+    walk(path, &offset, out, homeFromEnv, excludes, settings, previous, record, begun);
 
     int failed;
     if (replacing) {
+        /* An addition that did not get in whole is taken back, as it is in place. */
+        if (append && (fflush(out) != 0 || ferror(out)))
+            fprintf(stderr,
+                    _("Zub: error: Only part of the data reached file %s; that part was taken "
+                      "back.\n"),
+                    showname(stderr, treefile));
         failed = zub_newfile_commit(&nf) != 0; /* it fails too when a write failed */
     } else if (out == af.fp) {
         failed = zub_append_close(&af, treefile) != 0;

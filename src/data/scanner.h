@@ -6,32 +6,27 @@
 
 #include "records/nameset.h"
 
-typedef struct dirqueue_node {
-    char *name;
-    struct dirqueue_node *next;
-} dirqueue_node;
-
-typedef struct dirqueue {
-    dirqueue_node *head;
-    dirqueue_node *tail; /* meaningful only while head is not NULL */
-} dirqueue;
+/* What a scan takes from the settings; the driver fills it. */
+typedef struct scan_settings {
+    int threads; /* 0: one per processor this process may use, else at most 256 */
+    int pseudo;  /* 1: pseudo file systems are entered too, not only listed */
+    /* Where a tree file that cannot be written in its place goes instead, tried in order
+     * (TEMP, TMP, TMPDIR); NULL ones are skipped. */
+    const char *tempDirs[3];
+    /* Where the scan record goes, so that the next scan reads only what changed (the
+     * user's cache directory for zub); NULL or "": every scan reads everything. */
+    const char *recordDir;
+} scan_settings;
 
 /* Scans path into treefile (both 1024-byte buffers, normalised in place). treefile may be
  * replaced by the name of the file actually written (the temporary-directory fallback).
  * 0, or -1 when the scan could not be written anywhere (reported). */
 int scanDisk(char *path, char *treefile, int relative, int append, int *homeFromEnv,
-             nameset *excludes);
-/* Depth first from dir, with ZUBSCANTHREADS threads (default: one per usable processor);
- * pseudo file systems are listed but not entered unless ZUBSCANPSEUDO is set to other than
- * 0. The current directory is the same on return as on entry. */
-void finddirs(const char *dir, int *offset, FILE *out, int *homeFromEnv, nameset *excludes);
-/* ZUBSCANPSEUDO set to other than 0: pseudo file systems are entered too. */
-int scanPseudo(void);
-/* The user's cache directory: XDG_CACHE_HOME when it is an absolute path, else ~/.cache;
- * "" without a home. */
-void cacheDirectory(char *dir, size_t size);
-void q_insert(dirqueue *queue, const char *name);
-/* 1 with the head's name copied into buffer (DD_MAXPATH bytes), 0 when empty. */
-int q_remove(dirqueue *queue, char *buffer);
+             nameset *excludes, const scan_settings *settings);
+/* Depth first from dir, with the settings' threads; pseudo file systems are listed but not
+ * entered unless the settings say so. The current directory is the same on return as on
+ * entry. */
+void finddirs(const char *dir, int *offset, FILE *out, int *homeFromEnv, nameset *excludes,
+              const scan_settings *settings);
 
 #endif

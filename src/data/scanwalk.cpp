@@ -16,6 +16,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/openat2.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -32,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/cpus.h"
 #include "base/scanfs.h"
 #include "base/showname.h"
 #include "base/wfixpath.h"
@@ -44,10 +46,13 @@ namespace {
 /* Output is handed over in blocks of about this size. */
 const long kBlockSize = 64 * 1024;
 /* Lines buffered ahead of the writer before threads give their work back. */
-const long kBufferedLimit = 8L * 1024 * 1024;
-/* Levels of one walk that keep their descriptor; deeper ones are reached by a path relative
- * to the deepest kept one, so that a deep tree cannot exhaust descriptors. */
-const size_t kKeptDescriptors = 32;
+const long kBufferedLimit = 4L * 1024 * 1024;
+/* Levels of one walk that keep their descriptor, and below them the deepest levels that
+ * keep theirs; one further up gives its own up, and is opened again from the deepest kept
+ * level above it, without following any link, when its walk comes back to it: a deep tree
+ * cannot exhaust descriptors. */
+const size_t kKeptDescriptors = 24;
+const size_t kDeepDescriptors = 8;
 const size_t kDentsBuffer = 32 * 1024;
 /* A '\0' never occurs in a line: it brackets a message for standard output in a block. */
 const char kMessageMark = '\0';
@@ -65,7 +70,8 @@ struct Item {
  * them in the tree (child indices from the start), which orders tasks as the file does. */
 struct Task {
     std::vector<unsigned> key;
-    std::string parent; /* physical path */
+    std::string parent; /* physical path, for the lines only */
+    int parentFd = -1;  /* owned until the task runs: the parent is never looked up by name */
     dev_t parentDev = 0;
     std::string names;
     bool isStart = false;
@@ -111,6 +117,7 @@ struct Shared {
 struct Level {
     int fd = -1;
     dev_t dev = 0;
+    ino_t ino = 0;
     size_t rawLength = 0;
     size_t namesBegin = 0; /* the children, in the thread's name arena */
     size_t cursor = 0;     /* next child to visit */
@@ -139,7 +146,7 @@ struct Walker {
 bool lateClock(struct timespec *last);
 void publish(Walker *w, Task *ref);
 void emitMessage(Walker *w, const char *name);
-const char *childPath(Walker *w, const char *name, int *base);
+int levelFd(Walker *w, size_t k);
 int openChild(const char *path, int base, int *readable);
 bool mayEnter(Walker *w, int parentFd, const char *path, const struct stat *st);
 void readChildren(Walker *w, Level *level, int fd);
@@ -151,8 +158,8 @@ bool unchangedLeaf(Walker *w, int base, const char *path);
 bool visit(Walker *w, int fd, bool readable, const struct stat *st, bool crossing);
 void runTask(Walker *w, Task *task);
 void walkLevels(Walker *w);
-void handOff(Walker *w, size_t at);
-void giveBack(Walker *w);
+bool handOff(Walker *w, size_t at);
+bool giveBack(Walker *w);
 void writeBytes(Shared *s, const std::string &bytes);
 void workerLoop(Shared *s);
 void writerLoop(Shared *s, Task *root);
@@ -207,8 +214,15 @@ void publish(Walker *w, Task *ref) {
         return;
     }
     std::string bytes;
-    bytes.swap(w->block);
-    w->block.reserve(s->blockSize + DD_MAXPATH);
+    if (w->block.size() >= s->blockSize / 2) {
+        bytes.swap(w->block);
+        w->block.reserve(s->blockSize + DD_MAXPATH);
+    } else {
+        /* A short block before a hand-off or at a task's end: a copy of its size, so that
+         * the memory the writer's backlog holds stays what it counts. */
+        bytes.assign(w->block);
+        w->block.clear();
+    }
     s->buffered.fetch_add((long)bytes.size(), std::memory_order_relaxed);
     std::lock_guard<std::mutex> hold(s->lock);
     if (!bytes.empty()) {
@@ -230,19 +244,49 @@ void emitMessage(Walker *w, const char *name) {
     w->block += kMessageMark;
 }
 
-/* The child whose path w->raw holds, as a directory descriptor in *base and a path from
- * it: the deepest level that kept its descriptor. */
-const char *childPath(Walker *w, const char *name, int *base) {
-    size_t k = w->levels.size() - 1;
-    if (w->levels[k].fd >= 0) {
-        *base = w->levels[k].fd;
-        return name;
+/* A descriptor of levels[k], which the level owns: its own, or one opened again from the
+ * deepest level below it that kept one, following no link on the way, and checked to be
+ * the directory visited there before. A path is never resolved as a whole again: someone
+ * who can rename or replace a directory on the way cannot lead the walk through a link
+ * elsewhere. -1 when that directory is no longer there. */
+int levelFd(Walker *w, size_t k) {
+    Level &target = w->levels[k];
+    if (target.fd >= 0) return target.fd;
+    size_t j = k;
+    while (j > 0 && w->levels[j].fd < 0) j--;
+    int base = w->levels[j].fd;
+    if (base < 0) return -1;
+    size_t at = w->levels[j].rawLength;
+    if (w->raw[at] == '/') at++;
+    std::string rest(w->raw + at, target.rawLength - at);
+    int fd = -1;
+#ifdef SYS_openat2
+    struct open_how how;
+    memset(&how, 0, sizeof how);
+    how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH;
+    fd = (int)syscall(SYS_openat2, base, rest.c_str(), &how, sizeof how);
+    if (fd < 0 && errno != ENOSYS) return -1;
+#endif
+    /* Without openat2: one name at a time, none of them a link. */
+    for (size_t from = 0; fd < 0 && from <= rest.size();) {
+        size_t slash = rest.find('/', from);
+        if (slash == std::string::npos) slash = rest.size();
+        std::string name = rest.substr(from, slash - from);
+        int next = openat(base, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (base != w->levels[j].fd) close(base);
+        if (next < 0) return -1;
+        if (slash == rest.size()) fd = next;
+        base = next;
+        from = slash + 1;
     }
-    while (k > 0 && w->levels[k].fd < 0) k--;
-    *base = w->levels[k].fd >= 0 ? w->levels[k].fd : AT_FDCWD;
-    if (*base == AT_FDCWD) return w->raw;
-    size_t at = w->levels[k].rawLength;
-    return w->raw + at + (w->raw[at] == '/' ? 1 : 0);
+    struct stat st;
+    if (fstat(fd, &st) != 0 || st.st_dev != target.dev || st.st_ino != target.ino) {
+        close(fd);
+        return -1;
+    }
+    target.fd = fd;
+    return fd;
 }
 
 /* Opens a directory for reading, or only as a place when it may not be read; -1 when it is
@@ -368,6 +412,7 @@ bool visit(Walker *w, int fd, bool readable, const struct stat *st, bool crossin
     if (!writeLine(w)) return false;
     Level level;
     level.dev = st->st_dev;
+    level.ino = st->st_ino;
     level.rawLength = w->rawLength;
     /* A mount of a pseudo file system is listed, not entered. */
     bool enter = readable && !(crossing && !s->job->pseudo && scanfs_is_pseudo(fd));
@@ -376,21 +421,34 @@ bool visit(Walker *w, int fd, bool readable, const struct stat *st, bool crossin
         if (!recordedChildren(w, &level, st)) readChildren(w, &level, fd);
         remember(w, st, w->arena.data() + level.namesBegin, level.end - level.namesBegin);
     }
-    if (w->levels.size() < kKeptDescriptors) {
-        level.fd = fd;
-    } else {
-        close(fd);
-        level.fd = -1;
+    size_t depth = w->levels.size();
+    if (depth >= kKeptDescriptors + kDeepDescriptors) {
+        Level &far = w->levels[depth - kDeepDescriptors];
+        if (far.fd >= 0) close(far.fd);
+        far.fd = -1;
     }
+    level.fd = fd;
     w->levels.push_back(std::move(level));
     if (w->block.size() >= s->blockSize) publish(w, nullptr);
     return true;
 }
 
-/* Hands the unvisited children of levels[at] to a new task. */
-void handOff(Walker *w, size_t at) {
+/* Hands the unvisited children of levels[at] to a new task, with a descriptor of their
+ * parent of its own; false when none can be had (out of descriptors), and the children
+ * stay here. */
+bool handOff(Walker *w, size_t at) {
     Level &level = w->levels[at];
+    int own;
+    if (level.fd >= 0) {
+        own = fcntl(level.fd, F_DUPFD_CLOEXEC, 0);
+    } else {
+        /* Opened again for the task alone: this level's work here is over. */
+        own = levelFd(w, at);
+        level.fd = -1;
+    }
+    if (own < 0) return false;
     Task *t = new Task;
+    t->parentFd = own;
     t->key = w->keyBase;
     for (size_t k = 0; k < at; k++) t->key.push_back(w->levels[k].index - 1);
     t->key.push_back(level.index);
@@ -405,12 +463,16 @@ void handOff(Walker *w, size_t at) {
     std::push_heap(s->queue.begin(), s->queue.end(), TaskLater());
     s->queued.store((int)s->queue.size(), std::memory_order_relaxed);
     s->work.notify_one();
+    return true;
 }
 
-/* Far ahead of the writer: every unvisited directory goes back to the queue. */
-void giveBack(Walker *w) {
+/* Far ahead of the writer: every unvisited directory goes back to the queue. false when
+ * none could be handed on (out of descriptors): the walk then goes on here. */
+bool giveBack(Walker *w) {
+    bool given = false;
     for (size_t k = w->levels.size(); k-- > 0;)
-        if (w->levels[k].cursor < w->levels[k].end) handOff(w, k);
+        if (w->levels[k].cursor < w->levels[k].end && handOff(w, k)) given = true;
+    return given;
 }
 
 /* The walk of the current task, from levels[0] down and back. */
@@ -429,8 +491,7 @@ void walkLevels(Walker *w) {
         }
         if (!s->direct) {
             if (s->buffered.load(std::memory_order_relaxed) > s->limit &&
-                s->currentFast.load(std::memory_order_relaxed) != w->task) {
-                giveBack(w);
+                s->currentFast.load(std::memory_order_relaxed) != w->task && giveBack(w)) {
                 continue;
             }
             if (s->hungry.load(std::memory_order_relaxed) >
@@ -445,10 +506,10 @@ void walkLevels(Walker *w) {
                             size_t first = strlen(w->arena.c_str() + l.cursor) + 1;
                             l.cursor += first;
                             l.index++;
-                            handOff(w, k);
+                            bool given = handOff(w, k);
                             l.cursor -= first;
                             l.index--;
-                            l.end = l.cursor + first;
+                            if (given) l.end = l.cursor + first;
                         } else {
                             handOff(w, k);
                         }
@@ -471,8 +532,15 @@ void walkLevels(Walker *w) {
         memcpy(w->raw + parentLength + sep, name, nameLength + 1);
         w->rawLength = parentLength + sep + nameLength;
 
-        int base;
-        const char *path = childPath(w, name, &base);
+        int base = levelFd(w, w->levels.size() - 1);
+        if (base < 0) {
+            /* The way there has changed since it was walked: nothing more below it. */
+            w->rawLength = parentLength;
+            w->raw[parentLength] = '\0';
+            w->levels.back().cursor = w->levels.back().end;
+            continue;
+        }
+        const char *path = name;
         if (s->job->previous && !tooLong && unchangedLeaf(w, base, path)) {
             w->rawLength = parentLength;
             w->raw[parentLength] = '\0';
@@ -542,8 +610,11 @@ void runTask(Walker *w, Task *task) {
         w->keyBase.clear();
     } else {
         Level level;
-        level.fd = open(task->parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        level.fd = task->parentFd;
+        task->parentFd = -1;
         level.dev = task->parentDev;
+        struct stat st;
+        if (level.fd >= 0 && fstat(level.fd, &st) == 0) level.ino = st.st_ino;
         memcpy(w->raw, task->parent.data(), task->parent.size());
         w->raw[task->parent.size()] = '\0';
         w->rawLength = level.rawLength = task->parent.size();
@@ -661,9 +732,16 @@ void writerLoop(Shared *s, Task *root) {
     }
 }
 
+/* Past this many threads a scan gets no faster, only busier in the kernel: every open and
+ * close takes the process's one descriptor-table lock, and the threads queue for it. */
+const int kMostThreads = 8;
+
 }  // namespace
 
-int scanwalk_default_threads(void) { return scanfs_cpu_count(); }
+int scanwalk_default_threads(void) {
+    int cpus = usable_cpus();
+    return cpus < kMostThreads ? cpus : kMostThreads;
+}
 
 int scanwalk_line(char *path, int *homeFromEnv, nameset *excludes) {
     replace_volume_path_HOME(path, DD_MAXPATH);

@@ -48,7 +48,8 @@ long scanwalk_run(const scanwalk_job *job);
  * the walk writes it: 0, or -1 when the walk leaves it out (excluded, a line break). */
 int scanwalk_line(char *path, int *homeFromEnv, nameset *excludes);
 
-/* Threads to use when nothing else is asked: the CPUs this process may run on. */
+/* Threads to use when nothing else is asked: the CPUs this process may run on, up to the
+ * count past which more threads only add time spent waiting in the kernel. */
 int scanwalk_default_threads(void);
 
 #endif

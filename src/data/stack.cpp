@@ -12,6 +12,7 @@
 
 #include "base/showname.h"
 #include "base/zubdir.h"
+#include "core/alloc.h"
 #include "core/common.h"
 #include "data/safefile.h"
 #include "data/textline.h"
@@ -22,21 +23,18 @@ static int stepTo(ZubStack *stack, long long delta);
 static int readInt(FILE *file, int *value);
 static int writeStack(FILE *file, ZubStack *stack);
 static int storable(ZubStack *stack, const char *filename);
-static void noteFile(const char *filename);
-static int changedSinceRead(const char *filename);
+static void noteFile(ZubStack *stack, const char *filename);
+static int changedSinceRead(ZubStack *stack, const char *filename);
 static int replaceFile(ZubStack *stack, const char *filename);
 
 /* What this run did to the stack file it read, so that a write can be made again on top
  * of what another run wrote meanwhile instead of undoing it: the file as it was read
- * (every rewrite renames a new inode into place, so any change shows), and the path added
- * since. */
-static struct {
-    int known;
-    char *name;
+ * (every rewrite renames a new inode into place, so any change shows), kept in the stack's
+ * fileSeen, and the path added since, in its added. */
+typedef struct FileSeen {
     int present;
     struct stat st;
-    char *added;
-} readState;
+} FileSeen; /* followed by the file's name in the same block */
 
 int stack_add(ZubStack *stack, const char *path) {
     if (!stack || !path) return 0;
@@ -50,11 +48,11 @@ int stack_add(ZubStack *stack, const char *path) {
     ZubStackSetCurrent(slot, stack);
     /* Storing a slot does not release the string it held. */
     char *old = slot < size ? elementAtZubStackDir(slot, stack) : NULL;
-    char *copy = textNew(path); /* path may be readState.added itself */
+    char *copy = textNew(path); /* path may be stack->added itself */
     putElementAtZubStackDir(textNew(copy), slot, stack);
     free(old);
-    free(readState.added);
-    readState.added = copy;
+    free(stack->added);
+    stack->added = copy;
     return 0;
 }
 
@@ -74,7 +72,7 @@ int stack_read(ZubStack *stack, const char *filename) {
     ZubStackSetCurrent(-1, stack);
     int maxsize = ZubStackGetMaxsize(stack);
     if (maxsize <= 0 || !filename) return 0;
-    noteFile(filename);
+    noteFile(stack, filename);
     FILE *file = zub_fopen_read(filename, 0);
     if (!file) return 0;
 
@@ -107,13 +105,13 @@ int stack_write(ZubStack *stack, const char *filename) {
     zub_make_file_dir(filename);
     /* The same lock as the tree files: two runs changing the stack at once must not lose
      * each other's entries. */
-    int lock = zub_lock(filename);
+    zub_lockfile lock = zub_lock(filename);
     int rc;
-    if (changedSinceRead(filename)) {
+    if (changedSinceRead(stack, filename)) {
         /* Another run wrote the stack since we read it: our step made again on its
          * version. */
         ZubStack *fresh = ZubStackNew(ZubStackGetMaxsize(stack));
-        char *added = readState.added ? textNew(readState.added) : NULL;
+        char *added = stack->added ? textNew(stack->added) : NULL;
         int current = ZubStackGetCurrent(stack);
         stack_read(fresh, filename);
         if (added) {
@@ -127,7 +125,7 @@ int stack_write(ZubStack *stack, const char *filename) {
     } else {
         rc = replaceFile(stack, filename);
     }
-    noteFile(filename);
+    noteFile(stack, filename);
     zub_unlock(lock);
     return rc;
 }
@@ -168,22 +166,25 @@ static int storable(ZubStack *stack, const char *filename) {
     return 1;
 }
 
-/* Remembers the stack file as it is now. */
-static void noteFile(const char *filename) {
-    free(readState.name);
-    readState.name = textNew(filename);
-    readState.known = 1;
-    readState.present = stat(filename, &readState.st) == 0;
+/* Remembers the stack file as it is now, with the stack. */
+static void noteFile(ZubStack *stack, const char *filename) {
+    size_t length = strlen(filename);
+    FileSeen *seen = (FileSeen *)xmalloc(sizeof *seen + length + 1, "stack_read()");
+    memcpy(seen + 1, filename, length + 1);
+    seen->present = stat(filename, &seen->st) == 0;
+    free(stack->fileSeen);
+    stack->fileSeen = seen;
 }
 
-/* 1 when filename is the file read earlier in this run and it is not what it was then. */
-static int changedSinceRead(const char *filename) {
-    if (!readState.known || strcmp(readState.name, filename) != 0) return 0;
+/* 1 when filename is the file the stack was read from and it is not what it was then. */
+static int changedSinceRead(ZubStack *stack, const char *filename) {
+    const FileSeen *seen = (const FileSeen *)stack->fileSeen;
+    if (!seen || strcmp((const char *)(seen + 1), filename) != 0) return 0;
     struct stat now;
     int present = stat(filename, &now) == 0;
-    if (present != readState.present) return 1;
+    if (present != seen->present) return 1;
     if (!present) return 0;
-    const struct stat &was = readState.st;
+    const struct stat &was = seen->st;
     return now.st_dev != was.st_dev || now.st_ino != was.st_ino || now.st_size != was.st_size ||
            now.st_mtim.tv_sec != was.st_mtim.tv_sec || now.st_mtim.tv_nsec != was.st_mtim.tv_nsec;
 }

@@ -53,7 +53,6 @@ static int isDropped(const char *line, size_t len, const dropped_lines *drop);
 static int rewriteWithout(const char *treefile, const dropped_lines *drop,
                           const std::vector<std::string> *added);
 static int askRecursiveRemove(const char *path);
-static void writeSet(const char *file, nameset *set);
 static int foldEqual(const char *a, const char *b, size_t n);
 static int liesAtOrBelow(const char *line, size_t len, const char *dir, size_t dirLen);
 static int streamWithout(int in, FILE *out, const dropped_lines *drop);
@@ -91,7 +90,7 @@ int addCurPathToFile(const char *treefile, int *homeFromEnv, int parents) {
 
     /* Locked, so that a removal running at the same time cannot replace the file with a
      * copy read before this line was added. */
-    int lock = zub_lock(treefile);
+    zub_lockfile lock = zub_lock(treefile);
     int failed = zub_append(treefile, lines, used) != 0;
     zub_unlock(lock);
     if (failed) {
@@ -156,7 +155,7 @@ int deleteDir(char *path, const char *treefile, int recursive, int *homeFromEnv)
     int changed = 0;
     char drive[3] = "";
     changeDisk(path, &changed, drive, homeFromEnv);
-    if (zub_isdir(path) != 0) {
+    if (!zub_is_directory(path)) {
         fprintf(stderr, _("Zub: %s is not a directory.\n"), showname(stderr, path));
         return -1;
     }
@@ -427,7 +426,7 @@ int editTreeFile(const char *treefile, const std::vector<std::string> &gone,
         if (added.empty()) return 0;
         std::string lines;
         for (const auto &line : added) lines += line + "\n";
-        int lock = zub_lock(treefile);
+        zub_lockfile lock = zub_lock(treefile);
         int rc = zub_append(treefile, lines.data(), lines.size());
         zub_unlock(lock);
         return rc;
@@ -446,7 +445,7 @@ static int rewriteWithout(const char *treefile, const dropped_lines *drop,
     int rc = -1;
     /* Held from the read to the rename: whatever another run adds meanwhile waits and
      * lands in the new file instead of the one being replaced. */
-    int lock = zub_lock(treefile);
+    zub_lockfile lock = zub_lock(treefile);
     /* A file that exists but cannot be read must not be replaced by an empty one. A
      * missing file is created empty. */
     int in = zub_open_read(treefile, 0);
@@ -482,55 +481,4 @@ static int rewriteWithout(const char *treefile, const dropped_lines *drop,
     if (in >= 0) close(in);
     zub_unlock(lock);
     return rc;
-}
-
-void rmDirFromList(const char *dir, nameset *set) {
-    if (!dir || !set) return;
-    char pattern[DD_MAXPATH];
-    textCopy(pattern, dir, sizeof pattern);
-    zub_fixpath(pattern, DD_MAXPATH);
-    char below[DD_MAXPATH + 2];
-    snprintf(below, sizeof below, "%s/*", pattern);
-
-    /* One pass that keeps the survivors in order: the same result as removing the matches
-     * one by one, without moving the rest of a long list for each. */
-    int size = getSizeOfNamesetArray(set);
-    char **slots = namesetGetArray(set);
-    int kept = 0;
-    for (int i = 0; i < size; i++) {
-        char *entry = slots[i];
-        if (entry && (dd_match(entry, pattern, 1) || dd_match(entry, below, 1)))
-            releaseElementAtNamesetArray(i, set); /* not one a block of the set holds */
-        else
-            slots[kept++] = entry;
-    }
-    setSizeOfNamesetArray(set, kept);
-}
-
-void writeList(const char *file, nameset *set) {
-    int lock = zub_lock(file);
-    writeSet(file, set);
-    zub_unlock(lock);
-}
-
-/* writeList's work, under its lock: every way out of here leaves the lock to writeList. */
-static void writeSet(const char *file, nameset *set) {
-    int size = getSizeOfNamesetArray(set);
-    for (int i = 0; i < size; i++) {
-        const char *entry = elementAtNamesetArray(i, set);
-        if (entry && zub_refuse_line_break(entry, file)) return;
-    }
-    zub_newfile nf;
-    FILE *fp = zub_newfile_open(&nf, file);
-    if (!fp) {
-        fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), showname(stderr, file));
-        return;
-    }
-    for (int i = 0; i < size; i++) {
-        const char *entry = elementAtNamesetArray(i, set);
-        if (entry) fprintf(fp, "%s\n", entry);
-    }
-    /* The commit fails, and removes the new file, when a write to it failed. */
-    if (zub_newfile_commit(&nf) != 0)
-        fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"), showname(stderr, file));
 }

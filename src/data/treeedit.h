@@ -27,8 +27,5 @@ int cleanTreeFile(const char *treefile, const char *dir);
  * 0, or -1 when the file could not be changed (reported; it stays as it was). */
 int editTreeFile(const char *treefile, const std::vector<std::string> &gone,
                  const std::vector<std::string> &added, int unique);
-void rmDirFromList(const char *dir, nameset *set);
-/* Replaces file by set, one entry per line; the old file stays whole on failure. */
-void writeList(const char *file, nameset *set);
 
 #endif

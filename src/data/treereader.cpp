@@ -5,11 +5,14 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <thread>
 
 #include "base/wfixpath.h"
 #include "data/safefile.h"
@@ -22,6 +25,7 @@ static void readerInit(TreeReader *r, int fd, int ownsFd, off_t from, off_t to);
 static void readerFill(TreeReader *r);
 static char *readerSlowLine(TreeReader *r, size_t *len);
 static void addLine(void *arg, const char *path, size_t len);
+static off_t lineStartFrom(int fd, off_t from);
 
 int treeReaderOpen(TreeReader *r, const char *name, int quiet) {
     /* A FIFO, a device or a directory is refused and reported like a file that cannot be
@@ -34,6 +38,34 @@ int treeReaderOpen(TreeReader *r, const char *name, int quiet) {
 
 void treeReaderOpenRange(TreeReader *r, int fd, off_t from, off_t to) {
     readerInit(r, fd, 0, from, to);
+}
+
+/* The first line start at or after from: from itself when a '\n' ends the byte before it.
+ * The end of the file when none follows. */
+static off_t lineStartFrom(int fd, off_t from) {
+    if (from == 0) return 0;
+    char block[16384];
+    off_t at = from - 1;
+    for (;;) {
+        ssize_t n = pread(fd, block, sizeof block, at);
+        if (n <= 0) return at;
+        const char *nl = (const char *)memchr(block, '\n', (size_t)n);
+        if (nl) return at + (nl - block) + 1;
+        at += n;
+    }
+}
+
+size_t treeRangeStarts(int fd, off_t size, size_t rangeMin, off_t *starts) {
+    size_t cores = std::thread::hardware_concurrency();
+    size_t count = (size_t)size / rangeMin;
+    if (count > cores) count = cores;
+    if (count > TREE_RANGES_MAX) count = TREE_RANGES_MAX;
+    size_t n = 0;
+    for (size_t i = 0; i < count; i++) {
+        off_t start = lineStartFrom(fd, (off_t)((uint64_t)size * i / count));
+        if (n == 0 || start > starts[n - 1]) starts[n++] = start;
+    }
+    return n;
 }
 
 /* from -1: read(2) from where the descriptor stands. */
@@ -225,8 +257,4 @@ static void addLine(void *arg, const char *path, size_t len) {
 /* The refusal of a file that is not regular is said even when quiet. */
 void read_treefile(const char *filename, nameset *set, int quiet) {
     treeEachLine(filename, 0, quiet, 0, addLine, set);
-}
-
-void read_relative_treefile(const char *filename, nameset *set, int quiet) {
-    treeEachLine(filename, 1, quiet, 0, addLine, set);
 }

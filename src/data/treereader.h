@@ -37,6 +37,12 @@ int treeReaderOpen(TreeReader *r, const char *name, int quiet);
 /* The lines starting in [from, to) of the file open on fd, which stays the caller's; to -1
  * reads to the end of the file. from must be a line start. */
 void treeReaderOpenRange(TreeReader *r, int fd, off_t from, off_t to);
+/* The most ranges a file is cut into for the searches' threads. */
+#define TREE_RANGES_MAX 64
+/* Fills starts with the line starts that cut the file open on fd, of size bytes, into
+ * ranges of at least rangeMin bytes, one per processor and at most TREE_RANGES_MAX;
+ * returns their number. The first is 0; each range ends where the next begins. */
+size_t treeRangeStarts(int fd, off_t size, size_t rangeMin, off_t *starts);
 void treeReaderClose(TreeReader *r);
 /* Moves nextCR and nextNUL up to the first such byte at or after pos; fresh after the
  * buffer was refilled, otherwise only when pos went past them. */
@@ -66,8 +72,5 @@ int treeEachLine(const char *filename, int relative, int quiet, int quietRefusal
  * '/' separates: a backslash stays a name character). An unopenable file is reported
  * unless quiet, and adds nothing. */
 void read_treefile(const char *filename, nameset *set, int quiet);
-/* The same for a relative tree file: each line prefixed with the file's directory (a line
- * too long with it is reported and skipped). */
-void read_relative_treefile(const char *filename, nameset *set, int quiet);
 
 #endif

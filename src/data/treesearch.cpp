@@ -26,6 +26,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -34,16 +35,19 @@
 #include <emmintrin.h> /* part of every x86-64 target */
 #endif
 
+#include "base/cpus.h"
 #include "base/match.h"
+#include "base/parallel.h"
+#include "core/alloc.h"
 #include "core/common.h"
 #include "data/pathlist.h"
 #include "data/textline.h"
 #include "data/treereader.h"
-#include "records/Error.h"
 #include "records/Text.h"
 
 size_t treeSearchRangeMin = (size_t)1 << 20;
 size_t treeSearchKeepBlock = (size_t)256 << 10;
+size_t treeSearchBulkTake = (size_t)1 << 16;
 
 /* What a range searched by a thread of its own found, in file order, for the calling thread
  * to take in after the ranges before it: the duplicate tests and the lists are its alone. */
@@ -77,7 +81,9 @@ typedef struct SearchState {
     const char *treefile;
     int icase, relative, perfectOn;
     int literalName; /* the name patterns hold no wildcard or escape */
-    int pathImplied; /* and the path pattern holds only "*", the fragment and "*" */
+    /* The path pattern is "*" and the wild name pattern: a line whose name matches a name
+     * pattern matches it too, the star taking the directories. */
+    int pathImplied;
     char *perfectPat, *wildPat, *pathPat;
     unsigned char fold[256];
     /* The start of the wild name pattern up to its first '*', '[' or '\\': each name
@@ -115,9 +121,12 @@ static void takeMatch(SearchState *st, int perfect, const char *line, size_t len
 static void searchRange(TreeReader *r, SearchState *st);
 static void noteLongLine(void *arg);
 static off_t lineStartFrom(int fd, off_t from);
-static void searchRanges(SearchState *st, int fd, off_t size);
+static void searchRanges(SearchState *st, int fd, off_t size, size_t count);
 static void keepFound(SearchState *st, int kind, const char *text, size_t len);
 static void takeFound(SearchState *st, RangeFinds *finds);
+static void takeInBulk(SearchState *st, std::vector<RangeFinds> &finds);
+static void addInBulk(nameset *list, std::vector<RangeFinds> &finds, int perfect,
+                      const std::vector<size_t> &taken);
 typedef struct ChainReader ChainReader;
 static void chainLeave(ChainReader *c);
 static const char *chainNext(ChainReader *c, uint32_t *hash);
@@ -188,8 +197,8 @@ static void searchLine(SearchState *st, char *line, size_t len) {
     for (size_t i = 0; i < st->litLen; i++)
         if (!st->litAny[i] && st->fold[(unsigned char)name[i]] != st->lit[i]) return;
 
-    /* With a literal name the prefix test above decides the name patterns; with a
-     * fragment without '/', the path pattern too (the name holds the fragment). */
+    /* With a literal name the prefix test above decides the name patterns; a name that
+     * matches them decides the path pattern too where that is implied. */
     int icase = st->icase;
     int inPath = -1;
     if (st->perfectOn &&
@@ -437,7 +446,8 @@ static SearchState *newSearchState(const TreeSearch *search, const char *treefil
     const char *slash = strrchr(fragment, '/');
     st->literalName = strpbrk(slash ? slash + 1 : fragment, "*?[\\") == NULL &&
                       st->litLen + 1 == strlen(st->wildPat); /* the prefix is all of it */
-    st->pathImplied = st->literalName && slash == NULL && st->pathPat[0] == '*';
+    st->pathImplied =
+        slash == NULL && st->pathPat[0] == '*' && strcmp(st->pathPat + 1, st->wildPat) == 0;
     if (relative && treefile) st->prefixLen = treePrefixLen(treefile);
     return st;
 }
@@ -464,9 +474,12 @@ void searchTreeFile(const TreeSearch *search, const char *treefile, int relative
                        (st->anchor == 0 || st->lit[st->anchor] != '\n');
     /* The reader's open took only a regular file: its size is all that is asked. */
     struct stat info;
-    if (fstat(r.fd, &info) == 0 && (size_t)info.st_size >= 2 * treeSearchRangeMin &&
-        std::thread::hardware_concurrency() > 1)
-        searchRanges(st, r.fd, info.st_size);
+    /* The processors are asked only when the file is big enough to share. */
+    int threads = 1;
+    if (fstat(r.fd, &info) == 0 && (size_t)info.st_size >= 2 * treeSearchRangeMin)
+        threads = threads_for((long)info.st_size, (long)treeSearchRangeMin, usable_cpus());
+    if (threads > 1)
+        searchRanges(st, r.fd, info.st_size, (size_t)threads);
     else
         searchRange(&r, st);
     treeReaderClose(&r);
@@ -522,10 +535,7 @@ static off_t lineStartFrom(int fd, off_t from) {
  * wherever the reading begins, since a '\n' ends every line, also one cut at
  * TREE_LINE_MAX; so each range finds what the search in one go finds there. The calling
  * thread takes the ranges' findings in file order. */
-static void searchRanges(SearchState *st, int fd, off_t size) {
-    size_t cores = std::thread::hardware_concurrency();
-    size_t count = (size_t)size / treeSearchRangeMin;
-    if (count > cores) count = cores;
+static void searchRanges(SearchState *st, int fd, off_t size, size_t count) {
     if (count > 64) count = 64;
     std::vector<off_t> starts;
     for (size_t i = 0; i < count; i++) {
@@ -563,15 +573,14 @@ static void searchRanges(SearchState *st, int fd, off_t size) {
         }
     }
     work(0);
-    takeFound(st, &finds[0]);
-    size_t next = 1;
-    for (size_t t = 0; t < threads.size(); t++) {
-        threads[t].join();
-        takeFound(st, &finds[next++]);
-    }
-    for (; next < n; next++) {
-        work(next);
-        takeFound(st, &finds[next]);
+    for (std::thread &t : threads) t.join();
+    for (size_t next = 1 + threads.size(); next < n; next++) work(next);
+    size_t total = 0;
+    for (const RangeFinds &f : finds) total += f.kinds.size();
+    if (total >= treeSearchBulkTake) {
+        takeInBulk(st, finds);
+    } else {
+        for (RangeFinds &f : finds) takeFound(st, &f);
     }
     for (SearchState *part : states) free(part);
 }
@@ -649,4 +658,197 @@ static void takeFound(SearchState *st, RangeFinds *finds) {
     chainRelease(&wild);
     std::vector<unsigned char>().swap(finds->kinds);
     std::vector<char>().swap(finds->tooLong);
+}
+
+/* ---- many findings: taken in by every thread at once ---- */
+
+/* What takeFound does to every range in turn, with the duplicate tests shared out: the
+ * reports and the cut of the wild list at the first perfect match come from one pass over
+ * the kinds, which is cheap; the matches go into their lists in one step each. */
+static void takeInBulk(SearchState *st, std::vector<RangeFinds> &finds) {
+    int perfectSeen = !isEmptyNamesetArray(st->perfect);
+    std::vector<size_t> perfectTaken(finds.size(), 0), wildTaken(finds.size(), 0);
+    for (size_t i = 0; i < finds.size(); i++) {
+        const char *tooLong = finds[i].tooLong.data();
+        for (unsigned char kind : finds[i].kinds) {
+            switch (kind) {
+                case FOUND_LONG_LINE:
+                    report_long_line((int)TREE_LINE_MAX);
+                    break;
+                case FOUND_TOO_LONG_WILD:
+                case FOUND_TOO_LONG_PERFECT:
+                    if (kind == FOUND_TOO_LONG_PERFECT || !perfectSeen)
+                        treeReportTooLong(st->treefile, st->prefixLen, tooLong);
+                    tooLong += strlen(tooLong) + 1;
+                    break;
+                case FOUND_PERFECT:
+                    /* The first goes into an empty list: no duplicate test can refuse it. */
+                    perfectTaken[i]++;
+                    perfectSeen = 1;
+                    break;
+                default:
+                    if (!perfectSeen) wildTaken[i]++;
+                    break;
+            }
+        }
+        std::vector<unsigned char>().swap(finds[i].kinds);
+        std::vector<char>().swap(finds[i].tooLong);
+    }
+    addInBulk(st->perfect, finds, 1, perfectTaken);
+    addInBulk(st->wild, finds, 0, wildTaken);
+}
+
+/* Appends to list the first taken[i] paths of each range's chain, in order, less those that
+ * a path before them (in the list already or earlier in the chains) equals with letter case
+ * ignored: what addUnlessDouble one by one keeps. The paths are dealt out to the threads by
+ * their hash, each thread's in list order, so that each thread tests its paths against a
+ * table of its own that stays in its cache. A block goes to the list when it holds a kept
+ * path, else it is freed. The list's duplicate index catches up with the new entries at its
+ * next test. */
+static void addInBulk(nameset *list, std::vector<RangeFinds> &finds, int perfect,
+                      const std::vector<size_t> &taken) {
+    size_t before = (size_t)getSizeOfNamesetArray(list), total = before;
+    int workers = 0;
+    for (size_t i = 0; i < finds.size(); i++) total += taken[i];
+    /* No list is that long: nor can a file hold it. */
+    if (total == before || total > (size_t)INT32_MAX) {
+        for (RangeFinds &range : finds) {
+            FindChain &chain = perfect ? range.perfect : range.wild;
+            for (FindBlock &block : chain.blocks) free(block.data);
+            chain.blocks.clear();
+        }
+        return;
+    }
+    workers = threads_for((long)total, (long)(treeSearchBulkTake / 4), usable_cpus());
+    setSizeOfNamesetArray(list, (int)total);
+    char **array = namesetGetArray(list);
+
+    /* Pieces of the list in order: the entries it had, cut in one piece per worker, then
+     * each range's paths. */
+    struct Piece {
+        size_t from, to;
+        RangeFinds *range; /* NULL: entries the list had */
+    };
+    std::vector<Piece> pieces;
+    for (int w = 0; w < workers; w++)
+        pieces.push_back(Piece{before * w / workers, before * (w + 1) / workers, NULL});
+    for (size_t i = 0, at = before; i < finds.size(); at += taken[i], i++)
+        pieces.push_back(Piece{at, at + taken[i], &finds[i]});
+    std::vector<uint32_t> oldHashes(before);
+    auto hashAt = [&](size_t at) { /* once the piece is in place */
+                                   if (at < before) return oldHashes[at];
+                                   uint32_t hash;
+                                   memcpy(&hash, array[at] - FIND_HEAD, 4);
+                                   return hash;
+    };
+    auto dealt = [workers](uint32_t hash) {
+        return (int)(((uint64_t)hash * (uint64_t)workers) >> 32);
+    };
+    /* tally[p * workers + w]: the paths of piece p dealt to worker w. */
+    std::vector<size_t> tally(pieces.size() * (size_t)workers, 0);
+    /* Where each block's paths end in the list. */
+    std::vector<std::vector<size_t>> blockEnds(finds.size());
+    run_workers(workers, [&](int w) {
+        for (size_t p = (size_t)w; p < pieces.size(); p += (size_t)workers) {
+            Piece &piece = pieces[p];
+            if (piece.range) {
+                FindChain &chain = perfect ? piece.range->perfect : piece.range->wild;
+                std::vector<size_t> &ends = blockEnds[(size_t)(piece.range - finds.data())];
+                size_t at = piece.from;
+                for (FindBlock &block : chain.blocks) {
+                    for (size_t used = 0; used < block.used && at < piece.to; at++) {
+                        uint16_t length;
+                        memcpy(&length, block.data + used + 4, 2);
+                        array[at] = block.data + used + FIND_HEAD;
+                        used += FIND_HEAD + length + 1;
+                    }
+                    ends.push_back(at);
+                }
+            } else {
+                for (size_t at = piece.from; at < piece.to; at++)
+                    oldHashes[at] = array[at] ? dupIndexHash(array[at]) : 0;
+            }
+            for (size_t at = piece.from; at < piece.to; at++)
+                if (array[at]) tally[p * workers + dealt(hashAt(at))]++;
+        }
+    });
+    /* Worker w's paths lie in list order from start[w]: piece by piece. */
+    std::vector<size_t> place(tally.size()), start((size_t)workers + 1);
+    size_t dealtCount = 0;
+    for (int w = 0; w < workers; w++) {
+        start[w] = dealtCount;
+        for (size_t p = 0; p < pieces.size(); p++) {
+            place[p * workers + w] = dealtCount;
+            dealtCount += tally[p * workers + w];
+        }
+        start[w + 1] = dealtCount;
+    }
+    struct Dealt {
+        uint32_t entry, hash;
+    };
+    std::vector<Dealt> deal(start[workers]);
+    run_workers(workers, [&](int w) {
+        for (size_t p = (size_t)w; p < pieces.size(); p += (size_t)workers) {
+            size_t *next = &place[p * workers];
+            for (size_t at = pieces[p].from; at < pieces[p].to; at++) {
+                if (!array[at]) continue;
+                uint32_t hash = hashAt(at);
+                deal[next[dealt(hash)]++] = Dealt{(uint32_t)at, hash};
+            }
+        }
+    });
+    std::vector<uint32_t>().swap(oldHashes);
+
+    std::vector<unsigned char> doubled(total, 0);
+    std::atomic<size_t> doubles{0};
+    run_workers(workers, [&](int w) {
+        const Dealt *mine = deal.data() + start[w];
+        size_t count = start[w + 1] - start[w], found = 0;
+        size_t capacity = 16;
+        while (capacity < count + count / 2) capacity <<= 1;
+        std::vector<uint32_t> slots(capacity, 0); /* place in mine + 1, 0 when free */
+        size_t mask = capacity - 1;
+        for (size_t i = 0; i < count; i++) {
+            uint32_t hash = mine[i].hash;
+            size_t slot = hash & mask;
+            int same = 0;
+            for (; slots[slot]; slot = (slot + 1) & mask) {
+                const Dealt &other = mine[slots[slot] - 1];
+                if (other.hash == hash && dd_fold_equal(array[other.entry], array[mine[i].entry])) {
+                    same = 1;
+                    break;
+                }
+            }
+            if (!same) {
+                slots[slot] = (uint32_t)i + 1;
+            } else if (mine[i].entry >= before) {
+                doubled[mine[i].entry] = 1;
+                found++;
+            }
+        }
+        doubles += found;
+    });
+    std::vector<Dealt>().swap(deal);
+
+    size_t kept = total;
+    if (doubles.load() > 0) {
+        kept = before;
+        for (size_t at = before; at < total; at++)
+            if (!doubled[at]) array[kept++] = array[at];
+    }
+    for (size_t i = 0, at = before; i < finds.size(); i++) {
+        FindChain &chain = perfect ? finds[i].perfect : finds[i].wild;
+        for (size_t b = 0; b < chain.blocks.size(); b++) {
+            size_t end = b < blockEnds[i].size() ? blockEnds[i][b] : at;
+            int keep = 0;
+            for (; at < end && !keep; at++) keep = !doubled[at];
+            at = end;
+            if (keep)
+                namesetAdoptBlock(list, chain.blocks[b].data, chain.blocks[b].size);
+            else
+                free(chain.blocks[b].data);
+        }
+        chain.blocks.clear();
+    }
+    setSizeOfNamesetArray(list, (int)kept);
 }

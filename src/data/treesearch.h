@@ -13,6 +13,10 @@ extern size_t treeSearchRangeMin;
 /* The size of the blocks a range keeps its matches in (bigger for a path that needs it).
  * Tests lower it to reach the block ends. */
 extern size_t treeSearchKeepBlock;
+/* Ranges that found at least this many matches between them have them taken into the lists
+ * by several threads at once, a quarter of it each at least. Tests lower it to reach that
+ * with small files. */
+extern size_t treeSearchBulkTake;
 
 /* One search over several tree files into the same lists. */
 typedef struct TreeSearch {

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "base/showname.h"
+#include "core/alloc.h"
 #include "core/common.h"
 #include "data/safefile.h"
-#include "records/Error.h"
 #include "records/Text.h"
 
 static int parseLine(const char *line, size_t len, zub_visit *out);
@@ -29,9 +29,7 @@ static int writeVisits(const char *file, const zub_visits *v);
 static void pushVisit(zub_visits *v, char *path, double count, long long last) {
     if (v->size == v->capacity) {
         size_t capacity = v->capacity ? v->capacity * 2 : 64;
-        zub_visit *items = (zub_visit *)realloc(v->items, capacity * sizeof *items);
-        if (!items) malloc_error("pushVisit");
-        v->items = items;
+        v->items = (zub_visit *)xreallocarray(v->items, capacity, sizeof *v->items, "pushVisit");
         v->capacity = capacity;
     }
     v->items[v->size++] = zub_visit{path, count, last};
@@ -52,22 +50,18 @@ static int parseLine(const char *line, size_t len, zub_visit *out) {
     if (errno || *end || end == lastText.c_str() || last < 0) return 0;
     size_t pathLen = line + len - (tab2 + 1);
     if (memchr(tab2 + 1, '\0', pathLen)) return 0;
-    char *path = (char *)malloc(pathLen + 1);
-    if (!path) malloc_error("parseLine");
+    char *path = (char *)xmalloc(pathLen + 1, "parseLine");
     memcpy(path, tab2 + 1, pathLen);
     path[pathLen] = '\0';
     *out = zub_visit{path, count, last};
     return 1;
 }
 
-size_t visits_load(const char *file, zub_visits *v) {
-    int fd = zub_open_own(file, O_RDONLY, 0);
-    if (fd < 0) return 0;
+long visits_load(const char *file, zub_visits *v) {
+    int fd = zub_open_read_rewritten(file);
+    if (fd < 0) return errno == ENOENT ? 0 : -1;
     FILE *fp = fdopen(fd, "r");
-    if (!fp) {
-        close(fd);
-        return 0;
-    }
+    if (!fp) malloc_error("visits_load");
     char *line = NULL;
     size_t capacity = 0;
     ssize_t len;
@@ -76,6 +70,7 @@ size_t visits_load(const char *file, zub_visits *v) {
         zub_visit visit;
         if (parseLine(line, (size_t)len, &visit)) pushVisit(v, visit.path, visit.count, visit.last);
     }
+    int failed = ferror(fp);
     free(line);
     fclose(fp);
     /* A path listed twice (a hand edit) counts once: its later lines add to the first. */
@@ -93,7 +88,12 @@ size_t visits_load(const char *file, zub_visits *v) {
         }
     }
     v->size = kept;
-    return v->size;
+    if (failed) {
+        fprintf(stderr, _("Zub: error: Permission denied to open file %s\n"),
+                showname(stderr, file));
+        return -1;
+    }
+    return (long)v->size;
 }
 
 void visits_free(zub_visits *v) {
@@ -145,12 +145,14 @@ void visits_add(zub_visits *v, const char *path, long long now) {
 
 int visits_record(const char *file, const char *path, long long now) {
     if (path[0] != '/' || strchr(path, '\n')) return -1;
-    int lock = zub_lock(file);
+    zub_lockfile lock = zub_lock(file);
     zub_visits v = {NULL, 0, 0};
-    visits_load(file, &v);
-    visits_add(&v, path, now);
-    visits_age(&v, VISITS_TOTAL_BOUND);
-    int rc = writeVisits(file, &v);
+    int rc = -1;
+    if (visits_load(file, &v) >= 0) {
+        visits_add(&v, path, now);
+        visits_age(&v, VISITS_TOTAL_BOUND);
+        rc = writeVisits(file, &v);
+    }
     visits_free(&v);
     zub_unlock(lock);
     return rc;
@@ -173,9 +175,13 @@ static int writeVisits(const char *file, const zub_visits *v) {
 }
 
 int visits_forget(const char *file, const char *path) {
-    int lock = zub_lock(file);
+    zub_lockfile lock = zub_lock(file);
     zub_visits v = {NULL, 0, 0};
-    visits_load(file, &v);
+    if (visits_load(file, &v) < 0) {
+        visits_free(&v);
+        zub_unlock(lock);
+        return -1;
+    }
     size_t kept = 0;
     for (size_t i = 0; i < v.size; i++) {
         if (strcmp(v.items[i].path, path) == 0)
@@ -216,6 +222,31 @@ int visits_rank(nameset *list, const zub_visits *v, long long now) {
         if (ranked[i].first > 0) visited++;
     }
     return visited;
+}
+
+int visits_leader(nameset *list, const zub_visits *v, long long now) {
+    int n = getSizeOfNamesetArray(list);
+    if (n < 1 || v->size == 0) return -1;
+    std::unordered_map<std::string_view, const zub_visit *> visits;
+    visits.reserve(v->size);
+    for (size_t i = 0; i < v->size; i++) visits.emplace(v->items[i].path, &v->items[i]);
+    int best = -1;
+    double first = 0, second = 0, count = 0;
+    for (int i = 0; i < n; i++) {
+        char *entry = elementAtNamesetArray(i, list);
+        auto found = entry ? visits.find(entry) : visits.end();
+        if (found == visits.end()) continue;
+        double score = visits_score(found->second->count, found->second->last, now);
+        if (score > first) {
+            count = found->second->count;
+            second = first;
+            first = score;
+            best = i;
+        } else if (score > second) {
+            second = score;
+        }
+    }
+    return count >= VISITS_HABIT && first >= 2 * second ? best : -1;
 }
 
 void visits_rank_last(nameset *list, const zub_visits *v, long long now) {

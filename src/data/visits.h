@@ -27,9 +27,11 @@ typedef struct zub_visits {
     size_t capacity;
 } zub_visits;
 
-/* Reads file into v (which starts empty). A missing or unreadable file gives no entries;
- * malformed lines are skipped. Returns the number of entries read. */
-size_t visits_load(const char *file, zub_visits *v);
+/* Reads file into v (which starts empty), following a symbolic link where its rewrite
+ * would. Malformed lines are skipped. Returns the number of entries read: 0 for a missing
+ * file, -1 (reported) for one that is there but cannot be read, which must then not be
+ * rewritten: it would lose every entry. */
+long visits_load(const char *file, zub_visits *v);
 void visits_free(zub_visits *v);
 
 /* The rank of an entry at time now: the count weighted by how recent the last visit is
@@ -41,19 +43,27 @@ void visits_age(zub_visits *v, double bound);
 void visits_add(zub_visits *v, const char *path, long long now);
 
 /* Records a visit of path in file: read, count and write back under the file's lock, by
- * an atomic rewrite. A path with a line break, or not absolute, is not recorded. 0 when
- * recorded, -1 when not (with a message for an unwritable file). */
+ * an atomic rewrite. A path with a line break, or not absolute, is not recorded, nor is
+ * anything when the file cannot be read. 0 when recorded, -1 when not (with a message for
+ * an unreadable or unwritable file). */
 int visits_record(const char *file, const char *path, long long now);
 
 /* Forgets path in file (a directory that could not be entered), under the lock and by an
  * atomic rewrite; the file is left untouched when it has no such entry. 0 when the file
- * holds no entry of path afterwards, -1 when it could not be rewritten (reported). */
+ * holds no entry of path afterwards, -1 when it could not be read or rewritten (reported). */
 int visits_forget(const char *file, const char *path);
 
 /* Orders list in place for choosing: the visited entries first, by falling score (ties in
  * their order in list), then the others in the order they had. Returns the number of
  * visited entries. */
 int visits_rank(nameset *list, const zub_visits *v, long long now);
+/* The visits that make a habit: an entry visited fewer times never leads clearly. */
+#define VISITS_HABIT 5.0
+
+/* The entry of list that ranking takes without asking: one visited VISITS_HABIT times or
+ * more whose score is at least twice every other entry's (which are then unvisited, or
+ * far less used). Its index, or -1 when no entry leads so. */
+int visits_leader(nameset *list, const zub_visits *v, long long now);
 /* The same order read from the end: the others first in the order they had, then the
  * visited ones with the best last. */
 void visits_rank_last(nameset *list, const zub_visits *v, long long now);

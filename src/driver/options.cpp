@@ -133,6 +133,8 @@ static const Option options[] = {
     {"-o", NULL, ARG_NONE, N_("use stdOut"), addBits<&zub_run::stdoutFlags>, NULL, OUT_STDOUT},
     {"-od", NULL, ARG_NONE, N_("dump matches"), addBits<&zub_run::stdoutFlags>, NULL,
      OUT_STDOUT | OUT_DUMP},
+    {"-p", NULL, ARG_NONE, N_("Pick from the list, even for a clear favourite"),
+     setTo<&zub_run::alwaysAsk>, NULL, 1},
     {"-q", NULL, ARG_NONE, N_("Quieter operation"), setTo<&zub_run::quiet>, NULL, 1},
     {"-r", NULL, ARG_NEXT, N_("Remove <dir>"), action, removeDir, 0},
     {"-rmtree", NULL, ARG_NEXT, N_("Remove <dir> recursive"), action, removeDir, 1},
@@ -267,7 +269,7 @@ static int action(zub_run *r, const char *, int) {
 }
 
 static int scanHome(zub_run *r, const char *, int) {
-    if (scanDisk(r->homeDir, r->treeFile, 0, 0, &r->homeFromEnv, r->excludeList) != 0)
+    if (scanDisk(r->homeDir, r->treeFile, 0, 0, &r->homeFromEnv, scanExcludes(r), &r->scan) != 0)
         r->actionFailed = 1;
     r->actionTaken = 1;
     return GO_ON;
@@ -280,8 +282,14 @@ static int showHelp(zub_run *, const char *, int ending) {
 }
 
 static int showVersion(zub_run *r, const char *, int) {
-    print_version(r->localeDir);
-    print_watch_status(r->treeFile);
+    version_files files = {};
+    for (int i = 0; i < r->settings.readCount; i++)
+        files.settings[files.settingsCount++] = r->settings.read[i];
+    char exclude[DD_MAXPATH];
+    files.exclude = scanExcludeFile(r, exclude);
+    if (strcmp(r->dataDir, r->homeDir) != 0) files.dataDir = r->dataDir;
+    print_version(r->localeDir, &files);
+    print_watch_status(r->cacheDir, r->treeFile);
     return ZUB_END_DONE;
 }
 
@@ -301,7 +309,7 @@ static int stackShow(zub_run *r, const char *, int) { return stackOperation(r, '
 static int scanInto(zub_run *r, const char *value, int param) {
     textCopy(r->scanDir, value, DD_MAXPATH);
     if (scanDisk(r->scanDir, param == 1 ? r->extraFile : r->treeFile, 0, param != 2,
-                 &r->homeFromEnv, r->excludeList) != 0)
+                 &r->homeFromEnv, scanExcludes(r), &r->scan) != 0)
         r->actionFailed = 1;
     return GO_ON;
 }
@@ -311,7 +319,7 @@ static int scanRelative(zub_run *r, const char *value, int) {
     char first[1013];
     textCopy(first, r->scanDir, sizeof first); /* at most 1012 characters */
     joinText(r->treeFile, first, "/rtdata.zub");
-    if (scanDisk(r->scanDir, r->treeFile, 1, 0, &r->homeFromEnv, r->excludeList) != 0)
+    if (scanDisk(r->scanDir, r->treeFile, 1, 0, &r->homeFromEnv, scanExcludes(r), &r->scan) != 0)
         r->actionFailed = 1;
     r->treeFileRelative = 1;
     return GO_ON;
@@ -376,9 +384,10 @@ static int excludePath(zub_run *r, const char *value, int fromFile) {
     char buf[DD_MAXPATH];
     textCopy(buf, value, DD_MAXPATH);
     zub_fixpath(buf, DD_MAXPATH);
-    if (fromFile)
+    if (fromFile) {
         read_treefile(buf, r->excludeList, 0);
-    else
+        r->excludeGiven = 1;
+    } else
         addToNamesetArray(textNew(buf), r->excludeList);
     return GO_ON;
 }
@@ -393,7 +402,7 @@ static void relativeTreeFile(zub_run *r, const char *value) {
     textCopy(buf, value, DD_MAXPATH);
     zub_fixpath(buf, DD_MAXPATH);
     changeDisk(buf, &r->changedDrive, r->driveSpec, &r->homeFromEnv);
-    if (zub_isdir(buf) == 0) {
+    if (zub_is_directory(buf)) {
         if (joinText(buf, buf, "/rtdata.zub") != 0) {
             fprintf(stderr, _("Zub: error: Path of relative treefile is too long: %s\n"),
                     showname(stderr, buf));

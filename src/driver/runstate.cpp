@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "base/wfixpath.h"
+#include "data/treereader.h"
 #include "records/Text.h"
 
 static void addPieces(nameset *set, const char *list, int wrap);
@@ -17,17 +18,43 @@ void releaseRun(zub_run *r) {
     freeNameset(r->relativeFiles, 1);
     freeNameset(r->excludeList, 1);
     freeNameset(r->filterList, 1);
+    freeNameset(r->fileExcludes, 1);
+    freeNameset(r->scanList, 1);
+    r->fileExcludes = r->scanList = NULL;
     freeZubStack(r->stack, 1);
     freeDirnode(r->browserTree, 1);
     freeDupIndex(r->perfectIndex);
     freeDupIndex(r->wildIndex);
     visits_free(&r->visits);
+    settings_free(&r->settings);
     r->visitsLoaded = 0;
     r->perfectList = r->wildList = r->extraFiles = r->banList = NULL;
     r->relativeFiles = r->excludeList = r->filterList = NULL;
     r->stack = NULL;
     r->browserTree = NULL;
     r->perfectIndex = r->wildIndex = NULL;
+}
+
+const char *scanExcludeFile(const zub_run *r, char *out) {
+    out[0] = '\0';
+    return r->excludeGiven ? NULL : settings_exclude_file(&r->settings, out);
+}
+
+nameset *scanExcludes(zub_run *r) {
+    if (r->excludeGiven) return r->excludeList;
+    if (!r->fileExcludesRead) {
+        r->fileExcludesRead = 1;
+        r->fileExcludes = namesetNew();
+        char file[DD_MAXPATH];
+        if (scanExcludeFile(r, file)) read_treefile(file, r->fileExcludes, 0);
+    }
+    freeNameset(r->scanList, 1);
+    r->scanList = namesetNew();
+    nameset *from[] = {r->excludeList, r->fileExcludes};
+    for (nameset *set : from)
+        for (int i = 0; i < getSizeOfNamesetArray(set); i++)
+            addToNamesetArray(textNew(elementAtNamesetArray(i, set)), r->scanList);
+    return r->scanList;
 }
 
 /* Splits list at ';' and appends each piece, wrapped in '*' when wrap is set. */

@@ -6,7 +6,9 @@
 
 #include "core/common.h"
 #include "data/dupindex.h"
+#include "data/scanner.h"
 #include "data/visits.h"
+#include "driver/env.h"
 #include "records/ZubStack.h"
 #include "records/dirnode.h"
 #include "records/nameset.h"
@@ -23,6 +25,8 @@ enum zub_ending {
 typedef struct zub_run {
     char localeDir[DD_MAXPATH];
     char homeDir[DD_MAXPATH];
+    /* Where the data files lie: ZUBHOME, the user's data directory, or the home. */
+    char dataDir[DD_MAXPATH];
     char treeFile[DD_MAXPATH];
     char extraFile[DD_MAXPATH];
     char goFile[DD_MAXPATH];
@@ -77,11 +81,36 @@ typedef struct zub_run {
      * searched too. visits is read once, when the road first needs it. */
     int rankByUse;
     int visitsLoaded;
+    /* 1 when ranking never decides and the chooser always opens: ZUBASK=always, or -p for
+     * one run. */
+    int alwaysAsk;
     zub_visits visits;
+    /* 1 once the run names excludes of its own (ZUBEXCLUDE, -xf): the exclude file of the
+     * settings is then left alone. */
+    int excludeGiven;
+    /* The exclude file's patterns, read at the first scan without excludeGiven. */
+    nameset *fileExcludes;
+    int fileExcludesRead;
+    /* What the last scan left out: the run's excludes and those of the exclude file. */
+    nameset *scanList;
+    /* What the shell integration asked for besides the go script (ZUB_GO_RAW). */
+    int goRaw;
+    /* The user's cache directory ($XDG_CACHE_HOME or ~/.cache), "" without a home: the
+     * scan record and the watcher's status lie in zub below it. */
+    char cacheDir[DD_MAXPATH];
+    /* What every scan of the run takes from the settings. */
+    scan_settings scan;
+    zub_settings settings;
 } zub_run;
 
 /* Frees every list, index and tree of the run (each may be NULL) and leaves NULL behind. */
 void releaseRun(zub_run *r);
+/* The patterns a scan leaves out now: the run's excludes (ZUBEXCLUDE, -x, -xf), and
+ * unless ZUBEXCLUDE or -xf was given, those of the settings' exclude file. Owned by the
+ * run; the next call replaces it. */
+nameset *scanExcludes(zub_run *r);
+/* The exclude file the next scan reads, or NULL: as scanExcludes decides. */
+const char *scanExcludeFile(const zub_run *r, char *out);
 /* Appends each ';'-separated piece of list (NULL: none), made a path; the filter form
  * wraps each piece in '*'. Empty pieces and pieces too long for a path are skipped. */
 void addListToNameset(nameset *set, const char *list);

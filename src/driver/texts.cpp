@@ -6,6 +6,7 @@
 #include <stdio.h>
 
 #include "base/langinfo.h"
+#include "base/showname.h"
 #include "core/common.h"
 #include "screens/screeninfo.h"
 #include "zub_config.h"
@@ -24,7 +25,7 @@ void print_usage(void) {
            ZUB_VERSION, ZUB_VERSION_DATE);
 }
 
-void print_version(const char *localeDir) {
+void print_version(const char *localeDir, const version_files *files) {
     printf(_("zub %s (%s) - Tarnwick\n"), ZUB_VERSION, ZUB_VERSION_DATE);
     printf("%s", _("Chdir for Dos and Unix.\n\n"));
     printf("%s", _("Interface: "));
@@ -34,6 +35,12 @@ void print_version(const char *localeDir) {
     printf(_("Current locale uses %s encoding.\n"), zub::nl_langinfo(CODESET));
     /* The build links the wide-character curses and lays names out by display width. */
     printf("%s", _("With Unicode support.\n"));
+    /* Said only when there is such a file: a run without any reports as it always did. */
+    for (int i = 0; files && i < files->settingsCount; i++)
+        printf(_("Settings file: %s\n"), showname(stdout, files->settings[i]));
+    if (files && files->exclude) printf(_("Exclude file: %s\n"), showname(stdout, files->exclude));
+    if (files && files->dataDir)
+        printf(_("Data directory: %s\n"), showname(stdout, files->dataDir));
     printf("\n");
     printf("%s", _("Download the latest executables and sources from:\n"));
     printf("%s\n", ZUB_HOMEPAGE);

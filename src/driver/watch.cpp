@@ -28,24 +28,23 @@
 #include "data/scanwalk.h"
 #include "data/treeedit.h"
 #include "data/watchloop.h"
+#include "driver/env.h"
 #include "driver/runstate.h"
+#include "driver/zub.h"
 #include "records/nameset.h"
-#include "zub_config.h"
 
 namespace {
 
+/* What the watcher works with; run is zub's start-up, the same for both programs. */
 struct Watch {
-    char treefile[DD_MAXPATH];
+    zub_run *run;
     std::vector<std::string> roots;
     nameset *excludes = nullptr;
-    int homeFromEnv = 1;
 };
 
 /* cache/zub/watcher, the file a running watcher holds locked. false without a cache
  * directory name. */
-bool statusPath(std::string *path) {
-    char cache[DD_MAXPATH];
-    cacheDirectory(cache, sizeof cache);
+bool statusPath(const char *cache, std::string *path) {
     if (!cache[0]) return false;
     *path = std::string(cache) + "/zub/watcher";
     return true;
@@ -56,7 +55,7 @@ bool statusPath(std::string *path) {
 bool findRoots(Watch *w, int argc, char **argv, const char *home) {
     std::vector<std::string> named;
     for (int i = 1; i < argc; i++) named.push_back(argv[i]);
-    const char *list = getenv("ZUBWATCH");
+    const char *list = env_watch_roots(&w->run->settings);
     if (named.empty() && list && *list) {
         std::string all = list;
         for (size_t at = 0; at <= all.size();) {
@@ -86,23 +85,23 @@ void rescan(Watch *w, const std::string &root) {
     char line[DD_MAXPATH];
     memcpy(line, root.c_str(), root.size() + 1);
     struct stat st;
-    if (stat(w->treefile, &st) == 0 && scanwalk_line(line, &w->homeFromEnv, w->excludes) == 0)
-        editTreeFile(w->treefile, std::vector<std::string>{line}, {}, 0);
+    zub_run *r = w->run;
+    if (stat(r->treeFile, &st) == 0 && scanwalk_line(line, &r->homeFromEnv, w->excludes) == 0)
+        editTreeFile(r->treeFile, std::vector<std::string>{line}, {}, 0);
     char path[DD_MAXPATH], tree[DD_MAXPATH];
     memcpy(path, root.c_str(), root.size() + 1);
-    memcpy(tree, w->treefile, sizeof tree);
-    scanDisk(path, tree, 0, 1, &w->homeFromEnv, w->excludes);
+    memcpy(tree, r->treeFile, sizeof tree);
+    scanDisk(path, tree, 0, 1, &r->homeFromEnv, w->excludes, &r->scan);
     /* The scan's buffers are not needed until the next one. */
     malloc_trim(0);
 }
 
 /* The lock that tells zub -V a watcher runs; -1 when another one holds it (reported). */
-int holdStatus(void) {
+int holdStatus(const char *cache) {
     std::string path;
-    if (!statusPath(&path)) return -2;
+    if (!statusPath(cache, &path)) return -2;
     std::string dir = path.substr(0, path.rfind('/'));
-    std::string cache = dir.substr(0, dir.rfind('/'));
-    mkdir(cache.c_str(), 0700);
+    mkdir(cache, 0700);
     mkdir(dir.c_str(), 0700);
     int fd = zub_open_own(path.c_str(), O_RDWR | O_CREAT, 0600);
     if (fd < 0) return -2;
@@ -122,38 +121,35 @@ int holdStatus(void) {
 }  // namespace
 
 int zubwatch_main(int argc, char **argv) {
-    setlocale(LC_ALL, "");
-    const char *localeDir = getenv("ZUBLOCALEDIR");
-    bindtextdomain("zub", localeDir && *localeDir ? localeDir : ZUB_LOCALEDIR_DEFAULT);
-    textdomain("zub");
+    zub_run run;
+    memset(&run, 0, sizeof run);
+    if (zub_start_up(&run) >= 0) {
+        releaseRun(&run);
+        return 1;
+    }
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "-h") == 0 || strcmp(argv[i], "--help") == 0) {
             printf("%s", _("Usage: zub-watch [DIRECTORY...]\n"
                            "Keeps the tree file current as directories are made, renamed and\n"
                            "removed below the directories named (else those of ZUBWATCH,\n"
                            "separated by ':', else the home). Stops on SIGTERM.\n"));
+            releaseRun(&run);
             return 0;
         }
         if (argv[i][0] == '-') {
             fprintf(stderr, _("Zub: error: Unknown option %s\n"), showname(stderr, argv[i]));
+            releaseRun(&run);
             return 2;
         }
     }
-    const char *home = getenv("ZUBHOME");
-    if (!home) home = getenv("HOME");
-    if (!home || !*home || strlen(home) > 1004) {
-        fputs(_("Zub: error: Value of environment variable HOME or ZUBHOME is too long.\n"),
-              stderr);
+    Watch w;
+    w.run = &run;
+    if (!findRoots(&w, argc, argv, run.homeDir)) {
+        releaseRun(&run);
         return 1;
     }
-    Watch w;
-    char homeDir[DD_MAXPATH];
-    snprintf(homeDir, sizeof homeDir, "%s", home);
-    zub_fixpath(homeDir, DD_MAXPATH);
-    joinText(w.treefile, homeDir, "/treedata.zub");
-    if (!findRoots(&w, argc, argv, homeDir)) return 1;
-    w.excludes = namesetNew();
-    addListToNameset(w.excludes, getenv("ZUBEXCLUDE"));
+    /* The same excludes as a scan of zub's: the run's, else the exclude file's. */
+    w.excludes = scanExcludes(&run);
 
     sigset_t stops;
     sigemptyset(&stops);
@@ -162,21 +158,20 @@ int zubwatch_main(int argc, char **argv) {
     sigaddset(&stops, SIGHUP);
     sigprocmask(SIG_BLOCK, &stops, NULL);
     int stop = signalfd(-1, &stops, SFD_CLOEXEC);
-    int status = holdStatus();
+    int status = holdStatus(run.cacheDir);
     if (status == -1 || stop < 0) {
-        freeNameset(w.excludes, 1);
+        if (stop >= 0) close(stop);
+        releaseRun(&run);
         return 1;
     }
 
     watchloop_options options;
     options.roots = w.roots;
-    options.homeFromEnv = &w.homeFromEnv;
+    options.homeFromEnv = &run.homeFromEnv;
     options.excludes = w.excludes;
-    options.pseudo = scanPseudo();
+    options.pseudo = run.scan.pseudo;
     options.cap = watchloop_default_cap();
-    /* ZUBWATCHINOTIFY set to anything but empty or 0: inotify even when privileged. */
-    const char *inotify = getenv("ZUBWATCHINOTIFY");
-    options.inotifyOnly = inotify && *inotify && strcmp(inotify, "0") != 0;
+    options.inotifyOnly = env_watch_inotify(&run.settings);
     watchloop *loop = watchloop_open(&options);
     int rc = 1;
     if (loop) {
@@ -192,7 +187,7 @@ int zubwatch_main(int argc, char **argv) {
                 unique = 2;
             }
             if (batch.gone.empty() && batch.added.empty()) continue;
-            editTreeFile(w.treefile, batch.gone, batch.added, unique > 0);
+            editTreeFile(run.treeFile, batch.gone, batch.added, unique > 0);
             if (unique > 0) unique--;
         }
         rc = got == 0 ? 0 : 1;
@@ -200,13 +195,13 @@ int zubwatch_main(int argc, char **argv) {
     }
     if (status >= 0) close(status);
     close(stop);
-    freeNameset(w.excludes, 1);
+    releaseRun(&run);
     return rc;
 }
 
-void print_watch_status(const char *treefile) {
+void print_watch_status(const char *cache, const char *treefile) {
     std::string path;
-    if (!statusPath(&path)) return;
+    if (!statusPath(cache, &path)) return;
     int fd = zub_open_own(path.c_str(), O_RDONLY, 0);
     if (fd < 0) return;
     char text[32] = "";

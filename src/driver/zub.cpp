@@ -6,16 +6,18 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <time.h>
 
 #include "base/direnum.h"
 #include "base/showname.h"
 #include "base/wfixpath.h"
 #include "base/zubdir.h"
+#include "core/alloc.h"
 #include "data/alias.h"
 #include "data/gofile.h"
-#include "data/gopath.h"
 #include "data/listorder.h"
+#include "data/loosesearch.h"
 #include "data/safefile.h"
 #include "data/scanner.h"
 #include "data/stack.h"
@@ -23,9 +25,10 @@
 #include "data/treereader.h"
 #include "data/treesearch.h"
 #include "data/visits.h"
+#include "driver/choose.h"
+#include "driver/env.h"
 #include "driver/options.h"
 #include "driver/runstate.h"
-#include "records/Error.h"
 #include "records/Text.h"
 #include "screens/browser_curses.h"
 #include "screens/chooser_plain.h"
@@ -40,7 +43,7 @@ typedef struct TreeSource {
     int optional; /* searched only when it can be read; read for the browser without a report */
 } TreeSource;
 
-static int startUp(zub_run *r);
+static void useDataDirectory(zub_run *r);
 static enum zub_ending road(zub_run *r);
 static TreeSource *treeSources(const zub_run *r, int *count);
 static TreeSearch runSearch(zub_run *r);
@@ -48,6 +51,7 @@ static void searchSources(zub_run *r, const TreeSource *sources, int count);
 static enum zub_ending browse(zub_run *r);
 static enum zub_ending chooseFrom(zub_run *r, nameset *list, int isPerfect);
 static enum zub_ending changeEnding(zub_run *r);
+static int currentDirectory(char *path, int *homeFromEnv);
 static enum zub_ending directEnding(zub_run *r);
 static enum zub_ending stackEnding(zub_run *r);
 static enum zub_ending abortEnding(zub_run *r, enum zub_ending ending);
@@ -58,6 +62,7 @@ static int exitStatus(enum zub_ending ending);
 static int fileReadable(const char *name);
 static const zub_visits *runVisits(zub_run *r);
 static void searchVisits(zub_run *r);
+static int searchLoosely(zub_run *r, nameset *list);
 static void rankByVisits(nameset *list, int bestLast, void *context);
 static void recordVisit(zub_run *r, const char *dir);
 static void forgetVisit(zub_run *r, const char *dir);
@@ -72,10 +77,10 @@ static int fileReadable(const char *name) {
 int zub_main(int argc, char **argv) {
     zub_run run;
     memset(&run, 0, sizeof run);
-    int ending = startUp(&run);
+    int ending = zub_start_up(&run);
     /* The shell integration's hook tells of a change of directory made by other means: it
      * is counted, and nothing else is done; above all no go script is touched. */
-    const char *visited = getenv("ZUB_VISIT");
+    const char *visited = env_visit();
     if (ending < 0 && visited) {
         ending = visits_record(run.visitsFile, visited, (long long)time(NULL)) == 0
                      ? ZUB_END_DONE
@@ -86,7 +91,6 @@ int zub_main(int argc, char **argv) {
     if (ending < 0) ending = zub_parse_args(&run, argc, argv);
     if (ending < 0) {
         ending = road(&run);
-        set_list_ranker(NULL, NULL);
     } else if (ending != ZUB_END_TOOLONG)
         ending = abortEnding(&run, (enum zub_ending)ending);
     /* A directory reached or a listing made does not hide an edit that failed on the way. */
@@ -111,9 +115,20 @@ static int exitStatus(enum zub_ending ending) {
     return 1;
 }
 
-/* Returns -1 when the run goes on, or the ending that ends it. */
-static int startUp(zub_run *r) {
-    const char *value = getenv("ZUBLOCALEDIR");
+/* Without ZUBHOME the data files move out of the home into the user's data directory once
+ * that is a directory (zub-shell-init makes it for a new user); a home that already holds
+ * them keeps them until the user moves them. */
+static void useDataDirectory(zub_run *r) {
+    char dir[DD_MAXPATH];
+    if (env_data_dir(dir) != 0 || strlen(dir) > 1004) return;
+    struct stat st;
+    if (stat(dir, &st) != 0 || !S_ISDIR(st.st_mode)) return;
+    textCopy(r->dataDir, dir, sizeof r->dataDir);
+    zub_fixpath(r->dataDir, DD_MAXPATH);
+}
+
+int zub_start_up(zub_run *r) {
+    const char *value = env_locale_dir();
     if (value && strlen(value) <= DD_MAXPATH - 1) {
         textCopy(r->localeDir, value, sizeof r->localeDir);
         zub_fixpath(r->localeDir, DD_MAXPATH);
@@ -127,22 +142,34 @@ static int startUp(zub_run *r) {
     bindtextdomain("zub", r->localeDir);
     textdomain("zub");
 
+    /* The shell hook's run at each change of directory says nothing of the settings: the
+     * user's own runs do. */
+    settings_load(&r->settings, env_visit() != NULL);
     r->useGoScript = 1;
     r->ignoreCase = 1;
     r->useDefaultTree = 1;
-    const char *order = getenv("ZUBORDER");
-    r->rankByUse = order && strcmp(order, "frecent") == 0;
+    r->rankByUse = env_rank_by_use(&r->settings);
+    r->alwaysAsk = env_always_ask(&r->settings);
+    r->goRaw = env_go_raw();
+    r->scan.threads = env_scan_threads(&r->settings);
+    r->scan.pseudo = env_scan_pseudo(&r->settings);
+    r->scan.tempDirs[0] = env_temp();
+    r->scan.tempDirs[1] = env_tmp();
+    r->scan.tempDirs[2] = env_tmpdir();
+    env_cache_home(r->cacheDir);
+    if (env_scan_record(&r->settings)) r->scan.recordDir = r->cacheDir;
+    replace_volume_path_HOME_reset(env_home());
 
-    const char *home = getenv("ZUBHOME");
-    if (!home) home = getenv("HOME");
-    const char *stackEnv = getenv("ZUBSTACKFILE");
+    const char *zubHome = env_zubhome(&r->settings);
+    const char *home = zubHome ? zubHome : env_home();
+    const char *stackEnv = env_stack_file(&r->settings);
     if (home) {
         if (strlen(home) > 1004) {
             fputs(_("Zub: error: Value of environment variable HOME or ZUBHOME is too long.\n"),
                   stderr);
             return ZUB_END_TOOLONG;
         }
-        if (getenv("ZUBHOME") && zub_not_directory(home)) {
+        if (zubHome && zub_exists_nondir(home)) {
             fprintf(stderr, _("Zub: error: ZUBHOME names %s, which is not a directory.\n"),
                     showname(stderr, home));
             return ZUB_END_TOOLONG;
@@ -150,21 +177,24 @@ static int startUp(zub_run *r) {
         r->homeFromEnv = 1;
         textCopy(r->homeDir, home, sizeof r->homeDir);
         zub_fixpath(r->homeDir, DD_MAXPATH);
-        joinText(r->treeFile, r->homeDir, "/treedata.zub");
-        joinText(r->extraFile, r->homeDir, "/extra.zub");
-        joinText(r->goFile, r->homeDir, "/zubgo.cmd");
-        joinText(r->banFile, r->homeDir, "/ban.zub");
-        joinText(r->aliasFile, r->homeDir, "/alias.zub");
-        joinText(r->visitsFile, r->homeDir, "/visits.zub");
+        textCopy(r->dataDir, r->homeDir, sizeof r->dataDir);
+        if (!zubHome) useDataDirectory(r);
+        joinText(r->treeFile, r->dataDir, "/treedata.zub");
+        joinText(r->extraFile, r->dataDir, "/extra.zub");
+        joinText(r->goFile, r->dataDir, "/zubgo.cmd");
+        joinText(r->banFile, r->dataDir, "/ban.zub");
+        joinText(r->aliasFile, r->dataDir, "/alias.zub");
+        joinText(r->visitsFile, r->dataDir, "/visits.zub");
         if (stackEnv)
             textCopy(r->stackFile, stackEnv, sizeof r->stackFile);
         else
-            joinText(r->stackFile, r->homeDir, "/stack.zub");
+            joinText(r->stackFile, r->dataDir, "/stack.zub");
     } else {
         /* Without a home the files lie in the root of the current drive; this system's one
          * drive has its root at "/", so the go script and the stack file go there too. */
         textCopy(r->goFile, "/zubgo.cmd", sizeof r->goFile);
         textCopy(r->homeDir, "/", sizeof r->homeDir);
+        textCopy(r->dataDir, "/", sizeof r->dataDir);
         textCopy(r->treeFile, "/treedata.zub", sizeof r->treeFile);
         textCopy(r->extraFile, "/extra.zub", sizeof r->extraFile);
         textCopy(r->banFile, "/ban.zub", sizeof r->banFile);
@@ -186,11 +216,13 @@ static int startUp(zub_run *r) {
     r->wildIndex = dupIndexNew();
 
     read_treefile(r->banFile, r->banList, 1);
-    addListToNameset(r->excludeList, getenv("ZUBEXCLUDE"));
-    addListToNameset(r->banList, getenv("ZUBBAN"));
-    addListToNamesetFilter(r->filterList, getenv("ZUBFILTER"));
+    const char *excludes = env_exclude(&r->settings);
+    addListToNameset(r->excludeList, excludes);
+    r->excludeGiven = excludes != NULL;
+    addListToNameset(r->banList, env_ban(&r->settings));
+    addListToNamesetFilter(r->filterList, env_filter(&r->settings));
 
-    const char *users = getenv("ZUBUSERSHOME");
+    const char *users = env_users_home(&r->settings);
     if (!users) {
         textCopy(r->usersHome, "//users", sizeof r->usersHome);
     } else if (strlen(users) > DD_MAXPATH - 1) {
@@ -222,12 +254,12 @@ static enum zub_ending road(zub_run *r) {
 
     if (r->stackChosen) return stackEnding(r);
 
-    if (r->directCd && r->dirArg[0] != '\0' && zub_isdir(r->dirArg) == 0) return directEnding(r);
+    if (r->directCd && r->dirArg[0] != '\0' && zub_is_directory(r->dirArg)) return directEnding(r);
 
     changeDisk(r->dirArg, &r->changedDrive, r->driveSpec, &r->homeFromEnv);
 
     if (r->useDefaultTree && !fileReadable(r->treeFile))
-        scanDisk(r->homeDir, r->treeFile, 0, 0, &r->homeFromEnv, r->excludeList);
+        scanDisk(r->homeDir, r->treeFile, 0, 0, &r->homeFromEnv, scanExcludes(r), &r->scan);
 
     if (r->dirArg[0] != '\0') {
         int count;
@@ -236,10 +268,9 @@ static enum zub_ending road(zub_run *r) {
         free(sources);
         scanaliasfile(r->dirArg, r->aliasFile, r->perfectList, r->wildList, r->wildOnly);
         if (r->rankByUse) searchVisits(r);
-        /* No more searches: what only they use goes before the lists are sorted and shown
-         * (the indexes are a few megabytes for a search with many matches). */
-        freeNameset(r->filterList, 1);
-        r->filterList = NULL;
+        /* What only the searches use goes before the lists are sorted and shown (the
+         * indexes are a few megabytes for a search with many matches); the filters stay
+         * for the looser try. */
         freeDupIndex(r->perfectIndex);
         freeDupIndex(r->wildIndex);
         r->perfectIndex = r->wildIndex = NULL;
@@ -250,13 +281,15 @@ static enum zub_ending road(zub_run *r) {
         if (ending != ZUB_END_CHANGED) return abortEnding(r, ending);
     }
 
-    if (r->rankByUse) set_list_ranker(rankByVisits, r);
     if (getSizeOfNamesetArray(r->perfectList) > 0) return chooseFrom(r, r->perfectList, 1);
     if (getSizeOfNamesetArray(r->wildList) > 0) return chooseFrom(r, r->wildList, 0);
-    if (!r->directCd && zub_isdir(r->dirArg) == 0) {
+    if (!r->directCd && zub_is_directory(r->dirArg)) {
         addToNamesetArray(textNew(r->dirArg), r->perfectList);
         return chooseFrom(r, r->perfectList, 1);
     }
+    /* The wild list is empty: it takes the looser matches. */
+    if (r->dirArg[0] != '\0' && searchLoosely(r, r->wildList) > 0)
+        return chooseFrom(r, r->wildList, MATCH_LOOSE);
     if (!(r->stdoutFlags & OUT_DUMP))
         fprintf(stderr,
                 _("Zub: No directory found matching %s\n"
@@ -271,8 +304,8 @@ static enum zub_ending road(zub_run *r) {
 static TreeSource *treeSources(const zub_run *r, int *count) {
     int extra = getSizeOfNamesetArray(r->extraFiles);
     int relative = getSizeOfNamesetArray(r->relativeFiles);
-    TreeSource *sources = (TreeSource *)calloc((size_t)(2 + extra + relative), sizeof *sources);
-    if (!sources) malloc_error("treeSources()");
+    TreeSource *sources =
+        (TreeSource *)xcalloc((size_t)(2 + extra + relative), sizeof *sources, "treeSources()");
     int n = 0;
     if (r->useDefaultTree) sources[n++] = TreeSource{r->treeFile, r->treeFileRelative, 0};
     sources[n++] = TreeSource{r->extraFile, 0, 1};
@@ -315,12 +348,40 @@ static const zub_visits *runVisits(zub_run *r) {
 static void searchVisits(zub_run *r) {
     const zub_visits *v = runVisits(r);
     if (v->size == 0) return;
-    const char **paths = (const char **)malloc(v->size * sizeof *paths);
-    if (!paths) malloc_error("searchVisits()");
+    const char **paths = (const char **)xmalloc(v->size * sizeof *paths, "searchVisits()");
     for (size_t i = 0; i < v->size; i++) paths[i] = v->items[i].path;
     TreeSearch search = runSearch(r);
     searchPaths(&search, paths, v->size);
     free(paths);
+}
+
+/* The looser second try, when the fragment found nothing: the parts of the fragment in
+ * the components of the paths of every tree file (and of the visited directories with
+ * ranking on), with the same bans, filters and duplicate test. Returns the number of
+ * matches appended to list. */
+static int searchLoosely(zub_run *r, nameset *list) {
+    LoosePattern pattern;
+    if (looseCompile(&pattern, r->dirArg, r->ignoreCase) == 0) {
+        looseFree(&pattern);
+        return 0;
+    }
+    DupIndex *index = dupIndexNew();
+    LooseSearch search = {&pattern, list, r->banList, r->filterList, index};
+    int count;
+    TreeSource *sources = treeSources(r, &count);
+    for (int i = 0; i < count; i++) {
+        if (sources[i].optional && !fileReadable(sources[i].file)) continue;
+        looseSearchTreeFile(&search, sources[i].file, sources[i].relative);
+    }
+    free(sources);
+    if (r->rankByUse) {
+        const zub_visits *v = runVisits(r);
+        for (size_t i = 0; i < v->size; i++)
+            looseSearchPaths(&search, (const char *const *)&v->items[i].path, 1);
+    }
+    freeDupIndex(index);
+    looseFree(&pattern);
+    return getSizeOfNamesetArray(list);
 }
 
 /* The choosers' ranking with ZUBORDER=frecent: by the score of each entry's visits now. */
@@ -337,13 +398,13 @@ static void rankByVisits(nameset *list, int bestLast, void *context) {
  * (ranking was used before, or the shell hook keeps the file): nobody who never asked for
  * ranking gets a new file or pays for the locked rewrite at each change. */
 static void recordVisit(zub_run *r, const char *dir) {
-    if (!r->rankByUse && !zub_not_directory(r->visitsFile)) return;
+    if (!r->rankByUse && !zub_exists_nondir(r->visitsFile)) return;
     visits_record(r->visitsFile, dir, (long long)time(NULL));
 }
 
 /* A directory that cannot be entered leaves the visits file, as it leaves the tree file. */
 static void forgetVisit(zub_run *r, const char *dir) {
-    if (zub_not_directory(r->visitsFile)) visits_forget(r->visitsFile, dir);
+    if (zub_exists_nondir(r->visitsFile)) visits_forget(r->visitsFile, dir);
 }
 
 /* The browser over every tree file without a fragment. ZUB_END_CHANGED when a directory was
@@ -364,8 +425,9 @@ static enum zub_ending browse(zub_run *r) {
     dirnode *root = newBrowserTree(r);
     treeBuildFinish(build, root);
     setXYTree(root);
-    char *chosen = selectANode(root, &r->homeFromEnv, r->ignoreCase, r->graphicsFlags);
-    if (!chosen) return ZUB_END_UNCHANGED;
+    char chosen[DD_MAXPATH];
+    if (!selectANode(root, &r->homeFromEnv, r->ignoreCase, r->graphicsFlags, chosen))
+        return ZUB_END_UNCHANGED;
     addToNamesetArray(textNew(chosen), r->perfectList);
     return ZUB_END_CHANGED;
 }
@@ -387,13 +449,27 @@ static enum zub_ending chooseFrom(zub_run *r, nameset *list, int isPerfect) {
         dirnode *root = newBrowserTree(r);
         buildTreeFromNameset(list, root);
         setXYTree(root);
-        char *chosen = selectANode(root, &r->homeFromEnv, r->ignoreCase, r->graphicsFlags);
-        if (!chosen) return abortEnding(r, ZUB_END_UNCHANGED);
-        textCopy(r->bestMatch, chosen, sizeof r->bestMatch);
+        if (!selectANode(root, &r->homeFromEnv, r->ignoreCase, r->graphicsFlags, r->bestMatch))
+            return abortEnding(r, ZUB_END_UNCHANGED);
         return changeEnding(r);
     }
-    int index = r->justGo ? pickDir(list, &r->homeFromEnv)
-                          : display_list(list, isPerfect, r->useNumbers, r->stdoutFlags);
+    list_ranking ranking = {r->rankByUse ? rankByVisits : NULL, r};
+    /* Ranking decides only where the full-screen chooser would open: a list asked for on
+     * standard output (-o, -od) is always listed whole. A leader that is the current
+     * directory is no answer: whoever asks from there wants another one. */
+    if (!r->justGo && r->rankByUse && !r->alwaysAsk && r->stdoutFlags == 0) {
+        int leader = visits_leader(list, runVisits(r), (long long)time(NULL));
+        char here[DD_MAXPATH];
+        if (leader >= 0 && currentDirectory(here, &r->homeFromEnv) &&
+            strcmp(here, elementAtNamesetArray(leader, list)) == 0)
+            leader = -1;
+        if (leader >= 0) {
+            textCopy(r->bestMatch, elementAtNamesetArray(leader, list), sizeof r->bestMatch);
+            return changeEnding(r);
+        }
+    }
+    int index = r->justGo ? pickDir(list, &r->homeFromEnv, r->rankByUse ? runVisits(r) : NULL)
+                          : display_list(list, isPerfect, r->useNumbers, r->stdoutFlags, &ranking);
     if (index <= 0 || index > getSizeOfNamesetArray(list))
         return abortEnding(r, r->stdoutFlags & OUT_DUMP ? ZUB_END_DONE : ZUB_END_UNCHANGED);
     textCopy(r->bestMatch, elementAtNamesetArray(index - 1, list), sizeof r->bestMatch);
@@ -411,7 +487,7 @@ static enum zub_ending changeEnding(zub_run *r) {
     if (zub_chdir(r->bestMatch) != 0) {
         printf(_("Zub: Cannot change to %s\n"), showname(stdout, r->bestMatch));
         /* Without a go script the tree file is left as it is. */
-        if (empty_zubgo(r->goFile, r->useGoScript) == 0 && !r->keepPaths) {
+        if (empty_zubgo(r->goFile, r->useGoScript, r->goRaw) == 0 && !r->keepPaths) {
             cleanTreeFile(r->treeFile, copy);
             forgetVisit(r, r->bestMatch);
         }
@@ -432,7 +508,8 @@ static void printArrow(zub_run *r) {
 static enum zub_ending finishChange(zub_run *r, char *copy) {
     /* The name as the system gave it: a backslash in it is a character, not a separator. */
     copy[zub_tidypath(copy, strlen(copy))] = '\0';
-    gopath_note(copy[0] ? copy : r->bestMatch);
+    char raw[DD_MAXPATH];
+    textCopy(raw, copy[0] ? copy : r->bestMatch, sizeof raw);
     if (strchr(copy, '/')) {
         textCopy(r->bestMatch, copy, sizeof r->bestMatch);
         stack_add(r->stack, copy);
@@ -440,7 +517,8 @@ static enum zub_ending finishChange(zub_run *r, char *copy) {
     }
     quoteString(r->bestMatch);
     if (r->justGo) zub_printf("%s\n", showname(stdout, r->bestMatch));
-    if (writeGoFile(r->goFile, &r->changedDrive, r->driveSpec, r->bestMatch, r->useGoScript) != 0)
+    if (writeGoFile(r->goFile, &r->changedDrive, r->driveSpec, r->bestMatch, raw, r->useGoScript,
+                    r->goRaw) != 0)
         return ZUB_END_UNCHANGED;
     if (strchr(copy, '/')) recordVisit(r, copy);
     return ZUB_END_CHANGED;
@@ -464,11 +542,12 @@ static enum zub_ending stackEnding(zub_run *r) {
     textCopy(r->bestMatch, r->stackResult, sizeof r->bestMatch);
     printArrow(r);
     changeDisk(r->bestMatch, &r->changedDrive, r->driveSpec, &r->homeFromEnv);
-    gopath_note(r->bestMatch);
+    char raw[DD_MAXPATH];
+    textCopy(raw, r->bestMatch, sizeof raw);
     quoteString(r->bestMatch);
     if (r->justGo) zub_printf("%s\n", showname(stdout, r->bestMatch));
-    int written =
-        writeGoFile(r->goFile, &r->changedDrive, r->driveSpec, r->bestMatch, r->useGoScript);
+    int written = writeGoFile(r->goFile, &r->changedDrive, r->driveSpec, r->bestMatch, raw,
+                              r->useGoScript, r->goRaw);
     stack_write(r->stack, r->stackFile);
     if (written != 0) return ZUB_END_UNCHANGED;
     recordVisit(r, r->stackResult);
@@ -479,19 +558,32 @@ static enum zub_ending stackEnding(zub_run *r) {
  * where it is. */
 static enum zub_ending abortEnding(zub_run *r, enum zub_ending ending) {
     /* Unwritten, the script of an earlier run could still move the shell. */
-    if (empty_zubgo(r->goFile, r->useGoScript) != 0 && ending != ZUB_END_BADARG)
+    if (empty_zubgo(r->goFile, r->useGoScript, r->goRaw) != 0 && ending != ZUB_END_BADARG)
         return ZUB_END_UNCHANGED;
     return ending;
 }
 
-int pickDir(nameset *list, int *homeFromEnv) {
+/* The current directory as the tree files write it, in path (DD_MAXPATH bytes); 0 when it
+ * cannot be had (path is then empty). */
+static int currentDirectory(char *path, int *homeFromEnv) {
+    if (!zub_getcwd(path, DD_MAXPATH)) {
+        path[0] = '\0';
+        return 0;
+    }
+    zub_fixpath_names(path, DD_MAXPATH);
+    if (*homeFromEnv == 0) rmDriveLetter(path, homeFromEnv);
+    return 1;
+}
+
+int pickDir(nameset *list, int *homeFromEnv, const zub_visits *visits) {
     if (!list) return 0;
     sort_list(list);
     char path[DD_MAXPATH];
-    if (!zub_getcwd(path, DD_MAXPATH)) path[0] = '\0';
-    zub_fixpath_names(path, DD_MAXPATH);
-    if (*homeFromEnv == 0) rmDriveLetter(path, homeFromEnv);
+    currentDirectory(path, homeFromEnv);
     int i = inNameset(path, list);
     if (i != -1 && i + 1 < getSizeOfNamesetArray(list)) return i + 2;
+    /* From outside the matches, the best-ranked one; the cycle through them keeps the
+     * sorted order. */
+    if (i == -1 && visits) visits_rank(list, visits, (long long)time(NULL));
     return 1;
 }

@@ -2,6 +2,8 @@
  * array operations are those of nameset, on the dir field. */
 #include "records/ZubStack.h"
 
+#include <stdlib.h>
+
 #include "records/Text.h"
 #include "records/recordarray.h"
 
@@ -15,10 +17,18 @@ ZubStack *ZubStackNew(int maxsize) {
     stack->maxsize = maxsize;
     stack->lastadded = 0;
     stack->current = 0;
+    stack->added = NULL;
+    stack->fileSeen = NULL;
     return stack;
 }
 
-void freeZubStack(ZubStack *stack, int cleanup) { Array::release(stack, cleanup, recordFreeText); }
+void freeZubStack(ZubStack *stack, int cleanup) {
+    if (stack) {
+        free(stack->added);
+        free(stack->fileSeen);
+    }
+    Array::release(stack, cleanup, recordFreeText);
+}
 
 int ZubStackGetMaxsize(ZubStack *stack) { return stack ? stack->maxsize : 0; }
 
@@ -73,7 +83,12 @@ void insertElementAtZubStackDir(char *text, int position, ZubStack *stack) {
 }
 
 ZubStack *copyZubStack(ZubStack *stack, int deep) {
-    return Array::copy(stack, deep, textNew, "copyZubStack()");
+    ZubStack *copy = Array::copy(stack, deep, textNew, "copyZubStack()");
+    if (copy) {
+        copy->added = NULL;
+        copy->fileSeen = NULL;
+    }
+    return copy;
 }
 
 void printZubStack(const char *indent, ZubStack *stack, FILE *stream, int showNull) {

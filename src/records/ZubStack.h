@@ -11,6 +11,11 @@ typedef struct ZubStack {
     /* Allocated and resized only by the operations below, which may keep spare slots. */
     char **dir; /* the slots; NULL when size is 0 */
     int size;
+    /* What the stack file module remembers of this stack's file since it was read: the
+     * path added since (owned) and one block of its own (owned). Freed with the record,
+     * not copied; NULL until then. */
+    char *added;
+    void *fileSeen;
 } ZubStack;
 
 /* Sets maxsize, lastadded and current to 0, the array empty. */

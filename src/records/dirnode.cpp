@@ -1,14 +1,16 @@
 /* dirnode: a node of the browser's directory tree. The name and the children array are
  * owned; parent, up and down are plain references that freeing and copying never follow.
  * A tree built in one piece keeps its nodes, arrays and names in a few shared blocks
- * (held by the tree's top node) instead of millions of small allocations; the operations
- * here tell such memory by its address and leave it to the block. */
+ * (held by the tree's top node) instead of millions of small allocations; each node's
+ * storage bits say which of its parts lie there, and the operations here leave those to
+ * the block. */
 #include "records/dirnode.h"
 
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include "core/alloc.h"
 #include "records/Text.h"
 #include "records/recordarray.h"
 
@@ -18,8 +20,7 @@ typedef RecordArray<dirnode, dirnode *, &dirnode::subdirs, dirnodeNames> Array;
 
 static dirnode *deepCopy(dirnode *node) { return copyDirnode(node, 1); }
 static void freeChild(dirnode *child) { freeDirnode(child, 1); }
-static int inSharedStorage(const void *p);
-static void releaseSharedStorage(dirnode *owner);
+static void releaseSharedStorage(dirnode *owner, int withBlocks);
 static void ownArray(dirnode *node);
 static void printReference(const char *inner, const char *label, dirnode *reference, FILE *stream,
                            int showNull);
@@ -33,6 +34,32 @@ dirnode *dirnodeNew(dirnode *parent, dirnode *up, dirnode *down) {
     node->up = up;
     node->down = down;
     node->fold = 0;
+    node->storage = 0;
+    return node;
+}
+
+/* The shared blocks a top node owns; there are a few at most. */
+typedef struct TopNode {
+    dirnode node; /* first, so that the top node is freed and seen as a plain dirnode */
+    void **blocks;
+    int count;
+} TopNode;
+
+dirnode *dirnodeNewTop(void) {
+    TopNode *top = (TopNode *)xmalloc(sizeof *top, "dirnodeNew()");
+    dirnode *node = &top->node;
+    node->name = NULL;
+    node->x = 0;
+    node->y = 0;
+    node->parent = NULL;
+    node->subdirs = NULL;
+    node->size = 0;
+    node->fold = 0;
+    node->storage = DIRNODE_OWNER;
+    node->up = NULL;
+    node->down = NULL;
+    top->blocks = NULL;
+    top->count = 0;
     return node;
 }
 
@@ -53,7 +80,10 @@ dirnode *dirnodeGetDown(dirnode *node) { return node ? node->down : NULL; }
 vrem_bool dirnodeFold(dirnode *node) { return node ? node->fold : 0; }
 
 dirnode *dirnodeSetName(char *name, dirnode *node) {
-    if (node) node->name = name;
+    if (node) {
+        node->name = name;
+        node->storage &= (unsigned char)~DIRNODE_SHARED_NAME;
+    }
     return node;
 }
 
@@ -153,27 +183,29 @@ void insertElementAtDirnode(dirnode *child, int position, dirnode *node) {
 
 void freeDirnode(dirnode *node, int cleanup) {
     if (node == NULL) return;
-    if (!inSharedStorage(NULL)) {
+    unsigned char storage = node->storage;
+    if (storage == 0) {
         if (cleanup == 1) free(node->name);
         Array::release(node, cleanup, freeChild);
         return;
     }
-    int ownSubdirs = !inSharedStorage(node->subdirs);
-    int ownRecord = !inSharedStorage(node);
     if (cleanup == 1) {
-        if (!inSharedStorage(node->name)) free(node->name);
+        if (!(storage & DIRNODE_SHARED_NAME)) free(node->name);
         for (int i = 0; i < node->size; i++) freeDirnode(node->subdirs[i], 1);
     }
-    if (ownSubdirs) free(node->subdirs);
-    /* the blocks go last: the array just freed may be one of them */
-    if (cleanup == 1) releaseSharedStorage(node);
-    if (ownRecord) free(node);
+    if (!(storage & DIRNODE_SHARED_ARRAY)) free(node->subdirs);
+    /* the blocks go last: the children just freed lie in them */
+    if (storage & DIRNODE_OWNER) releaseSharedStorage(node, cleanup == 1);
+    if (!(storage & DIRNODE_SHARED_RECORD)) free(node);
 }
 
 /* The copies' parent, up and down point where the source's did, as for any reference. */
 dirnode *copyDirnode(dirnode *node, int deep) {
     dirnode *copy = Array::copy(node, deep, deepCopy, "copyDirnode()");
-    if (copy != NULL && deep == 1) copy->name = textNew(node->name);
+    if (copy == NULL) return NULL;
+    /* The copy's record and array are its own; a shallow copy shares the source's name. */
+    copy->storage = deep == 1 ? 0 : node->storage & DIRNODE_SHARED_NAME;
+    if (deep == 1) copy->name = textNew(node->name);
     return copy;
 }
 
@@ -206,55 +238,32 @@ void printDirnode(const char *indent, dirnode *node, FILE *stream, int showNull)
         });
 }
 
-/* The shared blocks of every tree built in one piece; there are a few at most. */
-typedef struct SharedBlock {
-    dirnode *owner;
-    char *start;
-    size_t bytes;
-} SharedBlock;
-static SharedBlock *sharedBlocks;
-static int sharedCount;
-
-void dirnodeShareStorage(dirnode *owner, void *block, size_t bytes) {
-    if (owner == NULL || block == NULL) return;
-    SharedBlock *grown =
-        (SharedBlock *)realloc(sharedBlocks, (size_t)(sharedCount + 1) * sizeof *sharedBlocks);
-    if (grown == NULL) malloc_error("dirnodeShareStorage()");
-    sharedBlocks = grown;
-    sharedBlocks[sharedCount++] = SharedBlock{owner, (char *)block, bytes};
+void dirnodeShareStorage(dirnode *owner, void *block) {
+    if (owner == NULL || block == NULL || !(owner->storage & DIRNODE_OWNER)) return;
+    TopNode *top = (TopNode *)owner;
+    top->blocks = (void **)xreallocarray(top->blocks, (size_t)top->count + 1, sizeof *top->blocks,
+                                         "dirnodeShareStorage()");
+    top->blocks[top->count++] = block;
 }
 
-/* With NULL: whether any shared block exists at all. */
-static int inSharedStorage(const void *p) {
-    if (p == NULL) return sharedCount > 0;
-    const char *c = (const char *)p;
-    for (int i = 0; i < sharedCount; i++)
-        if (c >= sharedBlocks[i].start && c < sharedBlocks[i].start + sharedBlocks[i].bytes)
-            return 1;
-    return 0;
-}
-
-static void releaseSharedStorage(dirnode *owner) {
-    int kept = 0;
-    for (int i = 0; i < sharedCount; i++) {
-        if (sharedBlocks[i].owner == owner)
-            free(sharedBlocks[i].start);
-        else
-            sharedBlocks[kept++] = sharedBlocks[i];
-    }
-    sharedCount = kept;
-    if (sharedCount == 0) {
-        free(sharedBlocks);
-        sharedBlocks = NULL;
-    }
+/* The owner's blocks, themselves too when withBlocks (else they stay, for the nodes kept). */
+static void releaseSharedStorage(dirnode *owner, int withBlocks) {
+    TopNode *top = (TopNode *)owner;
+    if (withBlocks)
+        for (int i = 0; i < top->count; i++) free(top->blocks[i]);
+    free(top->blocks);
+    top->blocks = NULL;
+    top->count = 0;
 }
 
 /* A shared children array is exactly sized and cannot be resized: moves it to an array of
  * the node's own, with the capacity the array operations expect. */
 static void ownArray(dirnode *node) {
-    if (node == NULL || node->subdirs == NULL || !inSharedStorage(node->subdirs)) return;
-    dirnode **own = (dirnode **)malloc(recordArrayCapacity(node->size) * sizeof *own);
-    if (own == NULL) malloc_error("setSizeOfDirnode(d, size)");
+    if (node == NULL || !(node->storage & DIRNODE_SHARED_ARRAY)) return;
+    node->storage &= (unsigned char)~DIRNODE_SHARED_ARRAY;
+    if (node->subdirs == NULL) return;
+    dirnode **own = (dirnode **)xmalloc(recordArrayCapacity(node->size) * sizeof *own,
+                                        "setSizeOfDirnode(d, size)");
     memcpy(own, node->subdirs, (size_t)node->size * sizeof *own);
     node->subdirs = own;
 }

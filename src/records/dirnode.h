@@ -17,12 +17,25 @@ typedef struct dirnode {
     /* Allocated and resized only by the operations below, which may keep spare slots. */
     struct dirnode **subdirs; /* NULL when size is 0 */
     int size;
-    vrem_bool fold;
+    unsigned char fold;    /* a vrem_bool: 1 when folded */
+    unsigned char storage; /* DIRNODE_* bits: which parts lie in shared storage */
     struct dirnode *up;
     struct dirnode *down;
 } dirnode;
 
+/* The parts of a node that lie in a block shared by its tree (dirnodeShareStorage) rather
+ * than in allocations of their own, and the mark of a top node that can own such blocks. */
+enum {
+    DIRNODE_SHARED_RECORD = 1,
+    DIRNODE_SHARED_ARRAY = 2,
+    DIRNODE_SHARED_NAME = 4,
+    DIRNODE_OWNER = 8
+};
+
 dirnode *dirnodeNew(dirnode *parent, dirnode *up, dirnode *down);
+/* As dirnodeNew(NULL, NULL, NULL), for the top node of a tree that is built in one piece:
+ * only such a node can be handed shared storage. */
+dirnode *dirnodeNewTop(void);
 char *dirnodeGetName(dirnode *node);
 int dirnodeGetX(dirnode *node);
 int dirnodeGetY(dirnode *node);
@@ -60,11 +73,13 @@ void freeDirnode(dirnode *node, int cleanup);
 dirnode *copyDirnode(dirnode *node, int deep);
 void printDirnode(const char *indent, dirnode *node, FILE *stream, int showNull);
 
-/* Hands owner a malloc'd block that holds nodes, children arrays or names of owner's tree,
- * made in one piece instead of one allocation each. Freeing a node, array or name inside
- * such a block frees nothing by itself; the block is freed when owner is freed with
- * cleanup 1 (after its children). A children array inside a block is copied out before it
- * is changed, so the array operations work on every node. */
-void dirnodeShareStorage(dirnode *owner, void *block, size_t bytes);
+/* Hands owner (from dirnodeNewTop; any other node is left as it is) a block from the checked
+ * allocation helpers that holds nodes, children arrays or names of owner's tree, made in one
+ * piece instead of one allocation each. The builder marks each node's parts that lie in such
+ * a block in its storage bits; freeing them frees nothing by itself, and the block is freed
+ * when owner is freed with cleanup 1 (after its children). A children array inside a block
+ * is copied out before it is changed, and a name set anew is the node's own, so the
+ * operations work on every node. */
+void dirnodeShareStorage(dirnode *owner, void *block);
 
 #endif

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "core/alloc.h"
 #include "records/Text.h"
 #include "records/recordarray.h"
 
@@ -14,12 +15,25 @@
 typedef struct NamesetBlock {
     uintptr_t start, end;
 } NamesetBlock;
+/* The sorted blocks that reach into one stretch of 2^kGranuleBits bytes of the address
+ * space: a look-up goes straight to the few blocks near a string instead of searching all
+ * of them, which for millions of strings freed at the end of a big search was most of the
+ * time the release took. */
+static const int kGranuleBits = 18;
+typedef struct NamesetGranule {
+    uintptr_t granule;    /* address >> kGranuleBits */
+    uint32_t first, last; /* blocks [first, last) of the sorted items; last 0: a free slot */
+} NamesetGranule;
 struct namesetBlocks {
     NamesetBlock *items;
     size_t count, room;
     int sorted;
+    NamesetGranule *granules; /* an open-addressed table, built with the sorting */
+    size_t granuleRoom;       /* a power of two */
 };
 
+static size_t granuleSlot(const namesetBlocks *blocks, uintptr_t granule);
+static void sortBlocks(namesetBlocks *blocks);
 static int inBlocks(namesetBlocks *blocks, const char *text);
 static void freeBlocks(namesetBlocks *blocks);
 
@@ -53,37 +67,73 @@ void namesetAdoptBlock(nameset *set, char *block, size_t size) {
         return;
     }
     if (set->blocks == NULL) {
-        set->blocks = (namesetBlocks *)calloc(1, sizeof(namesetBlocks));
-        if (set->blocks == NULL) malloc_error("namesetAdoptBlock()");
+        set->blocks = (namesetBlocks *)xcalloc(1, sizeof(namesetBlocks), "namesetAdoptBlock()");
     }
     namesetBlocks *blocks = set->blocks;
     if (blocks->count == blocks->room) {
         size_t room = blocks->room ? 2 * blocks->room : 16;
-        NamesetBlock *grown = (NamesetBlock *)realloc(blocks->items, room * sizeof *grown);
-        if (grown == NULL) malloc_error("namesetAdoptBlock()");
-        blocks->items = grown;
+        blocks->items = (NamesetBlock *)xreallocarray(blocks->items, room, sizeof(NamesetBlock),
+                                                      "namesetAdoptBlock()");
         blocks->room = room;
     }
     blocks->items[blocks->count++] = NamesetBlock{(uintptr_t)block, (uintptr_t)block + size};
     blocks->sorted = 0;
 }
 
-static int inBlocks(namesetBlocks *blocks, const char *text) {
-    if (!blocks->sorted) {
-        std::sort(blocks->items, blocks->items + blocks->count,
-                  [](const NamesetBlock &a, const NamesetBlock &b) { return a.start < b.start; });
-        blocks->sorted = 1;
+/* The last granule the block reaches into. */
+static uintptr_t granuleEnd(const NamesetBlock &b) {
+    return (b.end > b.start ? b.end - 1 : b.start) >> kGranuleBits;
+}
+
+static size_t granuleSlot(const namesetBlocks *blocks, uintptr_t granule) {
+    size_t mask = blocks->granuleRoom - 1;
+    size_t slot = (size_t)((granule * 0x9e3779b97f4a7c15ull) >> 32) & mask;
+    while (blocks->granules[slot].last != 0 && blocks->granules[slot].granule != granule)
+        slot = (slot + 1) & mask;
+    return slot;
+}
+
+static void sortBlocks(namesetBlocks *blocks) {
+    std::sort(blocks->items, blocks->items + blocks->count,
+              [](const NamesetBlock &a, const NamesetBlock &b) { return a.start < b.start; });
+    size_t spans = 0;
+    for (size_t i = 0; i < blocks->count; i++)
+        spans += granuleEnd(blocks->items[i]) - (blocks->items[i].start >> kGranuleBits) + 1;
+    size_t room = 16;
+    while (room < 2 * spans) room <<= 1;
+    free(blocks->granules);
+    blocks->granules = (NamesetGranule *)xcalloc(room, sizeof(NamesetGranule), "freeNameset()");
+    blocks->granuleRoom = room;
+    for (size_t i = 0; i < blocks->count; i++) {
+        uintptr_t from = blocks->items[i].start >> kGranuleBits;
+        uintptr_t to = granuleEnd(blocks->items[i]);
+        for (uintptr_t g = from; g <= to; g++) {
+            NamesetGranule &slot = blocks->granules[granuleSlot(blocks, g)];
+            if (slot.last == 0) {
+                slot.granule = g;
+                slot.first = (uint32_t)i;
+            }
+            slot.last = (uint32_t)i + 1;
+        }
     }
+    blocks->sorted = 1;
+}
+
+static int inBlocks(namesetBlocks *blocks, const char *text) {
+    if (!blocks->sorted) sortBlocks(blocks);
     uintptr_t at = (uintptr_t)text;
-    const NamesetBlock *after =
-        std::upper_bound(blocks->items, blocks->items + blocks->count, at,
-                         [](uintptr_t p, const NamesetBlock &b) { return p < b.start; });
-    return after != blocks->items && at < after[-1].end;
+    const NamesetGranule &near = blocks->granules[granuleSlot(blocks, at >> kGranuleBits)];
+    if (near.last == 0) return 0;
+    const NamesetBlock *first = blocks->items + near.first, *last = blocks->items + near.last;
+    const NamesetBlock *after = std::upper_bound(
+        first, last, at, [](uintptr_t p, const NamesetBlock &b) { return p < b.start; });
+    return after != first && at < after[-1].end;
 }
 
 static void freeBlocks(namesetBlocks *blocks) {
     for (size_t i = 0; i < blocks->count; i++) free((void *)blocks->items[i].start);
     free(blocks->items);
+    free(blocks->granules);
     free(blocks);
 }
 

@@ -1,4 +1,4 @@
-/* The operations shared by the record types (nameset, intset, ZubStack, dirnode), written once.
+/* The operations shared by the record types (nameset, ZubStack, dirnode), written once.
  * Each record keeps one array field and its count `size`; RecordArray is instantiated per type
  * with the array field and the names its allocation failures are reported under, and the
  * per-type functions are one-line calls into it. What differs by type (what cleanup frees,
@@ -11,7 +11,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "records/Error.h"
+#include "core/alloc.h"
 #include "records/Text.h"
 
 /* The names a record's array operations report to malloc_error. */
@@ -51,8 +51,7 @@ template <typename Record, typename T, T *Record::*Slots, const RecordArrayNames
 struct RecordArray {
     /* A new record with an empty array; the caller sets the other fields. */
     static Record *make(const char *failure) {
-        Record *record = (Record *)malloc(sizeof(Record));
-        if (record == NULL) malloc_error(failure);
+        Record *record = (Record *)xmalloc(sizeof(Record), failure);
         record->*Slots = NULL;
         record->size = 0;
         return record;
@@ -95,23 +94,18 @@ struct RecordArray {
         }
         if (n == *size) return;
         size_t want = recordArrayCapacity(n);
-        if (*size <= 0) {
-            *slots = (T *)malloc(want * sizeof(T));
-        } else if (want != recordArrayCapacity(*size)) {
-            T *grown = (T *)realloc(*slots, want * sizeof(T));
-            if (grown == NULL) free(*slots);
-            *slots = grown;
-        }
-        if (*slots == NULL) {
-            *size = 0;
-            malloc_error(Names.setSize);
-        }
+        if (*size <= 0)
+            *slots = (T *)xmalloc(want * sizeof(T), Names.setSize);
+        else if (want != recordArrayCapacity(*size))
+            *slots = (T *)xrealloc(*slots, want * sizeof(T), Names.setSize);
         for (int i = *size < 0 ? 0 : *size; i < n; i++) (*slots)[i] = T();
         *size = n;
     }
 
     /* Stores value at position, growing the array to position + 1 slots when needed. The
-     * previous element there is not freed. A negative position is ignored. */
+     * previous element there is not freed. A negative position is ignored. The element
+     * operations below still report a missing array: not a failed allocation (setSize cannot
+     * return without one) but a record whose count was set by hand without its slots. */
     static void put(T value, int position, Record *record) {
         if (record == NULL || position < 0) return;
         if (position >= record->size) {

@@ -26,11 +26,18 @@ typedef struct browserScreen {
     WINDOW *inputWin;  /* status area: 3 rows */
 } browserScreen;
 
-static char resultBuffer[DD_MAXPATH];
-
 static int showHelp(WINDOW *win, int height);
 static void followSize(browserScreen *scr);
 static void makePads(browserScreen *scr);
+static int screenKey(void *screen, int key);
+static void screenDraw(void *screen);
+static int screenHelp(void *screen);
+static void screenResize(void *screen);
+
+static_assert((int)BROWSER_REDRAW == (int)TERM_KEY_REDRAW &&
+                  (int)BROWSER_HELP == (int)TERM_KEY_HELP &&
+                  (int)BROWSER_FINISH == (int)TERM_KEY_FINISH,
+              "the browser's key actions are the key loop's");
 
 static void makePads(browserScreen *scr) {
     browserSetScreen(scr->b, LINES, COLS);
@@ -148,7 +155,8 @@ void updateLine(WINDOW *win, dirnode *node, int line, int row, dirnode *cursor, 
     dirnode *first = getAnyNodeInLevel(node, line);
     if (!first) return;
     dirnode *last = getLastNodeInSameLevel(first);
-    char *s = getTreeLine(last, line, &line, cursor, 0);
+    char text[TREE_LINE_SIZE];
+    char *s = getTreeLine(last, line, &line, cursor, 0, text);
     if (!s) return;
     wmove(win, row, 0);
     if (COLS < 2) return;
@@ -197,7 +205,8 @@ void drawBrowser(const browser_state *b, WINDOW *tree, WINDOW *status) {
         wmove(status, 0, col);
         waddch(status, '-');
     }
-    const char *path = getZoomedFullPath(b->zoomStack, cursor);
+    char path[ZOOM_PATH_SIZE];
+    getZoomedFullPath(b->zoomStack, cursor, path);
     wmove(status, 1, 0);
     zub_waddwindow(status, path, strlen(path), 0, COLS - 1);
     if (b->searchMode) {
@@ -212,7 +221,25 @@ void drawBrowser(const browser_state *b, WINDOW *tree, WINDOW *status) {
     prefresh(status, 0, 0, b->height, 0, b->height + 2, COLS - 1);
 }
 
-char *selectANode(dirnode *tree, int *homeFromEnv, int ignoreCase, int graphicsFlags) {
+/* The browser as the key loop runs it. */
+static int screenKey(void *screen, int key) {
+    return browserKey(((browserScreen *)screen)->b, key);
+}
+
+static void screenDraw(void *screen) {
+    browserScreen *scr = (browserScreen *)screen;
+    drawBrowser(scr->b, scr->scrollWin, scr->inputWin);
+}
+
+static int screenHelp(void *screen) {
+    browserScreen *scr = (browserScreen *)screen;
+    return showHelp(scr->scrollWin, scr->b->height);
+}
+
+static void screenResize(void *screen) { followSize((browserScreen *)screen); }
+
+char *selectANode(dirnode *tree, int *homeFromEnv, int ignoreCase, int graphicsFlags,
+                  char *resultBuffer) {
     if (!tree) return NULL;
     char here[DD_MAXPATH];
     getCurPath(here, DD_MAXPATH, homeFromEnv);
@@ -222,7 +249,8 @@ char *selectANode(dirnode *tree, int *homeFromEnv, int ignoreCase, int graphicsF
 
     zub_term term;
     /* No plain form of the browser exists: it says so and leaves without a choice. */
-    if (!termOpen(&term, _("Zub: error: the tree browser needs a full-screen terminal.\n"))) {
+    const char *needed = _("Zub: error: the tree browser needs a full-screen terminal.\n");
+    if (!termOpen(&term, needed, needed)) {
         browserFree(&state);
         return NULL;
     }
@@ -238,35 +266,14 @@ char *selectANode(dirnode *tree, int *homeFromEnv, int ignoreCase, int graphicsF
     browserSettleView(&state, 0, 1);
     drawBrowser(&state, scr.scrollWin, scr.inputWin);
 
-    int failedReads = 0;
-    for (;;) {
-        int key = wgetch(stdscr);
-        /* curses reports the resize done in followSize as a key of its own; only a size
-         * that the pads do not have yet needs rebuilding. */
-        if (termSizeChanged() ||
-            (key == KEY_RESIZE && (LINES - 3 != state.height || COLS != state.width))) {
-            termSetSizeChanged(0);
-            followSize(&scr);
-        }
-        if (key == KEY_RESIZE) continue;
-        if (key == ERR) {
-            /* Interrupted reads are normal; a read that keeps failing means the terminal is
-             * gone: leave without a choice rather than spin. */
-            if (++failedReads >= 100) break;
-            continue;
-        }
-        failedReads = 0;
-        int next = browserKey(&state, key);
-        if (next == BROWSER_HELP) showHelp(scr.scrollWin, state.height);
-        drawBrowser(&state, scr.scrollWin, scr.inputWin);
-        if (next == BROWSER_FINISH) break;
-    }
+    const zub_screen screen = {&scr, screenKey, screenDraw, screenHelp, screenResize};
+    termKeyLoop(&screen); /* a terminal that is gone leaves nothing selected */
 
     termClose(&term);
     fputs("\n", stdout);
     fflush(stdout);
     int selected = state.selected;
-    if (selected) snprintf(resultBuffer, sizeof resultBuffer, "%s", state.chosen);
+    if (selected) snprintf(resultBuffer, DD_MAXPATH, "%s", state.chosen);
     browserFree(&state);
     if (!selected) return NULL;
     /* A leading '/' stands only before a drive letter ("/c:/work"); other absolute paths

@@ -5,7 +5,8 @@
 
 #include "records/dirnode.h"
 
-/* The full path chosen (a module buffer; copy it), or NULL when the user left without one. */
-char *selectANode(dirnode *tree, int *homeFromEnv, int ignoreCase, int graphicsFlags);
+/* The full path chosen, written into chosen (DD_MAXPATH bytes) and returned, or NULL when the
+ * user left without one. */
+char *selectANode(dirnode *tree, int *homeFromEnv, int ignoreCase, int graphicsFlags, char *chosen);
 
 #endif

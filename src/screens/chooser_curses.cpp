@@ -3,13 +3,12 @@
  * the terminal's set-up and size watching in terminal.cpp. */
 #include "screens/chooser_curses.h"
 
-#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 
 #include "base/showtext.h"
 #include "core/common.h"
-#include "data/listorder.h"
+#include "screens/chooser_plain.h"
 #include "screens/terminal.h"
 #include "views/chooser.h"
 
@@ -37,6 +36,15 @@ static int printPath(WINDOW *win, const char *path, int row, int shift, int numb
 static int makePads(chooserScreen *scr);
 static void dropPads(chooserScreen *scr);
 static int leave(chooserScreen *scr, zub_term *term, const char *message);
+static int screenKey(void *screen, int key);
+static void screenDraw(void *screen);
+static int screenHelp(void *screen);
+static void screenResize(void *screen);
+
+static_assert((int)CHOOSER_REDRAW == (int)TERM_KEY_REDRAW &&
+                  (int)CHOOSER_HELP == (int)TERM_KEY_HELP &&
+                  (int)CHOOSER_FINISH == (int)TERM_KEY_FINISH,
+              "the chooser's key actions are the key loop's");
 
 static const char *const helpLines[] = {
     N_("w or <Up>         Page Up."),
@@ -56,17 +64,18 @@ int display_list_curses(nameset *list, ZubStack *stack, int isPerfect, int useNu
     chooser_state state;
     chooserScreen scr = {&state, NULL, NULL};
     chooser_state *d = &state;
-    if (list) {
-        order_for_choosing(list, 1);
-    } else {
+    if (!list) {
         int size = getSizeOfZubStackDir(stack);
         if (!stack || size <= 0 || size > ZubStackGetMaxsize(stack)) return -1;
     }
     chooserInit(d, list, stack, isPerfect, useNumbers);
 
     zub_term term;
-    if (!termOpen(&term, _("Zub: warning: Error opening terminal, falling back to stdout "
-                           "interface.\n")))
+    // A dumb terminal (an editor's shell) is no failure: the numbered list is what it shows.
+    if (!termOpen(&term,
+                  _("Zub: warning: Error opening terminal, falling back to stdout "
+                    "interface.\n"),
+                  NULL))
         return -2;
 
     if (LINES <= 3)
@@ -81,38 +90,11 @@ int display_list_curses(nameset *list, ZubStack *stack, int isPerfect, int useNu
     }
     displayRefresh(&scr, 1);
 
-    int failedReads = 0;
-    for (;;) {
-        if (termSizeChanged()) {
-            termSetSizeChanged(0);
-            failedReads = 0;
-            displayResize(&scr);
-            continue;
-        }
-        errno = 0;
-        int key = wgetch(stdscr);
-        if (key == KEY_RESIZE) {
-            termSetSizeChanged(0);
-            failedReads = 0;
-            displayResize(&scr);
-            continue;
-        }
-        if (key == ERR) {
-            // A read cut short by the size signal leaves one stale failure queued in curses;
-            // only failures in a row mean the terminal is gone, and waiting for keys from it
-            // would spin for ever.
-            if (errno == EINTR || termSizeChanged() || ++failedReads < 8) continue;
-            d->typed[0] = '\0';
-            d->choice = -1;
-            break;
-        }
-        failedReads = 0;
-        int action = chooserKey(d, key);
-        if (action == CHOOSER_HELP && scr.scrollWin &&
-            displayHelp(scr.scrollWin, d->scrollWinHeight) == KEY_RESIZE)
-            termSetSizeChanged(1);
-        displayRefresh(&scr, 0);
-        if (action == CHOOSER_FINISH) break;
+    const zub_screen screen = {&scr, screenKey, screenDraw, screenHelp, screenResize};
+    if (!termKeyLoop(&screen)) {
+        /* The terminal is gone: no choice. */
+        d->typed[0] = '\0';
+        d->choice = -1;
     }
 
     dropPads(&scr);
@@ -122,6 +104,20 @@ int display_list_curses(nameset *list, ZubStack *stack, int isPerfect, int useNu
     chooserRelease(d);
     return result;
 }
+
+/* The chooser as the key loop runs it. */
+static int screenKey(void *screen, int key) {
+    return chooserKey(((chooserScreen *)screen)->d, key);
+}
+
+static void screenDraw(void *screen) { displayRefresh((chooserScreen *)screen, 0); }
+
+static int screenHelp(void *screen) {
+    chooserScreen *scr = (chooserScreen *)screen;
+    return scr->scrollWin ? displayHelp(scr->scrollWin, scr->d->scrollWinHeight) : 0;
+}
+
+static void screenResize(void *screen) { displayResize((chooserScreen *)screen); }
 
 /* Ends a set-up that cannot go on; the caller falls back to the plain chooser. */
 static int leave(chooserScreen *scr, zub_term *term, const char *message) {
@@ -172,7 +168,10 @@ static void drawChooser(const chooserScreen *scr) {
     int column = COLS - showtext_columns(indicator);
     zub_mvwaddstr(scr->inputWin, 0, column > 0 ? column : 0, indicator);
     if (d->list) {
-        zub_mvwaddstr(scr->inputWin, 1, 0, d->perfect ? _("Perfect ") : _("Wild "));
+        zub_mvwaddstr(scr->inputWin, 1, 0,
+                      d->perfect == MATCH_LOOSE ? _("Loose ")
+                      : d->perfect              ? _("Perfect ")
+                                                : _("Wild "));
         wprintw(scr->inputWin, _("match for %d directories."), d->count);
     }
     // A filter kept after its line closed stays in sight: it explains the short list.

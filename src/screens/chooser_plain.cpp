@@ -1,5 +1,5 @@
 /* The plain chooser on standard output (matches or the directory stack) and the small
- * output helpers of the driver. display_list tries the full-screen chooser first. */
+ * output helpers of the driver. stack_print tries the full-screen chooser first. */
 #include "screens/chooser_plain.h"
 
 #include <stdarg.h>
@@ -8,37 +8,31 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <string>
+#include <vector>
+
+#include "base/cpus.h"
+#include "base/parallel.h"
 #include "base/showname.h"
 #include "core/common.h"
-#include "data/listorder.h"
-#include "screens/chooser_curses.h"
 #include "views/chooser.h"
 
 static int showStack(ZubStack *stack, int stdoutFlags);
 static int askChoice(const char *prompt);
 static void dumpList(nameset *list, int count);
 
-/* The list, or the stack when list is NULL: full screen first unless standard output was
- * asked for, the plain chooser when the terminal cannot be used (-2). */
-static int choose(nameset *list, ZubStack *stack, int isPerfect, int useNumbers, int stdoutFlags) {
+/* Full screen first unless standard output was asked for, the plain chooser when the
+ * terminal cannot be used (-2). */
+int stack_print(ZubStack *stack, int useNumbers, int stdoutFlags) {
     if (stdoutFlags == 0) {
-        int result = display_list_curses(list, stack, isPerfect, useNumbers);
+        int result = display_list_curses(NULL, stack, 0, useNumbers);
         if (result != -2) return result;
     }
-    return display_list_stdout(list, stack, isPerfect, stdoutFlags);
-}
-
-int display_list(nameset *list, int isPerfect, int useNumbers, int stdoutFlags) {
-    return choose(list, NULL, isPerfect, useNumbers, stdoutFlags);
-}
-
-int stack_print(ZubStack *stack, int useNumbers, int stdoutFlags) {
-    return choose(NULL, stack, 0, useNumbers, stdoutFlags);
+    return display_list_stdout(NULL, stack, 0, stdoutFlags);
 }
 
 int display_list_stdout(nameset *list, ZubStack *stack, int isPerfect, int stdoutFlags) {
     if (!list) return stack ? showStack(stack, stdoutFlags) : -1;
-    order_for_choosing(list, 0);
     int count = getSizeOfNamesetArray(list);
     if (stdoutFlags & OUT_DUMP) {
         dumpList(list, count);
@@ -46,16 +40,59 @@ int display_list_stdout(nameset *list, ZubStack *stack, int isPerfect, int stdou
     }
     for (int i = 0; i < count; i++)
         printf("%d  %s\n", i + 1, showname(stdout, elementAtNamesetArray(i, list)));
-    fputs(isPerfect ? _("\nPerfect ") : _("\nWild "), stdout);
+    fputs(isPerfect == MATCH_LOOSE ? _("\nLoose ")
+          : isPerfect              ? _("\nPerfect ")
+                                   : _("\nWild "),
+          stdout);
     printf(_("match for %d directories.\n"), count);
     return askChoice(_("Please choose one (<Enter> to abort): "));
+}
+
+/* Entries per piece of a long dump that one thread puts together. */
+static const int kDumpPiece = 8192;
+
+/* The lines of a long list to a pipe or a file: gathering millions of paths scattered on
+ * the heap is most of the time of such a dump, so threads each put a piece of the list
+ * together while the calling thread writes the pieces before, in order. */
+static void dumpInPieces(nameset *list, int count, int workers) {
+    int gatherers = workers - 1;
+    std::vector<std::string> pieces(2 * (size_t)gatherers);
+    for (int round = 0, from = 0;; round++) {
+        /* This round's pieces begin at from; the last round's are written meanwhile. */
+        std::string *gather = &pieces[(size_t)(round % 2) * gatherers];
+        std::string *write = &pieces[(size_t)((round + 1) % 2) * gatherers];
+        if (round > 0 && write[0].empty() && from >= count) break;
+        run_workers(workers, [&](int w) {
+            if (w == 0) {
+                for (int k = 0; k < gatherers && round > 0; k++) {
+                    fwrite(write[k].data(), 1, write[k].size(), stdout);
+                    write[k].clear();
+                }
+                return;
+            }
+            std::string &out = gather[w - 1];
+            int first = from + (w - 1) * kDumpPiece, last = first + kDumpPiece;
+            for (int i = first; i < last && i < count; i++) {
+                const char *name = elementAtNamesetArray(i, list);
+                if (name) out += name;
+                out += '\n';
+            }
+        });
+        from += gatherers * kDumpPiece;
+        if (from > count) from = count;
+    }
 }
 
 /* One line per entry. To a pipe or a file in blocks of 64 KiB, each one write: a search
  * can dump hundreds of thousands of paths. */
 static void dumpList(nameset *list, int count) {
     int terminal = showname_terminal(stdout);
-    static char block[65536];
+    int workers = terminal ? 1 : threads_for(count, 4 * kDumpPiece, usable_cpus());
+    if (workers > 2) {
+        dumpInPieces(list, count, workers);
+        return;
+    }
+    char block[65536];
     size_t used = 0;
     for (int i = 0; i < count; i++) {
         const char *name = elementAtNamesetArray(i, list);

@@ -5,14 +5,15 @@
 #include "records/ZubStack.h"
 #include "records/nameset.h"
 
-/* The chosen position counted from 1 in the list, which the chooser leaves in the order it
- * showed (order_for_choosing); anything outside 1 .. count means no choice. stdoutFlags 0 tries the
- * full screen first and falls back to the plain list. */
-int display_list(nameset *list, int isPerfect, int useNumbers, int stdoutFlags);
+/* Both choosers show a list in the order given (the driver orders it) and return the chosen
+ * position counted from 1, or a value outside 1 .. count for no choice. The full-screen one
+ * returns a slot for a stack when list is NULL, -1 for no choice, and -2 (reason already
+ * printed) when the terminal cannot be used. */
+int display_list_curses(nameset *list, ZubStack *stack, int isPerfect, int useNumbers);
 /* The plain chooser on standard output; with a NULL list it shows the stack instead. */
 int display_list_stdout(nameset *list, ZubStack *stack, int isPerfect, int stdoutFlags);
-/* The stack shown for a choice, full screen first as display_list does: the chosen slot
- * (current set to it), or -1. */
+/* The stack shown for a choice, full screen first unless stdoutFlags asks for standard
+ * output: the chosen slot (current set to it), or -1. */
 int stack_print(ZubStack *stack, int useNumbers, int stdoutFlags);
 /* One answer line from standard input, converted as atoi does; 0 at end of input. */
 int zub_get_int(void);

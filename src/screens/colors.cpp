@@ -17,11 +17,6 @@ static attr_t attributeOf(chtype value) {
     return bits;
 }
 
-void setcolor(WINDOW *win, chtype value) {
-    if (!win) return;
-    wattrset(win, (int)attributeOf(value));
-}
-
 void colorbox(WINDOW *win, chtype value, int border) {
     if (!win) return;
     attr_t attr = attributeOf(value);

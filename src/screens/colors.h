@@ -13,6 +13,5 @@ void initcolor(void);
  * the window's attribute (and background where colours work), clears it, and draws the
  * default border when border is set and the window has more than 2 rows. */
 void colorbox(WINDOW *win, chtype value, int border);
-void setcolor(WINDOW *win, chtype value);
 
 #endif

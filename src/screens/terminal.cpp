@@ -40,14 +40,16 @@ static void signalSigwinch(int) {
     zub_watch_sigwinch(signalSigwinch, NULL);
 }
 
-int termOpen(zub_term *term, const char *failure) {
+int termOpen(zub_term *term, const char *failure, const char *onLineTerminal) {
     sizeChanged = 0;
     zub_watch_sigwinch(signalSigwinch, &term->previousSigwinch);
-    term->screen = zub_openterm();
+    int lineTerminal = 0;
+    term->screen = zub_openterm(&lineTerminal);
     if (term->screen) return 1;
     sigaction(SIGWINCH, &term->previousSigwinch, NULL);
     sizeChanged = 0;
-    fputs(failure, stderr);
+    const char *message = lineTerminal ? onLineTerminal : failure;
+    if (message) fputs(message, stderr);
     return 0;
 }
 
@@ -59,9 +61,40 @@ void termClose(zub_term *term) {
     term->screen = NULL;
 }
 
-int termSizeChanged(void) { return sizeChanged; }
-
-void termSetSizeChanged(int value) { sizeChanged = value; }
+int termKeyLoop(const zub_screen *s) {
+    /* The size the windows were last made for: a KEY_RESIZE is what following a size pushes
+     * back into the input, and needs no rebuilding unless the size moved again. */
+    int madeLines = LINES, madeCols = COLS;
+    int failedReads = 0;
+    for (;;) {
+        if (sizeChanged) {
+            sizeChanged = 0;
+            failedReads = 0;
+            s->resize(s->state);
+            madeLines = LINES;
+            madeCols = COLS;
+            continue;
+        }
+        errno = 0;
+        int key = wgetch(stdscr);
+        if (key == KEY_RESIZE) {
+            if (LINES != madeLines || COLS != madeCols) sizeChanged = 1;
+            continue;
+        }
+        if (key == ERR) {
+            /* A read cut short by the size signal leaves one stale failure queued in curses;
+             * only failures in a row mean the terminal is gone, and waiting for keys from it
+             * would spin for ever. */
+            if (errno == EINTR || sizeChanged || ++failedReads < TERM_FAILED_READS) continue;
+            return 0;
+        }
+        failedReads = 0;
+        int action = s->key(s->state, key);
+        if (action == TERM_KEY_HELP && s->help(s->state) == KEY_RESIZE) sizeChanged = 1;
+        s->draw(s->state);
+        if (action == TERM_KEY_FINISH) return 1;
+    }
+}
 
 void termFollowSize(void) {
     endwin();
@@ -104,14 +137,14 @@ int zub_waddwindow(WINDOW *win, const char *text, size_t len, int skip, int room
     return used;
 }
 
-/* 1 when the terminal type is known and can place the cursor. A dumb or hard-copy terminal
- * opens in curses but shows nothing usable, and an unset type would be read as "unknown".
- * The description is only looked up here, with errors returned rather than printed. */
+/* 1 when the terminal type is known and can place the cursor, 0 when it is known and cannot
+ * (a dumb or hard-copy terminal: curses would open it but show nothing usable), -1 when it
+ * is unknown. The type is curses's own: it reads TERM itself, here as in newterm, and takes
+ * an unset or empty one for "unknown". The description is only looked up here, with errors
+ * returned rather than printed. */
 static int fullScreenTerminal(void) {
-    const char *type = getenv("TERM");
-    if (!type || !*type) return 0;
     int status = 0;
-    if (setupterm(type, fileno(stdout), &status) != OK) return 0;
+    if (setupterm(NULL, fileno(stdout), &status) != OK) return -1;
     char *cursorMove = tigetstr("cup");
     int usable =
         cursorMove && cursorMove != (char *)-1 && tigetflag("hc") <= 0 && tigetflag("gn") <= 0;
@@ -119,10 +152,13 @@ static int fullScreenTerminal(void) {
     return usable;
 }
 
-SCREEN *zub_openterm(void) {
+SCREEN *zub_openterm(int *lineTerminal) {
+    if (lineTerminal) *lineTerminal = 0;
     /* A screen drawn into a pipe or a file, with keys read from one, is no chooser. */
     if (!isatty(fileno(stdout)) || !isatty(fileno(stdin))) return NULL;
-    if (!fullScreenTerminal()) return NULL;
+    int kind = fullScreenTerminal();
+    if (kind == 0 && lineTerminal) *lineTerminal = 1;
+    if (kind != 1) return NULL;
     /* Output still buffered in stdio would land in the middle of the screen. */
     fflush(stdout);
     SCREEN *screen = newterm(NULL, stdout, stdin);

@@ -10,12 +10,21 @@
 #include "core/common.h"
 #include "records/Text.h"
 
-#define LINE_SIZE 2048
+#define LINE_SIZE TREE_LINE_SIZE
 
-static char *lineBuffers[2];
-
-static int segmentOf(dirnode *current, int cY, int cFold, int L, dirnode *cursor, char *seg);
+static int segmentOf(dirnode *current, int w, int cY, int cFold, int L, dirnode *cursor, char *seg);
 static int putCell(char *seg, const char *name, size_t n, int marked);
+static int nameColumns(const char *name, int stdioForm);
+static char *treeLine(dirnode *node, int childY, int *line, dirnode *cursor, int childFold,
+                      int stdioForm, char *result);
+
+/* The columns the name takes where its line is shown: on the screen, or escaped for a
+ * terminal written to by stdio, where a control byte takes four even in a single-byte
+ * locale. The blanks and bars below a name must take the same. */
+static int nameColumns(const char *name, int stdioForm) {
+    if (!name) return 0;
+    return stdioForm ? showtext_stdio_width(name, strlen(name)) : str_columns(name);
+}
 
 static int putCell(char *seg, const char *name, size_t n, int marked) {
     seg[0] = marked ? TREE_MARK_OPEN : ' ';
@@ -24,13 +33,13 @@ static int putCell(char *seg, const char *name, size_t n, int marked) {
     return (int)n + 2;
 }
 
-/* The segment that current adds to line L when the walk came up from a child on line cY;
- * returns its length, or -1 when the segment starts the line afresh (a leaf or folded
- * node, whose cell is the line's last piece). */
-static int segmentOf(dirnode *current, int cY, int cFold, int L, dirnode *cursor, char *seg) {
+/* The segment that current, whose name takes w columns, adds to line L when the walk came
+ * up from a child on line cY; returns its length, or -1 when the segment starts the line
+ * afresh (a leaf or folded node, whose cell is the line's last piece). */
+static int segmentOf(dirnode *current, int w, int cY, int cFold, int L, dirnode *cursor,
+                     char *seg) {
     const char *name = current->name ? current->name : "";
     size_t n = strlen(name);
-    int w = str_columns(name);
     int len;
     int connector = 0;
     if (current->fold || current->size <= 0) {
@@ -66,13 +75,17 @@ static int segmentOf(dirnode *current, int cY, int cFold, int L, dirnode *cursor
     return len;
 }
 
-char *getTreeLine(dirnode *node, int childY, int *line, dirnode *cursor, int childFold) {
+char *getTreeLine(dirnode *node, int childY, int *line, dirnode *cursor, int childFold,
+                  char *result) {
+    return treeLine(node, childY, line, cursor, childFold, 0, result);
+}
+
+/* getTreeLine, with the widths of names shown escaped by stdio when stdioForm is set. */
+static char *treeLine(dirnode *node, int childY, int *line, dirnode *cursor, int childFold,
+                      int stdioForm, char *result) {
     if (!node || !line) return NULL;
-    for (int i = 0; i < 2; i++)
-        if (!lineBuffers[i]) lineBuffers[i] = textNewSize(LINE_SIZE);
-    char *result = lineBuffers[0];
-    char *work = lineBuffers[1];
-    static char seg[LINE_SIZE + 8];
+    char work[LINE_SIZE];
+    char seg[LINE_SIZE + 8];
     int L = *line;
     /* Segments are laid down right to left from the end of the work buffer, so that each
      * ancestor's piece costs only its own length. */
@@ -84,13 +97,13 @@ char *getTreeLine(dirnode *node, int childY, int *line, dirnode *cursor, int chi
     while (current) {
         size_t n = current->name ? strlen(current->name) : 0;
         /* blanks under a name take its columns, which escapes make more than its bytes */
-        size_t w = (size_t)str_columns(current->name);
+        size_t w = (size_t)nameColumns(current->name, stdioForm);
         if ((n > w ? n : w) + (end - pos) + 8 > LINE_SIZE) {
             snprintf(result, LINE_SIZE, "%s",
                      _("Zub: error: line too long in function getTreeLine()"));
             return result;
         }
-        int len = segmentOf(current, cY, cFold, L, cursor, seg);
+        int len = segmentOf(current, (int)w, cY, cFold, L, cursor, seg);
         if (len < 0) {
             pos = end;
             len = (int)n + 2;
@@ -108,17 +121,21 @@ char *getTreeLine(dirnode *node, int childY, int *line, dirnode *cursor, int chi
     return result;
 }
 
-/* Every dump line goes out here, escaped when standard output is a terminal (asked once
- * per dump). */
-static int dumpToTerminal;
+/* Every dump line goes out to standard output, escaped when it is a terminal (asked once
+ * per dump and passed down as terminal). */
+/* Apart from the walk, so that the line's buffer is not on the stack once per level. */
+__attribute__((noinline)) static void dumpLeaf(dirnode *node, int terminal) {
+    char line[LINE_SIZE];
+    treeLine(node, node->y, &node->y, NULL, 0, terminal, line);
+    showname_line(stdout, line, strlen(line), terminal);
+}
 
-static void dumpLeaves(dirnode *node) {
+static void dumpLeaves(dirnode *node, int terminal) {
     if (node->size <= 0) {
-        const char *line = getTreeLine(node, node->y, &node->y, NULL, 0);
-        showname_line(stdout, line, strlen(line), dumpToTerminal);
+        dumpLeaf(node, terminal);
         return;
     }
-    for (int i = 0; i < node->size; i++) dumpLeaves(node->subdirs[i]);
+    for (int i = 0; i < node->size; i++) dumpLeaves(node->subdirs[i], terminal);
 }
 
 /* The dump of a whole tree writes each line left to right while it walks the tree: the
@@ -129,6 +146,7 @@ static void dumpLeaves(dirnode *node) {
 typedef struct dumpState {
     char line[LINE_SIZE];
     char pass[LINE_SIZE];
+    char work[LINE_SIZE]; /* the line-at-a-time writer's */
 } dumpState;
 
 /* The walk serves both trees: dirnodes, and a tree build (treeBuildOrder) that the dump of
@@ -137,15 +155,18 @@ typedef struct dumpState {
  * (line0: the subtree's first leaf is on the dump's first line). */
 struct DirnodeView {
     typedef dirnode *Node;
+    int terminal;
     const char *name(Node n) const { return n->name ? n->name : ""; }
     int count(Node n) const { return n->size; }
     Node child(Node n, int i) const { return n->subdirs[i]; }
     bool folded(Node n) const { return n->fold && n->size > 0; }
-    void leaves(Node n, int) const { dumpLeaves(n); }
+    void leaves(Node n, int) const { dumpLeaves(n, terminal); }
 };
 
 struct BuildView {
     typedef uint32_t Node;
+    int terminal;
+    char *work; /* LINE_SIZE bytes */
     const treeBuildNode *nodes;
     const char *names;
     const uint32_t *kids;
@@ -169,9 +190,6 @@ void BuildView::leaves(Node n, int line0) const {
  * from the leaf up to the root: the children of a node lie on lines of their own, the
  * first one on its parent's line. */
 void BuildView::leafLine(Node leaf, int line0) const {
-    for (int i = 0; i < 2; i++)
-        if (!lineBuffers[i]) lineBuffers[i] = textNewSize(LINE_SIZE);
-    char *work = lineBuffers[1];
     size_t end = LINE_SIZE - 1;
     size_t pos = end;
     work[end] = '\0';
@@ -181,7 +199,7 @@ void BuildView::leafLine(Node leaf, int line0) const {
         const char *nm = name(current);
         size_t n = strlen(nm);
         /* blanks under a name take its columns, which escapes make more than its bytes */
-        int w = str_columns(nm);
+        int w = nameColumns(nm, terminal);
         if ((n > (size_t)w ? n : (size_t)w) + (end - pos) + 8 > LINE_SIZE) {
             puts(_("Zub: error: line too long in function getTreeLine()"));
             return;
@@ -224,7 +242,7 @@ void BuildView::leafLine(Node leaf, int line0) const {
         current = nodes[current].parent;
     }
     if (!line0) putchar(' ');
-    showname_line(stdout, work + pos, end - pos, dumpToTerminal);
+    showname_line(stdout, work + pos, end - pos, terminal);
 }
 
 template <typename View>
@@ -232,7 +250,7 @@ static void dumpChain(const View &v, dumpState *st, typename View::Node node, si
                       size_t passLen, size_t longest, int line0) {
     const char *name = v.name(node);
     size_t n = strlen(name);
-    int w = str_columns(name);
+    int w = nameColumns(name, v.terminal);
     int size = v.count(node);
     size_t wider = (size_t)w > n ? (size_t)w : n;
     if (wider > longest) longest = wider;
@@ -250,7 +268,7 @@ static void dumpChain(const View &v, dumpState *st, typename View::Node node, si
     len += n;
     st->line[len++] = ' ';
     if (size <= 0) {
-        showname_line(stdout, st->line, len, dumpToTerminal);
+        showname_line(stdout, st->line, len, v.terminal);
         return;
     }
     memcpy(st->line + len, size == 1 ? "---" : "-+-", 3);
@@ -268,29 +286,27 @@ static void dumpChain(const View &v, dumpState *st, typename View::Node node, si
     }
 }
 
-static dumpState *dumpStateOnce(void) {
-    static dumpState *st;
-    if (!st) st = (dumpState *)textNewSize(sizeof *st);
-    st->pass[0] = ' ';
-    return st;
-}
-
 void dumpTree(dirnode *node) {
     if (!node) return;
-    dumpToTerminal = showname_terminal(stdout);
+    int terminal = showname_terminal(stdout);
     if (node->parent) {
-        dumpLeaves(node);
+        dumpLeaves(node, terminal);
         return;
     }
+    dumpState st;
+    st.pass[0] = ' ';
     /* the top line has no leading blank; the others begin with one */
-    dumpChain(DirnodeView(), dumpStateOnce(), node, 0, 1, 0, 1);
+    dumpChain(DirnodeView{terminal}, &st, node, 0, 1, 0, 1);
 }
 
 void dumpTreeBuild(treeBuild *b) {
     if (!b) return;
-    dumpToTerminal = showname_terminal(stdout);
     BuildView v;
+    v.terminal = showname_terminal(stdout);
     uint32_t count;
     v.nodes = treeBuildOrder(b, &count, &v.names, &v.kids);
-    dumpChain(v, dumpStateOnce(), 0, 0, 1, 0, 1);
+    dumpState st;
+    st.pass[0] = ' ';
+    v.work = st.work;
+    dumpChain(v, &st, 0, 0, 1, 0, 1);
 }

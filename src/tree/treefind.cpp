@@ -13,7 +13,7 @@
 #define WORK_PATTERN_SIZE (2048 + 4)
 
 int validSearchDir(const char *pattern, dirnode *node, int exact, int ignoreCase) {
-    static char full[WORK_PATTERN_SIZE];
+    char full[WORK_PATTERN_SIZE];
     if (!pattern || !node) return 0;
     size_t len = strlen(pattern);
     if (len + 3 > sizeof full) return 0;
@@ -25,36 +25,37 @@ int validSearchDir(const char *pattern, dirnode *node, int exact, int ignoreCase
     const char *slash = strrchr(full, '/');
     const char *namePattern = slash ? slash + 1 : full + 1;
     if (!dd_match(node->name ? node->name : "", namePattern, ignoreCase)) return 0;
-    return dd_match(getNodeFullPath(node), full, ignoreCase);
+    char path[TREE_PATH_SIZE];
+    return dd_match(getNodeFullPath(node, path), full, ignoreCase);
 }
 
-dirnode *nextNodeCiclic(dirnode *node) {
+dirnode *nextNodeCyclic(dirnode *node) {
     if (!node) return NULL;
     dirnode *next = getNodeNext(node);
     return next ? next : endOfRecursionOfDirnodeParent(node);
 }
 
-dirnode *prevNodeCiclic(dirnode *node) {
+dirnode *prevNodeCyclic(dirnode *node) {
     if (!node) return NULL;
     if (!node->parent) return getLastDescendant(node);
     return getNodePrev(node);
 }
 
-dirnode *findDirInCicle(const char *pattern, dirnode *start, int exact, int ignoreCase) {
+dirnode *findDirInCycle(const char *pattern, dirnode *start, int exact, int ignoreCase) {
     if (!start) return NULL;
     dirnode *p = start;
     for (;;) {
-        dirnode *r = nextNodeCiclic(p);
+        dirnode *r = nextNodeCyclic(p);
         if (r == start || validSearchDir(pattern, r, exact, ignoreCase)) return r;
         p = r;
     }
 }
 
-dirnode *findDirInCiclePrev(const char *pattern, dirnode *start, int exact, int ignoreCase) {
+dirnode *findDirInCyclePrev(const char *pattern, dirnode *start, int exact, int ignoreCase) {
     if (!start) return NULL;
     dirnode *r = start;
     do {
-        r = prevNodeCiclic(r);
+        r = prevNodeCyclic(r);
     } while (r != start && !validSearchDir(pattern, r, exact, ignoreCase));
     return r;
 }

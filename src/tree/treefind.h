@@ -9,10 +9,10 @@
  * full path in the view contains the whole pattern. */
 int validSearchDir(const char *pattern, dirnode *node, int exact, int ignoreCase);
 /* Display-order neighbours that wrap round at the ends of the view. */
-dirnode *nextNodeCiclic(dirnode *node);
-dirnode *prevNodeCiclic(dirnode *node);
+dirnode *nextNodeCyclic(dirnode *node);
+dirnode *prevNodeCyclic(dirnode *node);
 /* The first matching node after start, wrapping round; start itself when none other. */
-dirnode *findDirInCicle(const char *pattern, dirnode *start, int exact, int ignoreCase);
-dirnode *findDirInCiclePrev(const char *pattern, dirnode *start, int exact, int ignoreCase);
+dirnode *findDirInCycle(const char *pattern, dirnode *start, int exact, int ignoreCase);
+dirnode *findDirInCyclePrev(const char *pattern, dirnode *start, int exact, int ignoreCase);
 
 #endif

@@ -8,10 +8,7 @@
 #include "records/Text.h"
 #include "tree/treemodel.h"
 
-#define ZOOM_PREFIX_SIZE 1024
-
 static void relayout(dirnode *node, int *lastLine);
-static char *zoomBuffer(void);
 
 static void relayout(dirnode *node, int *lastLine) {
     dirnode *top = endOfRecursionOfDirnodeParent(node);
@@ -62,7 +59,8 @@ dirnode *pushZoom(dirnode *zoomStack, dirnode *node, int *lastLine) {
     if (!zoomStack || !node) return NULL;
     if (!node->parent) return node;
     dirnode *entry = dirnodeNew(node->parent, node->up, node->down);
-    dirnodeSetName(textNew(getNodeFullPath(node)), entry);
+    char path[TREE_PATH_SIZE];
+    dirnodeSetName(textNew(getNodeFullPath(node, path)), entry);
     addToDirnode(entry, zoomStack);
     node->parent = NULL;
     node->up = NULL;
@@ -91,25 +89,18 @@ dirnode *popZoom(dirnode *zoomStack, dirnode *node, int *lastLine) {
     return newTop;
 }
 
-static char *zoomBuffer(void) {
-    static char *buffer;
-    if (!buffer) buffer = textNewSize(ZOOM_PREFIX_SIZE);
-    return buffer;
-}
-
-char *getZoomStackPath(dirnode *zoomStack) {
-    char *buffer = zoomBuffer();
+char *getZoomStackPath(dirnode *zoomStack, char *buffer) {
     buffer[0] = '\0';
     if (!zoomStack) return buffer;
     size_t used = 0;
     for (int i = 0; i < zoomStack->size; i++) {
         const char *name = zoomStack->subdirs[i]->name ? zoomStack->subdirs[i]->name : "";
         size_t len = strlen(name);
-        if (used + len <= ZOOM_PREFIX_SIZE - 1) {
+        if (used + len <= ZOOM_PATH_SIZE - 1) {
             memcpy(buffer + used, name, len + 1);
             used += len;
         }
-        if (i + 1 < zoomStack->size && used + 1 <= ZOOM_PREFIX_SIZE - 1) {
+        if (i + 1 < zoomStack->size && used + 1 <= ZOOM_PATH_SIZE - 1) {
             buffer[used++] = '/';
             buffer[used] = '\0';
         }
@@ -117,14 +108,15 @@ char *getZoomStackPath(dirnode *zoomStack) {
     return buffer;
 }
 
-char *getZoomedFullPath(dirnode *zoomStack, dirnode *node) {
-    char *buffer = getZoomStackPath(zoomStack);
+char *getZoomedFullPath(dirnode *zoomStack, dirnode *node, char *buffer) {
+    getZoomStackPath(zoomStack, buffer);
     size_t used = strlen(buffer);
-    const char *path = getNodeFullPath(node);
+    char path[TREE_PATH_SIZE];
+    getNodeFullPath(node, path);
     size_t len = strlen(path);
-    if (used + len > ZOOM_PREFIX_SIZE - 1) len = ZOOM_PREFIX_SIZE - 1 - used;
+    if (used + len > ZOOM_PATH_SIZE - 1) len = ZOOM_PATH_SIZE - 1 - used;
     memcpy(buffer + used, path, len);
     buffer[used + len] = '\0';
-    zub_fixpath_names(buffer, ZOOM_PREFIX_SIZE);
+    zub_fixpath_names(buffer, ZOOM_PATH_SIZE);
     return buffer;
 }

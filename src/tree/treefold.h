@@ -22,10 +22,14 @@ int setFold_all(dirnode *node, int value, int *lastLine);
 dirnode *pushZoom(dirnode *zoomStack, dirnode *node, int *lastLine);
 /* Undoes the latest zoom of the view that node is in; returns the new top node, or NULL. */
 dirnode *popZoom(dirnode *zoomStack, dirnode *node, int *lastLine);
-/* The joined paths of the zoom entries, in a 1024-byte module buffer. */
-char *getZoomStackPath(dirnode *zoomStack);
-/* The node's full path as the user knows it: the zoom prefix and the node's path in the
- * view, normalised. The same module buffer as getZoomStackPath; cut at 1023 characters. */
-char *getZoomedFullPath(dirnode *zoomStack, dirnode *node);
+/* Room for a zoomed path and its terminator. */
+#define ZOOM_PATH_SIZE 1024
+/* Writes the joined paths of the zoom entries into path (ZOOM_PATH_SIZE bytes); returns
+ * path. */
+char *getZoomStackPath(dirnode *zoomStack, char *path);
+/* Writes the node's full path as the user knows it, the zoom prefix and the node's path in
+ * the view, normalised, into path (ZOOM_PATH_SIZE bytes); returns path. Cut at 1023
+ * characters. */
+char *getZoomedFullPath(dirnode *zoomStack, dirnode *node, char *path);
 
 #endif

@@ -14,31 +14,32 @@
 #include "base/showtext.h"
 #include "base/wfixpath.h"
 #include "base/zubdir.h"
+#include "core/alloc.h"
 #include "core/common.h"
 #include "data/listorder.h"
 #include "data/textline.h"
 #include "data/treereader.h"
-#include "records/Error.h"
 #include "records/Text.h"
-
-#define FULLPATH_SIZE 1025
 
 static int layoutChildren(dirnode *node, int line);
 static void addSortedPaths(nameset *list, dirnode *root);
 static int allRooted(nameset *list);
-static dirnode *findChildWhileBuilding(const char *name, dirnode *node);
-static char *nextComponent(char **cursor);
-static size_t childHash(const dirnode *parent, const char *name);
-static void indexInsert(dirnode *child);
-static void indexGrow(void);
-
 /* While a list is being built, the children of wide directories are also kept in a hash
  * table, so that a name that is new to a directory of many thousand children is known to be
  * new without comparing it with every sibling. Narrow directories keep the plain scan. */
 #define WIDE_DIRECTORY 32
-static dirnode **buildIndex;
-static size_t buildIndexSize; /* slots, a power of two; 0 when no build is running */
-static size_t buildIndexUsed;
+typedef struct childIndex {
+    dirnode **slots;
+    size_t size; /* a power of two */
+    size_t used;
+} childIndex;
+
+static dirnode *findChildWhileBuilding(const char *name, dirnode *node, const childIndex *index);
+static void addPathIndexed(char *path, dirnode *node, childIndex *index);
+static char *nextComponent(char **cursor);
+static size_t childHash(const dirnode *parent, const char *name);
+static void indexInsert(childIndex *index, dirnode *child);
+static void indexGrow(childIndex *index);
 
 /* ---- building in one piece ----
  *
@@ -95,8 +96,7 @@ static void *growArray(void *array, size_t *cap, size_t need, size_t elem) {
     if (need <= *cap) return array;
     size_t c = *cap ? *cap : 256;
     while (c < need) c *= 2;
-    void *grown = realloc(array, c * elem);
-    if (!grown) malloc_error("treeBuild");
+    void *grown = xreallocarray(array, c, elem, "treeBuild");
     *cap = c;
     return grown;
 }
@@ -116,8 +116,7 @@ static void indexPut(uint64_t *index, size_t size, uint64_t entry) {
 
 static void indexGrowTable(treeBuild *b) {
     size_t size = b->indexSize ? b->indexSize * 2 : 65536;
-    uint64_t *grown = (uint64_t *)calloc(size, sizeof *grown);
-    if (!grown) malloc_error("treeBuild");
+    uint64_t *grown = (uint64_t *)xcalloc(size, sizeof *grown, "treeBuild");
     for (size_t i = 0; i < b->indexSize; i++)
         if (b->index[i]) indexPut(grown, size, b->index[i]);
     free(b->index);
@@ -185,13 +184,11 @@ static uint32_t newNode(treeBuild *b, uint32_t parent, const char *s, size_t n, 
 }
 
 treeBuild *treeBuildNew(void) {
-    treeBuild *b = (treeBuild *)calloc(1, sizeof *b);
-    if (!b) malloc_error("treeBuild");
+    treeBuild *b = (treeBuild *)xcalloc(1, sizeof *b, "treeBuild");
     b->collated = !sort_is_bytewise();
     b->prevRooted = -1;
     if (!b->collated) {
-        b->recent = (uint64_t *)calloc(RECENT_SIZE, sizeof *b->recent);
-        if (!b->recent) malloc_error("treeBuild");
+        b->recent = (uint64_t *)xcalloc(RECENT_SIZE, sizeof *b->recent, "treeBuild");
     }
     newNode(b, 0, "/", 1, 0);
     return b;
@@ -409,8 +406,7 @@ static uint32_t mergeRepeated(treeBuild *b, uint32_t *k, uint32_t n) {
 
 static void addKeptPaths(treeBuild *b) {
     if (!b->pathCount) return;
-    char **sorted = (char **)malloc(b->pathCount * sizeof *sorted);
-    if (!sorted) malloc_error("treeBuildOrder()");
+    char **sorted = (char **)xmalloc(b->pathCount * sizeof *sorted, "treeBuildOrder()");
     for (size_t i = 0; i < b->pathCount; i++) sorted[i] = b->paths + b->pathAt[i];
     free(b->pathAt);
     b->pathAt = NULL;
@@ -442,12 +438,11 @@ const treeBuildNode *treeBuildOrder(treeBuild *b, uint32_t *count, const char **
         b->prevEnd = NULL;
         b->prevNode = NULL;
         b->prevCap = b->prevDepthCap = b->prevNodeCap = 0;
-        b->kids = (uint32_t *)malloc((b->count > 1 ? b->count - 1 : 1) * sizeof *b->kids);
-        if (!b->kids) malloc_error("treeBuildOrder()");
+        b->kids = (uint32_t *)xmalloc((b->count > 1 ? b->count - 1 : 1) * sizeof *b->kids,
+                                      "treeBuildOrder()");
         uint8_t *lead = NULL;
         if (b->sawBare && !b->collated) {
-            lead = (uint8_t *)malloc(b->count);
-            if (!lead) malloc_error("treeBuildOrder()");
+            lead = (uint8_t *)xmalloc(b->count, "treeBuildOrder()");
         }
         /* A child always comes after its parent, so when node i is reached its own
          * sibling link has been read and may hold its children's count. */
@@ -513,13 +508,11 @@ void treeBuildFinish(treeBuild *b, dirnode *root) {
         return;
     }
     /* The names stay where they are: the dirnodes point into the buffer. */
-    char *kept = (char *)realloc(b->names, b->namesUsed);
-    if (!kept) kept = b->names;
+    char *kept = (char *)xrealloc(b->names, b->namesUsed, "treeBuildFinish()");
     b->names = NULL;
     size_t n = count - 1;
-    dirnode *block = (dirnode *)malloc(n * sizeof *block);
-    dirnode **arrays = (dirnode **)malloc(n * sizeof *arrays);
-    if (!block || !arrays) malloc_error("treeBuildFinish()");
+    dirnode *block = (dirnode *)xmalloc(n * sizeof *block, "treeBuildFinish()");
+    dirnode **arrays = (dirnode **)xmalloc(n * sizeof *arrays, "treeBuildFinish()");
     for (size_t j = 0; j < n; j++) arrays[j] = block + (kids[j] - 1);
     for (size_t i = 0; i < count; i++) {
         if (nodes[i].flags & MERGED) continue;
@@ -529,25 +522,27 @@ void treeBuildFinish(treeBuild *b, dirnode *root) {
             d->x = 0;
             d->y = 0;
             d->fold = 0;
+            d->storage = DIRNODE_SHARED_RECORD | DIRNODE_SHARED_NAME;
             d->parent = nodes[i].parent == 0 ? root : block + (nodes[i].parent - 1);
         }
         int size = (int)nodes[i].next;
         d->size = size;
         d->subdirs = size ? arrays + nodes[i].first : NULL;
+        if (size) d->storage |= DIRNODE_SHARED_ARRAY;
         for (int k = 0; k < size; k++) {
             dirnode *c = d->subdirs[k];
             c->up = k > 0 ? d->subdirs[k - 1] : NULL;
             c->down = k + 1 < size ? d->subdirs[k + 1] : NULL;
         }
     }
-    dirnodeShareStorage(root, block, n * sizeof *block);
-    dirnodeShareStorage(root, arrays, n * sizeof *arrays);
-    dirnodeShareStorage(root, kept, b->namesUsed);
+    dirnodeShareStorage(root, block);
+    dirnodeShareStorage(root, arrays);
+    dirnodeShareStorage(root, kept);
     treeBuildFree(b);
 }
 
 dirnode *createRootNode(void) {
-    dirnode *root = dirnodeNew(NULL, NULL, NULL);
+    dirnode *root = dirnodeNewTop();
     dirnodeSetName(textNew("/"), root);
     return root;
 }
@@ -591,17 +586,13 @@ void buildTreeFromNameset(nameset *list, dirnode *root) {
 /* Into a tree that has children already: one path at a time, in list order. */
 static void addSortedPaths(nameset *list, dirnode *root) {
     sort_list(list);
-    buildIndexSize = 1024;
-    buildIndexUsed = 0;
-    buildIndex = (dirnode **)calloc(buildIndexSize, sizeof *buildIndex);
-    if (!buildIndex) malloc_error("buildTreeFromNameset()");
+    childIndex index = {NULL, 1024, 0};
+    index.slots = (dirnode **)xcalloc(index.size, sizeof *index.slots, "buildTreeFromNameset()");
     for (int i = 0; i < list->size; i++) {
-        addPath(list->array[i], root);
+        addPathIndexed(list->array[i], root, &index);
         releaseElementAtNamesetArray(i, list);
     }
-    free(buildIndex);
-    buildIndex = NULL;
-    buildIndexSize = 0;
+    free(index.slots);
 }
 
 static size_t childHash(const dirnode *parent, const char *name) {
@@ -618,27 +609,20 @@ static void indexPlace(dirnode **table, size_t size, dirnode *child) {
     table[i] = child;
 }
 
-static void indexInsert(dirnode *child) {
-    if ((buildIndexUsed + 1) * 2 > buildIndexSize) indexGrow();
-    indexPlace(buildIndex, buildIndexSize, child);
-    buildIndexUsed++;
+static void indexInsert(childIndex *index, dirnode *child) {
+    if ((index->used + 1) * 2 > index->size) indexGrow(index);
+    indexPlace(index->slots, index->size, child);
+    index->used++;
 }
 
-static void indexGrow(void) {
-    dirnode **old = buildIndex;
-    size_t oldSize = buildIndexSize;
-    buildIndexSize *= 2;
-    buildIndex = (dirnode **)calloc(buildIndexSize, sizeof *buildIndex);
-    if (!buildIndex) malloc_error("buildTreeFromNameset()");
+static void indexGrow(childIndex *index) {
+    dirnode **old = index->slots;
+    size_t oldSize = index->size;
+    index->size *= 2;
+    index->slots = (dirnode **)xcalloc(index->size, sizeof *index->slots, "buildTreeFromNameset()");
     for (size_t k = 0; k < oldSize; k++)
-        if (old[k]) indexPlace(buildIndex, buildIndexSize, old[k]);
+        if (old[k]) indexPlace(index->slots, index->size, old[k]);
     free(old);
-}
-
-void buildTreeFromFile(const char *fileName, dirnode *root) {
-    treeBuild *b = treeBuildNew();
-    treeBuildReadFile(b, fileName, 0, 0);
-    treeBuildFinish(b, root);
 }
 
 /* Splits off the next non-empty '/'-separated component, in place; NULL at the end. */
@@ -657,31 +641,33 @@ static char *nextComponent(char **cursor) {
 }
 
 /* The list is sorted, so the child looked for is nearly always the one added last; else the
- * build index answers for wide directories. Names of siblings are unique, so the answer is
- * the one of the plain scan. */
-static dirnode *findChildWhileBuilding(const char *name, dirnode *node) {
+ * build index (when there is one) answers for wide directories. Names of siblings are
+ * unique, so the answer is the one of the plain scan. */
+static dirnode *findChildWhileBuilding(const char *name, dirnode *node, const childIndex *index) {
     if (node->fold || node->size <= 0) return NULL;
     dirnode *last = node->subdirs[node->size - 1];
     if (eqTextDirnode(name, last)) return last;
-    if (!buildIndexSize || node->size <= WIDE_DIRECTORY) {
-        int index = inDirnode(name, node);
-        return index >= 0 ? node->subdirs[index] : NULL;
+    if (!index || node->size <= WIDE_DIRECTORY) {
+        int at = inDirnode(name, node);
+        return at >= 0 ? node->subdirs[at] : NULL;
     }
-    size_t mask = buildIndexSize - 1;
-    for (size_t i = childHash(node, name) & mask; buildIndex[i]; i = (i + 1) & mask) {
-        dirnode *c = buildIndex[i];
+    size_t mask = index->size - 1;
+    for (size_t i = childHash(node, name) & mask; index->slots[i]; i = (i + 1) & mask) {
+        dirnode *c = index->slots[i];
         if (c->parent == node && eqTextDirnode(name, c)) return c;
     }
     return NULL;
 }
 
-void addPath(char *path, dirnode *node) {
+void addPath(char *path, dirnode *node) { addPathIndexed(path, node, NULL); }
+
+static void addPathIndexed(char *path, dirnode *node, childIndex *index) {
     if (!path || !node) return;
     dirnode *current = node;
     char *cursor = path;
     char *component;
     while ((component = nextComponent(&cursor)) != NULL) {
-        dirnode *found = findChildWhileBuilding(component, current);
+        dirnode *found = findChildWhileBuilding(component, current, index);
         if (found) {
             current = found;
             continue;
@@ -694,10 +680,10 @@ void addPath(char *path, dirnode *node) {
             child->up = last;
         }
         addToDirnode(child, current);
-        if (buildIndexSize && current->size == WIDE_DIRECTORY + 1)
-            for (int i = 0; i < current->size; i++) indexInsert(current->subdirs[i]);
-        else if (buildIndexSize && current->size > WIDE_DIRECTORY + 1)
-            indexInsert(child);
+        if (index && current->size == WIDE_DIRECTORY + 1)
+            for (int i = 0; i < current->size; i++) indexInsert(index, current->subdirs[i]);
+        else if (index && current->size > WIDE_DIRECTORY + 1)
+            indexInsert(index, child);
         current = child;
     }
 }
@@ -733,12 +719,7 @@ void setXYTree(dirnode *node) {
     layoutChildren(node, node->y);
 }
 
-char *getNodeFullPath(dirnode *node) {
-    static char *buffers[2];
-    static int which;
-    which = 1 - which;
-    if (!buffers[which]) buffers[which] = textNewSize(FULLPATH_SIZE);
-    char *result = buffers[which];
+char *getNodeFullPath(dirnode *node, char *result) {
     if (!node || !node->parent) {
         strcpy(result, "/");
         return result;
@@ -753,11 +734,11 @@ char *getNodeFullPath(dirnode *node) {
         size_t pos = end - len - 1;
         for (size_t i = 0; i <= len; i++) {
             size_t at = pos + i;
-            if (at < FULLPATH_SIZE - 1) result[at] = i == 0 ? '/' : n->name[i - 1];
+            if (at < TREE_PATH_SIZE - 1) result[at] = i == 0 ? '/' : n->name[i - 1];
         }
         end = pos;
     }
-    result[total < FULLPATH_SIZE - 1 ? total : FULLPATH_SIZE - 1] = '\0';
+    result[total < TREE_PATH_SIZE - 1 ? total : TREE_PATH_SIZE - 1] = '\0';
     return result;
 }
 
@@ -809,8 +790,6 @@ dirnode *getAnyNodeInLevel(dirnode *node, int line) {
         current = current->subdirs[lo];
     }
 }
-
-dirnode *getFirstNodeInLevel(dirnode *node, int line) { return getAnyNodeInLevel(node, line); }
 
 dirnode *getLastNodeInSameLevel(dirnode *node) {
     if (!node) return NULL;

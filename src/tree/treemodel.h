@@ -26,16 +26,18 @@ typedef struct treeBuildNode {
 typedef struct treeBuild treeBuild;
 
 treeBuild *treeBuildNew(void);
-/* Adds every directory of a tree file, read as read_treefile (relative 0) or
- * read_relative_treefile (1) reads it, with the same reports; a file that cannot be read
- * is reported unless quiet, and skipped. */
+/* Adds every directory of a tree file, read as read_treefile reads it, with the same
+ * reports; with relative 1 each line is prefixed with the file's directory (a line too long
+ * with it is reported and skipped). A file that cannot be read is reported unless quiet,
+ * and skipped. */
 void treeBuildReadFile(treeBuild *b, const char *fileName, int relative, int quiet);
 /* Puts every node's children in the order buildTreeFromNameset gives them; nothing can be
  * added after. Returns the nodes (node 0 the root, named "/"), their count, the names
  * and the children. Owned by b. */
 const treeBuildNode *treeBuildOrder(treeBuild *b, uint32_t *count, const char **names,
                                     const uint32_t **kids);
-/* Builds the tree below root, which must have no children yet, and releases b. */
+/* Builds the tree below root, which must have no children yet and come from createRootNode
+ * (the top node that holds the tree's shared blocks), and releases b. */
 void treeBuildFinish(treeBuild *b, dirnode *root);
 void treeBuildFree(treeBuild *b);
 
@@ -46,17 +48,17 @@ dirnode *createRootNode(void);
 void buildTreeFromNameset(nameset *list, dirnode *root);
 /* Lays the view out: every visible node's line (y) and column (x). */
 void setXYTree(dirnode *node);
-/* Reads a tree file and builds it below root (when root is given). */
-void buildTreeFromFile(const char *fileName, dirnode *root);
 /* Adds the directories of path below node; path is split in place. */
 void addPath(char *path, dirnode *node);
 /* Index of the child named name, or -1 (also when node is folded). */
 int inDirnode(const char *name, dirnode *node);
 int eqTextDirnode(const char *text, dirnode *node);
 
-/* The node's path from the top node, without the top node's name. A module buffer, reused
- * by the next call but one; paths past 1024 characters are cut. */
-char *getNodeFullPath(dirnode *node);
+/* Room for a node's full path and its terminator. */
+#define TREE_PATH_SIZE 1025
+/* Writes the node's path from the top node, without the top node's name, into path
+ * (TREE_PATH_SIZE bytes) and returns path; paths past 1024 characters are cut. */
+char *getNodeFullPath(dirnode *node, char *path);
 /* The deepest node on path (split in place), beginning at node's top node. */
 dirnode *locatePathOrSo(char *path, dirnode *node);
 /* As locatePathOrSo, beginning at node itself when start is set. */
@@ -66,9 +68,9 @@ void getCurPath(char *buffer, int size, int *homeFromEnv);
 
 /* The first node of a line, or NULL past either end. */
 dirnode *getAnyNodeInLevel(dirnode *node, int line);
-dirnode *getFirstNodeInLevel(dirnode *node, int line);
 /* The end of node's chain of first children: the last node of its line. */
 dirnode *getLastNodeInSameLevel(dirnode *node);
+/* The last node of a line, which getTreeLine takes; only the tests ask for it by line. */
 dirnode *getLastNodeInLevel(dirnode *node, int line);
 /* The last node of the last line of the whole view. */
 dirnode *getLastDescendant(dirnode *node);

@@ -9,21 +9,10 @@
 
 static dirnode *moveToLine(dirnode *node, int line);
 
-dirnode *Left(dirnode *node) { return node ? node->parent : NULL; }
-
 dirnode *Right(dirnode *node) {
     if (!node || node->fold || node->size <= 0) return NULL;
     return node->subdirs[0];
 }
-
-dirnode *Up(dirnode *node) { return node ? node->up : NULL; }
-dirnode *Down(dirnode *node) { return node ? node->down : NULL; }
-
-int dirHasSubdirs(dirnode *node) {
-    if (!node || node->fold) return 0;
-    return dirnodeHasSubdirs(node);
-}
-
 dirnode *getNodeCursLeft(dirnode *node) {
     if (!node) return NULL;
     return node->parent ? node->parent : node;
@@ -116,32 +105,6 @@ dirnode *getNodeCursDownNatural(dirnode *node, int flags) {
         c = next;
     }
     return c;
-}
-
-dirnode *getNodeCursUp(dirnode *node) {
-    if (!node) return NULL;
-    if (node->up) return node->up;
-    if (node->parent) return node->parent;
-    return node;
-}
-
-dirnode *getNodeCursDown(dirnode *node) {
-    if (!node) return NULL;
-    if (node->down) return node->down;
-    dirnode *r = Right(node);
-    if (r) return r;
-    r = getAnyNodeInLevel(node, node->y + 1);
-    return r ? r : node;
-}
-
-dirnode *getNodeLnUp(dirnode *node) {
-    dirnode *r = getLastNodeInLevel(node, dirnodeGetY(node) - 1);
-    return r ? r : node;
-}
-
-dirnode *getNodeLnDn(dirnode *node) {
-    dirnode *r = getAnyNodeInLevel(node, dirnodeGetY(node) + 1);
-    return r ? r : node;
 }
 
 static dirnode *moveToLine(dirnode *node, int line) {

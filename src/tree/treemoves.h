@@ -5,11 +5,7 @@
 
 #include "records/dirnode.h"
 
-dirnode *Left(dirnode *node);
 dirnode *Right(dirnode *node);
-dirnode *Up(dirnode *node);
-dirnode *Down(dirnode *node);
-int dirHasSubdirs(dirnode *node);
 
 dirnode *getNodeCursLeft(dirnode *node);
 dirnode *getNodeCursRight(dirnode *node, int flags);
@@ -19,11 +15,6 @@ dirnode *getNodePrev(dirnode *node);
 dirnode *getNodeNext(dirnode *node);
 dirnode *getNodeCursUpNatural(dirnode *node, int flags);
 dirnode *getNodeCursDownNatural(dirnode *node, int flags);
-
-dirnode *getNodeCursUp(dirnode *node);
-dirnode *getNodeCursDown(dirnode *node);
-dirnode *getNodeLnUp(dirnode *node);
-dirnode *getNodeLnDn(dirnode *node);
 
 /* The moves of the browser's keys; lastLine is the view's last line, height the rows of the
  * tree area. */

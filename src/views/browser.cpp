@@ -296,7 +296,7 @@ static int act(browser_state *b, browserAction action, int key) {
             popZoom(b->zoomStack, c, lastLine);
             break;
         case ACT_CONDENSE_LEVEL:
-            if (c->parent) condenseSubdirs(c->parent, lastLine);
+            condense(c, lastLine);
             break;
         case ACT_CONDENSE_SUBDIRS:
             condenseSubdirs(c, lastLine);
@@ -324,20 +324,22 @@ static int act(browser_state *b, browserAction action, int key) {
             return BROWSER_FINISH;
         case ACT_QUIT:
             return BROWSER_FINISH;
-        case ACT_SELECT:
-            snprintf(b->chosen, sizeof b->chosen, "%s", getZoomedFullPath(b->zoomStack, c));
+        case ACT_SELECT: {
+            char path[ZOOM_PATH_SIZE];
+            snprintf(b->chosen, sizeof b->chosen, "%s", getZoomedFullPath(b->zoomStack, c, path));
             zub_fixpath_names(b->chosen, sizeof b->chosen);
             b->selected = 1;
             return BROWSER_FINISH;
+        }
     }
     return BROWSER_REDRAW;
 }
 
 static void searchFromCursor(browser_state *b) {
     if (b->search[0] == '/')
-        b->cursor = findDirInCicle(b->search + 1, b->cursor, 0, b->ignoreCase);
+        b->cursor = findDirInCycle(b->search + 1, b->cursor, 0, b->ignoreCase);
     else
-        b->cursor = findDirInCiclePrev(b->search + 1, b->cursor, 0, b->ignoreCase);
+        b->cursor = findDirInCyclePrev(b->search + 1, b->cursor, 0, b->ignoreCase);
 }
 
 void searchEnter(browser_state *b, int key) {
@@ -360,7 +362,8 @@ void searchDelete(browser_state *b) {
     if (b->used == 1) {
         b->searchMode = 0;
     } else if (b->used > 1) {
-        b->used--;
+        // The direction key comes first; the rest is the pattern, a character at a time.
+        b->used = 1 + (int)showtext_last_unit(b->search + 1, (size_t)b->used - 1);
         b->search[b->used] = '\0';
     }
 }
@@ -372,6 +375,6 @@ void searchRepeat(browser_state *b) {
 void sameNameSearch(browser_state *b, int forward) {
     dirnode *c = b->cursor;
     if (!c || !c->name) return;
-    b->cursor = forward ? findDirInCicle(c->name, c, 1, b->ignoreCase)
-                        : findDirInCiclePrev(c->name, c, 1, b->ignoreCase);
+    b->cursor = forward ? findDirInCycle(c->name, c, 1, b->ignoreCase)
+                        : findDirInCyclePrev(c->name, c, 1, b->ignoreCase);
 }

@@ -10,8 +10,8 @@
 
 #include "base/match.h"
 #include "base/showtext.h"
+#include "core/alloc.h"
 #include "core/common.h"
-#include "records/Error.h"
 #include "views/keys.h"
 
 static void normalise(chooser_state *d);
@@ -300,13 +300,6 @@ size_t chooserVisiblePart(const char *path, int shift, int column, int columns, 
     return showtext_window(path, path ? strlen(path) : 0, shift, room, start, pad, used);
 }
 
-int chooserVisibleLength(const char *path, int shift, int column, int columns) {
-    size_t start;
-    int pad, used;
-    chooserVisiblePart(path, shift, column, columns, &start, &pad, &used);
-    return used;
-}
-
 int chooserMarkerFits(int end, int columns) { return end + 2 < columns - 1; }
 
 const char *chooserEntry(const chooser_state *d, int i, int *slot) {
@@ -333,7 +326,8 @@ static const char *entryAt(const chooser_state *d, int i, int *slot) {
 static int filterKey(chooser_state *d, int key) {
     chooserAction action = actionOf(key);
     if (action == ACT_ERASE) {
-        if (d->filterLen > 0) setFilterLength(d, d->filterLen - 1);
+        if (d->filterLen > 0)
+            setFilterLength(d, (int)showtext_last_unit(d->filter, (size_t)d->filterLen));
         return CHOOSER_REDRAW;
     }
     if (key == ZUB_KEY_ESC) {
@@ -361,9 +355,8 @@ static int filterKey(chooser_state *d, int key) {
 static void openFilter(chooser_state *d) {
     if (!d->shown) {
         size_t n = d->total > 0 ? (size_t)d->total : 1;
-        d->shown = (int *)malloc(n * sizeof *d->shown);
-        d->asciiOnly = (unsigned char *)malloc(n);
-        if (!d->shown || !d->asciiOnly) malloc_error("chooserFilter()");
+        d->shown = (int *)xmalloc(n * sizeof *d->shown, "chooserFilter()");
+        d->asciiOnly = (unsigned char *)xmalloc(n, "chooserFilter()");
         for (int i = 0; i < d->total; i++) {
             d->shown[i] = i;
             const unsigned char *path = (const unsigned char *)entryAt(d, i, NULL);

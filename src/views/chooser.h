@@ -76,12 +76,11 @@ int chooserTextColumn(int useNumbers);
  * of bytes from *start, after *pad blanks; *used gets the columns taken. */
 size_t chooserVisiblePart(const char *path, int shift, int column, int columns, size_t *start,
                           int *pad, int *used);
-/* The columns that part takes. */
-int chooserVisibleLength(const char *path, int shift, int column, int columns);
 /* 1 when the current-slot marker still fits after text ending before column end. */
 int chooserMarkerFits(int end, int columns);
 /* The i-th entry shown (display index i when nothing is filtered) of the record's list or
- * stack: the path, or NULL. For a stack, *slot (when not NULL) receives its slot. */
+ * stack: the path, or NULL. For a stack, *slot (when not NULL) receives its slot. Only the
+ * tests call it: it is how they read what a filter left on show without drawing. */
 const char *chooserEntry(const chooser_state *d, int i, int *slot);
 
 /* The widest path in screen columns, but at least 32; a NULL argument is reported and

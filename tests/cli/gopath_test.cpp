@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include "harness.h"
 
 using namespace zubtest;
@@ -64,8 +66,8 @@ TEST(GoPath, TheLinkFormNamesTheExactDirectory) {
     EXPECT_EQ(h.run({"nomatch"}).status, 1);
     EXPECT_EQ(target(), "");
     EXPECT_FALSE(file_exists(h.file("zubgo.path")));
-    write_file(link, "mine");  // not a link: never replaced
-    EXPECT_EQ(h.run({"q\"uote"}).status, 0);
+    write_file(link, "mine");  // not a link: never replaced, and the run did not get there
+    EXPECT_EQ(h.run({"q\"uote"}).status, 1);
     EXPECT_EQ(read_file(link), "mine");
 }
 
@@ -119,6 +121,93 @@ TEST(GoPath, BackslashInAStoredNameIsKept) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("cannot hold the name"), std::string::npos) << r.err;
     EXPECT_EQ(h.go(), "\n");
+}
+
+// When the raw path cannot be written, whatever lies there is not this run's: the run
+// fails with a message, and the file someone else left is not touched.
+TEST(GoPath, AnUnwrittenRawPathFailsTheRun) {
+    RawHome h;
+    h.tree({"uniq"});
+    std::string shared = h.dir.path + "/shared";
+    make_dirs(shared);
+    chmod(shared.c_str(), 01777);
+    const std::string side = shared + "/zubgo.path";
+    struct {
+        const char *what;
+        std::function<void()> plant;
+        bool needsRoot;
+    } cases[] = {
+        {"a directory", [&] { make_dirs(side); }, false},
+        {"a link", [&] { ASSERT_EQ(symlink((h.data + "/uniq").c_str(), side.c_str()), 0); }, false},
+        {"another user's file",
+         [&] {
+             write_file(side, "/elsewhere" + std::string(1, '\0'));
+             chmod(side.c_str(), 0644);
+             ASSERT_EQ(chown(side.c_str(), 65534, 65534), 0);
+         },
+         true},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsRoot && geteuid() != 0) continue;
+        remove_tree(side);
+        remove(side.c_str());
+        c.plant();
+        struct stat before;
+        ASSERT_EQ(lstat(side.c_str(), &before), 0);
+        for (std::vector<std::string> args : {std::vector<std::string>{"-G", shared, "uniq"},
+                                              std::vector<std::string>{"-G", shared, "none"}}) {
+            RunResult r = h.run(args);
+            EXPECT_EQ(r.status, 1) << args[2];
+            EXPECT_NE(r.err.find("Zub: error: Write access to file " + side + " denied."),
+                      std::string::npos)
+                << r.err;
+        }
+        struct stat after;
+        ASSERT_EQ(lstat(side.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_size, before.st_size);
+    }
+}
+
+// The quoted form holds at most 1020 characters of a path; a longer one, cut there, could
+// name another directory: the go script leads nowhere and the run fails, unless the raw
+// path carries the whole name.
+TEST(GoPath, APathTooLongForTheQuotedFormIsNotCut) {
+    RawHome h;
+    std::string base = h.data + "/";
+    std::string part(100, 'p');
+    std::string deep = base;
+    while (deep.size() < 1020 - 100) deep += part + "/";
+    const std::string pad(1020 - deep.size() - 1, 'q');
+    struct {
+        std::string path;
+        bool fits;
+    } cases[] = {
+        {deep + pad, true},          // 1019 characters and the quotes
+        {deep + pad + "r", true},    // 1020
+        {deep + pad + "rs", false},  // 1021
+        {deep + "%" + pad, false},   // 1020, but the % is doubled
+        {deep + pad + "%", true},    // 1020, the doubled % last
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.path.size());
+        make_dirs(c.path);
+        write_file(h.file("treedata.zub"), c.path + "\n");
+        h.env.erase("ZUB_GO_RAW");
+        RunResult r = h.run({c.path.substr(c.path.rfind('/') + 1)});
+        EXPECT_EQ(r.status, c.fits ? 0 : 1) << r.err;
+        if (c.fits) {
+            EXPECT_EQ(h.go().substr(0, 13), "@echo off\ncd ");
+        } else {
+            EXPECT_EQ(h.go(), "\n");
+            EXPECT_NE(r.err.find("cannot hold the name"), std::string::npos) << r.err;
+        }
+        h.env["ZUB_GO_RAW"] = "1";
+        r = h.run({c.path.substr(c.path.rfind('/') + 1)});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(h.raw(), c.path + std::string(1, '\0'));
+    }
 }
 
 }  // namespace

@@ -110,6 +110,85 @@ TEST_F(Ranking, JustGoStillTakesTheNextAfterTheCurrentDirectory) {
     EXPECT_EQ(r.out, quoted);
 }
 
+// A directory entered five times and scoring twice the others' is taken at once; anything
+// less, the setting, -p and the listings on standard output keep the chooser.
+TEST_F(Ranking, AClearLeaderIsTakenWithoutAsking) {
+    const std::string now = std::to_string((long long)time(nullptr));
+    auto visits = [&](int c, int b) {
+        write_file(h.file("visits.zub"), std::to_string(c) + "\t" + now + "\t" + root + "/c/src\n" +
+                                             std::to_string(b) + "\t" + now + "\t" + root +
+                                             "/b/src\n");
+    };
+    const std::string terminal =
+        "Zub: warning: Error opening terminal, falling back to stdout interface.\n";
+    for (const char *arg : {"src", "sr"}) {
+        visits(5, 2);
+        RunResult r = ranked({arg});
+        EXPECT_EQ(r.status, 0) << arg;
+        EXPECT_EQ(r.out, "-> " + root + "/c/src\n") << arg;
+        EXPECT_EQ(r.err, "") << arg;
+        EXPECT_EQ(counts()[root + "/c/src"], "6") << arg;
+    }
+
+    const struct {
+        const char *what;
+        int c, b;
+        std::map<std::string, std::string> env;
+        std::vector<std::string> args;
+        std::string err;
+    } asks[] = {
+        {"fewer than five visits", 4, 1, {}, {"src"}, terminal},
+        {"less than twice the next", 5, 3, {}, {"src"}, terminal},
+        {"two used alike", 6, 6, {}, {"src"}, terminal},
+        {"the setting", 5, 1, {{"ZUBASK", "always"}}, {"src"}, terminal},
+        {"the option", 5, 1, {}, {"-p", "src"}, terminal},
+        {"the list on standard output", 5, 1, {}, {"-o", "src"}, ""},
+    };
+    for (const auto &c : asks) {
+        visits(c.c, c.b);
+        for (const auto &kv : c.env) h.env[kv.first] = kv.second;
+        RunResult r = ranked(c.args, "\n");
+        for (const auto &kv : c.env) h.env.erase(kv.first);
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_EQ(r.err, c.err) << c.what;
+        // Equal scores keep the sorted order.
+        EXPECT_EQ(r.out, c.c == c.b ? numbered({"b/src", "c/src", "a/src"})
+                                    : numbered({"c/src", "b/src", "a/src"}))
+            << c.what;
+        EXPECT_EQ(h.go(), "\n") << c.what;
+    }
+    // From the leader itself the chooser opens: another match is wanted.
+    visits(5, 1);
+    RunResult here = ranked({"src"}, "\n", root + "/c/src");
+    EXPECT_EQ(here.status, 1);
+    EXPECT_EQ(here.err, terminal);
+    EXPECT_EQ(here.out, numbered({"c/src", "b/src", "a/src"}));
+    // Another value of the setting lets the leader decide.
+    visits(5, 1);
+    h.env["ZUBASK"] = "ALWAYS";
+    EXPECT_EQ(ranked({"src"}).out, "-> " + root + "/c/src\n");
+    h.env.erase("ZUBASK");
+
+    // Without ranking, the chooser of before, in sorted order.
+    RunResult off = h.run({"src"}, "\n");
+    EXPECT_EQ(off.status, 1);
+    EXPECT_EQ(off.err, terminal);
+    EXPECT_EQ(off.out, numbered({"a/src", "b/src", "c/src"}));
+}
+
+TEST_F(Ranking, JustGoFromOutsideTakesTheBestRanked) {
+    // Twice: the unranked run below counts its visit of a/src too.
+    for (int i = 0; i < 2; i++) ASSERT_EQ(ranked({"b/src"}).status, 0);
+    std::string a = "\"" + root + "/a/src\"\n", b = "\"" + root + "/b/src\"\n";
+    for (std::string *q : {&a, &b})
+        for (char &c : *q)
+            if (c == '/') c = '\\';
+    EXPECT_EQ(h.run({"-j", "src"}).out, a);
+    EXPECT_EQ(ranked({"-j", "src"}).out, b);
+    // From one of the matches the cycle keeps the sorted order: from the last, the first.
+    EXPECT_EQ(ranked({"-j", "src"}, "", root + "/c/src").out, a);
+}
+
 TEST_F(Ranking, VisitsAreCountedWhenRankingIsOnOrTheFileExists) {
     // Never asked for: no file appears, not even a lock beside it.
     ASSERT_EQ(h.run({"c/src"}).status, 0);
@@ -125,6 +204,47 @@ TEST_F(Ranking, VisitsAreCountedWhenRankingIsOnOrTheFileExists) {
     ASSERT_EQ(h.run({"-c", root + "/a/src"}).status, 0);
     EXPECT_EQ(counts(),
               (std::map<std::string, std::string>{{root + "/c/src", "2"}, {root + "/a/src", "1"}}));
+}
+
+// A visits file that is a link to the user's own file elsewhere (dotfiles kept together) is
+// read and rewritten through the link: the link stays, its target keeps every entry, and the
+// ranking sees them.
+TEST_F(Ranking, AVisitsFileLinkedToAFileOfOurOwnIsReadThroughTheLink) {
+    const std::string kept = h.dir.path + "/dotfiles/visits.zub";
+    make_dirs(h.dir.path + "/dotfiles");
+    write_file(kept, "50\t1700000000\t" + root + "/b/src\n");
+    ASSERT_EQ(symlink(kept.c_str(), h.file("visits.zub").c_str()), 0);
+    h.env["ZUB_VISIT"] = root + "/a/src";
+    ASSERT_EQ(h.run({}).status, 0);
+    h.env.erase("ZUB_VISIT");
+    struct stat st;
+    ASSERT_EQ(lstat(h.file("visits.zub").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(counts(), (std::map<std::string, std::string>{{root + "/b/src", "50"},
+                                                            {root + "/a/src", "1"}}));
+    RunResult r = ranked({"-o", "src"}, "\n");
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), "1  " + root + "/b/src\n") << r.out;
+}
+
+// A visits file that is there but cannot be read is left as it is: rewritten from nothing,
+// it would lose every entry. The run says so and fails.
+TEST_F(Ranking, AVisitsFileThatCannotBeReadIsNotRewritten) {
+    const std::string before = "5\t1700000000\t" + root + "/b/src\n";
+    write_file(h.file("visits.zub"), before);
+    chmod(h.file("visits.zub").c_str(), 0200);
+    h.env["ZUB_VISIT"] = root + "/a/src";
+    std::vector<std::string> argv = geteuid() == 0 ? as_user(65534) : std::vector<std::string>{};
+    if (geteuid() == 0) {
+        // The other user runs in a home of theirs, as its owner.
+        ASSERT_EQ(run_program({"/bin/chown", "-R", "65534:65534", h.dir.path}, {}).status, 0);
+        chmod(h.dir.path.c_str(), 0755);
+    }
+    argv.push_back(ZUB_BINARY);
+    RunResult r = run_program(argv, h.env, "", h.home);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Zub: error: Permission denied to open file " + h.file("visits.zub") + "\n");
+    chmod(h.file("visits.zub").c_str(), 0600);
+    EXPECT_EQ(read_file(h.file("visits.zub")), before);
 }
 
 TEST_F(Ranking, VisitedDirectoriesOutsideTheTreeFileAreFound) {

@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <functional>
+#include <random>
 #include <set>
 
 #include "harness.h"
@@ -321,6 +323,59 @@ TEST(Safety, FileSizeLimitLeavesNoHalfLine) {
                              h.file(file) + " denied.\n");
         EXPECT_EQ(read_file(h.file(file)), tree);
     }
+}
+
+// kill -9 at any moment of a scan added to the tree file (-A) leaves the file as it was or
+// with every new line, never half a line that the next addition would join onto; the next
+// run that takes the lock removes what the killed ones left beside it.
+TEST(Safety, KilledAdditionLeavesTheOldFileOrTheWholeOne) {
+    ZubHome h;
+    const std::string root = h.dir / "disk", tree = h.file("treedata.zub");
+    for (int i = 0; i < 40; i++)
+        for (int j = 0; j < 60; j++)
+            make_dirs(root + "/directory-" + std::to_string(i) + "/below-" + std::to_string(j));
+    const std::string old = "/kept/one\n/kept/two\n";
+    write_file(tree, old);
+    auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(runTimed(h, {"-A", root}).status, 0);
+    const long fullRun = (long)std::chrono::duration_cast<std::chrono::microseconds>(
+                             std::chrono::steady_clock::now() - started)
+                             .count();
+    const std::string whole = read_file(tree);
+    ASSERT_EQ(whole.compare(0, old.size(), old), 0);
+    ASSERT_GT(whole.size(), old.size() + 2400 * 20);
+
+    const unsigned seed = (unsigned)std::random_device()();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<long> delay(0, fullRun + fullRun / 4);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    int killed = 0;
+    for (int trial = 0; trial < 100 && std::chrono::steady_clock::now() < deadline; trial++) {
+        write_file(tree, old);
+        pid_t pid = fork();
+        if (pid == 0) {
+            int null = open("/dev/null", O_RDWR);
+            for (int fd = 0; fd < 3; fd++) dup2(null, fd);
+            if (chdir(h.home.c_str()) != 0) _exit(126);
+            exec_program({ZUB_BINARY, "-A", root}, h.env);
+        }
+        usleep((useconds_t)delay(random));
+        kill(pid, SIGKILL);
+        int st;
+        waitpid(pid, &st, 0);
+        if (WIFSIGNALED(st)) killed++;
+        const std::string now = read_file(tree);
+        EXPECT_TRUE(now == old || now == whole)
+            << "trial " << trial << ": " << now.size() << " bytes, ending "
+            << now.substr(now.size() < 40 ? 0 : now.size() - 40);
+    }
+    EXPECT_GT(killed, 0) << "no run was killed before its end";
+    write_file(tree, old);
+    ASSERT_EQ(runTimed(h, {"-A", root}).status, 0);
+    EXPECT_EQ(read_file(tree), whole);
+    RunResult left = run_program({"/usr/bin/find", h.home, "-name", "*.new-*"}, {});
+    EXPECT_EQ(left.out, "");
 }
 
 // An empty go script that cannot be written in full is reported, as a full one is: the

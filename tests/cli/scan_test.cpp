@@ -67,8 +67,8 @@ class Scan : public ::testing::Test {
         make_dirs(chain);
         for (const auto &name : kAwkward) make_dirs(root + "/odd/" + name + "/inner");
         write_file(root + "/w1/file", "x");
-        symlink(root.c_str(), (root + "/w2/loop").c_str());
-        symlink("../w3", (root + "/w4/sideways").c_str());
+        ASSERT_EQ(symlink(root.c_str(), (root + "/w2/loop").c_str()), 0);
+        ASSERT_EQ(symlink("../w3", (root + "/w4/sideways").c_str()), 0);
     }
 
     /* The tree file of one scan of root with threads threads, as user (0: ourselves). */

@@ -1,6 +1,7 @@
 // zub on a pseudo-terminal. Terminals that the full-screen views cannot use (type dumb,
-// unknown or unset): the chooser falls back to the numbered list on the terminal with only its
-// own warning on standard error; the browser says that it needs a terminal. Names holding
+// unknown or unset): the chooser falls back to the numbered list on the terminal, with its
+// warning on standard error unless the terminal is a known line terminal (dumb); the browser
+// says that it needs a terminal. Names holding
 // control bytes: shown escaped on the terminal, byte for byte through a pipe.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -127,11 +128,22 @@ class UnusableTerminal : public ::testing::Test {
 };
 
 TEST_F(UnusableTerminal, ChooserFallsBackToTheNumberedList) {
-    for (const char *type : {"dumb", "zub-no-such-terminal", "", (const char *)nullptr}) {
+    /* A terminal known to write only lines is a normal place for the list: no warning. */
+    const struct {
+        const char *type;
+        std::string err;
+    } cases[] = {
+        {"dumb", ""},
+        {"zub-no-such-terminal", kWarning},
+        {"", kWarning},
+        {nullptr, kWarning},
+    };
+    for (const auto &c : cases) {
+        const char *type = c.type;
         std::string label = type ? "TERM=" + std::string(type) : "TERM unset";
         term(type);
         TtyResult r = runOnTty(h, {"src"}, kPrompt, "2\n");
-        EXPECT_EQ(r.err, kWarning) << label;
+        EXPECT_EQ(r.err, c.err) << label;
         EXPECT_EQ(r.screen, "1  " + a + "\n2  " + b + "\n\nPerfect match for 2 directories.\n" +
                                 kPrompt + "-> " + b + "\n")
             << label;
@@ -147,7 +159,7 @@ TEST_F(UnusableTerminal, StackChooserFallsBackToo) {
     write_file(h.file("stack.zub"), "1 0\n" + a + "\n" + b + "\n");
     term("dumb");
     TtyResult r = runOnTty(h, {"="}, kPrompt, "1\n");
-    EXPECT_EQ(r.err, kWarning);
+    EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.screen, " 1 " + a + " *\n 2 " + b + "\n\n" + kPrompt + "-> " + a + "\n");
 }
 
@@ -265,6 +277,39 @@ TEST(TerminalNames, ControlBytesAreEscapedOnTheTerminalOnly) {
             const std::string &piped = c.onStderr ? p.err : p.out;
             EXPECT_NE(piped.find(fill(c.want, bad, name)), std::string::npos) << label << ":\n"
                                                                               << piped;
+        }
+    }
+}
+
+/* The bar that joins a name's later children stands under the "+" after it on the
+ * terminal, where its control bytes take four columns each in every locale; through a pipe
+ * in the C locale the name keeps its bytes and the bars their place by bytes. */
+TEST(TerminalNames, DumpBarsStayAlignedUnderAnEscapedName) {
+    const std::string name = "a\001\033b";
+    for (const char *loc : {"C", "en_US.UTF-8"}) {
+        if (!setlocale(LC_ALL, loc)) continue;
+        setlocale(LC_ALL, "C");
+        ZubHome h;
+        h.env["LC_ALL"] = loc;
+        std::string dir = h.home + "/" + name;
+        write_file(h.file("treedata.zub"), dir + "/one\n" + dir + "/two\n");
+        struct {
+            std::string label, out, shownName;
+        } runs[] = {
+            {"terminal", runOnTty(h, {"-gd"}, "", "").screen, "a\\001\\033b"},
+            {"pipe", h.run({"-gd"}).out, name},
+        };
+        for (const auto &r : runs) {
+            std::string label = r.label + " in " + loc;
+            if (r.label == "pipe" && std::string(loc) != "C") continue;
+            std::string cell = " " + r.shownName + " -+- one \n";
+            size_t at = r.out.find(cell);
+            ASSERT_NE(at, std::string::npos) << label << ":\n" << r.out;
+            size_t lineStart = r.out.rfind('\n', at) + 1;
+            size_t plus = at + cell.find('+') - lineStart;
+            std::string next = r.out.substr(at + cell.size());
+            next = next.substr(0, next.find('\n'));
+            EXPECT_EQ(next, std::string(plus, ' ') + "`- two ") << label << ":\n" << r.out;
         }
     }
 }

@@ -2,13 +2,14 @@
 # The Debian package that cpack makes from this build: its control fields, Depends naming
 # the package of every library the binary loads, the exact list of files with their owners
 # and modes, and a binary that runs from the package unpacked into a scratch root, with
-# the prefix it was built for.
+# the prefix it was built for. Then the system package built from the same source as the
+# README says goes through lintian.
 #
 # usage: deb_test.sh BUILD_DIR PREFIX VERSION HOMEPAGE SOURCE_DIR
 set -eu
 build=$1 prefix=$2 version=$3 homepage=$4 source=$5
 
-for tool in cpack dpkg dpkg-deb dpkg-shlibdeps ldd; do
+for tool in cpack dpkg dpkg-deb dpkg-shlibdeps dpkg-parsechangelog ldd lintian readelf gzip; do
     command -v "$tool" >/dev/null || { echo "missing $tool (tools/deps test installs it)"; exit 1; }
 done
 work=$(mktemp -d "${TMPDIR:-/tmp}/zubdeb.XXXXXX")
@@ -51,21 +52,27 @@ for lib in $(ldd "$build/src/zub" | awk '$2 == "=>" && $3 ~ /^\// { print $3 }')
         fail "Depends '$depends' lacks $pkg, which holds $lib"
 done
 
-# The files, with owners and modes
+# The files, with owners and modes; the configuration directory of the prefix /usr is /etc
 p=".${prefix%/}"
+etc="$p/etc"
+[ "${prefix%/}" = /usr ] && etc=./etc
 {
     printf '%s\n' "-rwxr-xr-x root/root $p/bin/zub" \
         "-rwxr-xr-x root/root $p/bin/zub-shell-init" \
         "-rwxr-xr-x root/root $p/bin/zub-watch" \
         "-rw-r--r-- root/root $p/share/bash-completion/completions/zub" \
+        "-rw-r--r-- root/root $p/share/doc/zub/changelog.gz" \
         "-rw-r--r-- root/root $p/share/doc/zub/copyright" \
         "-rw-r--r-- root/root $p/share/fish/vendor_completions.d/zub.fish" \
-        "-rw-r--r-- root/root $p/share/man/man1/zub.1" \
+        "-rw-r--r-- root/root $p/share/man/man1/zub.1.gz" \
+        "-rw-r--r-- root/root $p/share/man/man1/zub-shell-init.1.gz" \
+        "-rw-r--r-- root/root $p/share/man/man1/zub-watch.1.gz" \
         "-rw-r--r-- root/root $p/share/systemd/user/zub-scan.service" \
         "-rw-r--r-- root/root $p/share/systemd/user/zub-scan.timer" \
         "-rw-r--r-- root/root $p/share/systemd/user/zub-watch.service" \
         "-rw-r--r-- root/root $p/share/zub/zub-scan.cron" \
-        "-rw-r--r-- root/root $p/share/zsh/site-functions/_zub"
+        "-rw-r--r-- root/root $p/share/zsh/site-functions/_zub" \
+        "-rw-r--r-- root/root $etc/zub/exclude"
     for f in _zub zub-completion.bash zub-completion.fish zub.bash zub.fish zub.sh zub.zsh \
         zub.tcsh zub-jump.tcsh zub-helper.sh zub.elv zub.xsh zub-hook.bash zub-hook.zsh \
         zub-hook.fish zub-hook.sh zub-hook.tcsh zub-hook.elv zub-hook.xsh; do
@@ -95,11 +102,55 @@ else
     fail "the unpacked zub -V failed:"
     cat "$work/version"
 fi
+# The system's exclude file is the one the unpacked program uses, and dpkg keeps a change
+# of it across upgrades when it lies in /etc.
+grep -qx "Exclude file: $work/root/${etc#./}/zub/exclude" "$work/version" ||
+    fail "zub -V names no exclude file of the package: $(grep -i exclude "$work/version")"
+case $etc in
+./etc) dpkg-deb -I "$deb" conffiles | grep -qx /etc/zub/exclude ||
+    fail "/etc/zub/exclude is no conffile" ;;
+esac
 if ! "$work/root/${prefix#/}/bin/zub-shell-init" bash >"$work/init" 2>&1 ||
     ! grep -q '^zub()' "$work/init"; then
     fail "the unpacked zub-shell-init bash printed no function:"
     cat "$work/init"
 fi
+
+# The compressed pages and changelog are whole, and the changelog's latest entry is this
+# version.
+for f in share/man/man1/zub.1.gz share/man/man1/zub-shell-init.1.gz share/man/man1/zub-watch.1.gz share/doc/zub/changelog.gz; do
+    gzip -t "$work/root/${prefix#/}/$f" 2>/dev/null || fail "$f is not a whole gzip file"
+done
+gzip -dc "$work/root/${prefix#/}/share/doc/zub/changelog.gz" >"$work/changelog" 2>/dev/null || true
+logged=$(dpkg-parsechangelog -l "$work/changelog" -S Version 2>&1) || logged="unreadable: $logged"
+[ "$logged" = "$version" ] || fail "the changelog's latest entry is $logged, not $version"
+
+# The package that the README says to build for a system (/usr, Release) passes lintian
+# with no error and no warning, and its binary carries Debian's hardening.
+if ! { cmake -S "$source" -B "$work/release" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX=/usr -DZUB_TESTS=OFF &&
+    cmake --build "$work/release" -j 4 &&
+    cpack --config "$work/release/CPackConfig.cmake" -G DEB -B "$work/release/out"; } \
+    >"$work/release.log" 2>&1; then
+    cat "$work/release.log"
+    fail "the release package was not built"
+    exit 1
+fi
+set -- "$work"/release/out/zub_*.deb
+release_deb=$1
+# Its findings go to stdout; as root it also warns on stderr that it runs as root.
+if ! lintian --fail-on error,warning --display-info "$release_deb" >"$work/lintian" 2>&1 ||
+    grep -Eq '^[EW]: ' "$work/lintian"; then
+    fail "lintian reports errors or warnings:"
+    cat "$work/lintian"
+fi
+dpkg -x "$release_deb" "$work/release/root"
+bin="$work/release/root/usr/bin/zub"
+readelf -h "$bin" | grep -q 'Type: *DYN' || fail "zub is not position-independent"
+readelf -d "$bin" | grep -q 'FLAGS_1.*NOW.*PIE' || fail "zub is not linked -z now as a PIE"
+readelf -lW "$bin" | grep -q GNU_RELRO || fail "zub has no read-only relocations"
+readelf --dyn-syms -W "$bin" | grep -q ' __stack_chk_fail' || fail "zub has no stack protector"
+readelf --dyn-syms -W "$bin" | grep -q ' __[a-z]*printf_chk' || fail "zub's libc calls are unchecked"
 
 [ "$failed" -eq 0 ] && echo "package $(basename "$deb") is complete"
 exit "$failed"

@@ -88,6 +88,7 @@ class ShellTest : public ::testing::TestWithParam<ShellKind> {
    protected:
     ShellHome h;
     std::string shell;
+    std::vector<std::string> runAs; /* words before the shell: another user */
     ShellKind kind = GetParam();
     Dialect dialect = kind.dialect;
     bool fish = dialect == Dialect::Fish;
@@ -161,7 +162,8 @@ class ShellTest : public ::testing::TestWithParam<ShellKind> {
         if (dialect == Dialect::Elvish)
             for (std::string name : {"A", "B", "G"})
                 replaceAll(body, "\"$" + name + "\"", "$E:" + name);
-        std::vector<std::string> argv{shell};
+        std::vector<std::string> argv = runAs;
+        argv.push_back(shell);
         argv.insert(argv.end(), kind.options.begin(), kind.options.end());
         std::string script = pre + prelude(initArgs) + body + "\n";
         argv.push_back("-c");
@@ -494,6 +496,19 @@ TEST_P(ShellTest, CompletesOptionsAndFragments) {
     EXPECT_FALSE(file_exists(h.file("treedata.zub")));
 }
 
+// The tree file of a user whose files lie in the data directory is found there.
+TEST_P(ShellTest, CompletesFromTheDataDirectory) {
+    if (!kind.completes) GTEST_SKIP() << kind.name << " has no completion";
+    if (dialect == Dialect::Elvish) GTEST_SKIP() << "elvish completes options only";
+    h.tree({"one/src", "uniq"});
+    std::string data = h.home + "/.local/share/zub";
+    make_dirs(data);
+    ASSERT_EQ(rename(h.file("treedata.zub").c_str(), (data + "/treedata.zub").c_str()), 0);
+    RunResult dirs = run(completions("uni"));
+    EXPECT_EQ(dirs.out, h.data + "/uniq\n") << dirs.err;
+    EXPECT_FALSE(file_exists(h.file("treedata.zub")));
+}
+
 TEST_P(ShellTest, CompletesEveryOptionOfTheHelp) {
     if (!kind.completes) GTEST_SKIP() << kind.name << " has no completion";
     std::set<std::string> help = help_options(h);
@@ -582,6 +597,193 @@ TEST_P(ShellTest, HookRecordsEachChangeOfDirectory) {
         EXPECT_EQ(counts[b], "1");
         EXPECT_EQ(counts.count(h.dir.path), 0u) << "the directory the shell started in";
     }
+}
+
+/* Another installation taking over in a running shell: the program moves to a later
+ * directory of PATH after the shell has run it once. Jumps, and with --hook the change of
+ * directory that the hook reports, find it there. */
+TEST_P(ShellTest, FindsTheProgramAgainWhereItMoved) {
+    h.tree({"a", "b", "uniq"});
+    std::string before = h.dir.path + "/before", after = h.dir.path + "/after";
+    make_dirs(before);
+    make_dirs(after);
+    write_file(before + "/zub", "#!/bin/sh\nexec '" ZUB_BINARY "' \"$@\"\n");
+    chmod((before + "/zub").c_str(), 0755);
+    h.env["PATH"] = before + ":" + after + ":" + h.env["PATH"];
+    h.env["A"] = before + "/zub";
+    h.env["B"] = after + "/zub";
+    std::string body = "zub a\nmv \"$A\" \"$B\"\ncd " + h.data + "/b\ntrue\nzub uniq\nreport $ST\n";
+    std::string hook = kind.hooks ? " --hook" : "";
+    RunResult r;
+    if (std::string(kind.name) == "bash") {
+        // The hook runs before each prompt: bash reads the lines as typed.
+        replaceAll(body, "$ST", "$?");
+        std::vector<std::string> argv{shell, "--norc", "-i"};
+        r = run_program(argv, h.env, prelude(hook) + body + "exit\n", h.dir.path);
+    } else {
+        r = run(body, "", "", hook);
+    }
+    EXPECT_EQ(reports(r), std::vector<std::string>{at(h.data + "/uniq")}) << r.out << r.err;
+    for (const char *complaint : {"No such file", "not found"})
+        EXPECT_EQ(r.err.find(complaint), std::string::npos) << r.err;
+    if (kind.hooks) {
+        EXPECT_TRUE(file_exists(h.file("visits.zub"))) << "the hook's call failed";
+    }
+}
+
+/* tcsh's hook is the cwdcmd alias: one the user had runs on after it at every change of
+ * directory, jumps included, and reading the integration twice does not run either twice. */
+TEST_P(ShellTest, HookKeepsTheUsersCwdcmd) {
+    if (dialect != Dialect::Tcsh) GTEST_SKIP() << "the cwdcmd alias is tcsh's";
+    h.tree({"a", "b", "uniq"});
+    std::string a = h.data + "/a", b = h.data + "/b";
+    h.env["A"] = a;
+    h.env["B"] = b;
+    h.env["G"] = h.file("user");
+    std::string pre = "alias cwdcmd 'printf \"%s %s\\n\" user $cwd:q >>\"$G\"'\n";
+    std::string twice = "eval \"`zub-shell-init tcsh --hook`\"\n";
+    RunResult r = run(twice + "cd \"$A\"\ncd \"$B\"\nzub uniq\nreport $ST\n", "", pre, " --hook");
+    EXPECT_EQ(reports(r), std::vector<std::string>{at(h.data + "/uniq")}) << r.out << r.err;
+    EXPECT_EQ(read_file(h.file("user")),
+              "user " + a + "\nuser " + b + "\nuser " + h.data + "/uniq\n")
+        << r.err;
+    std::stringstream ss(read_file(h.file("visits.zub")));
+    std::map<std::string, std::string> counts;
+    for (std::string line; std::getline(ss, line);)
+        counts[line.substr(line.rfind('\t') + 1)] = line.substr(0, line.find('\t'));
+    EXPECT_EQ(counts[a], "1");
+    EXPECT_EQ(counts[b], "1");
+}
+
+const int kVictim = 65533, kAttacker = 65534;
+
+/* Runs a shell command as the attacker. */
+int asAttacker(const std::string &command) {
+    std::vector<std::string> argv = as_user(kAttacker);
+    argv.insert(argv.end(), {"/bin/sh", "-c", command});
+    return run_program(argv, {}).status;
+}
+
+/* A -G into a sticky directory open to all, where another user left a path file of theirs
+ * or a link to the victim's own file under the name the program writes: the program cannot
+ * write the path and fails, and the shell neither follows what is there nor empties the
+ * victim's file. The victim is an ordinary user here: root could remove what was planted. */
+TEST_P(ShellTest, FollowsNoPathFileAnotherUserLeft) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to act as two other users";
+    h.tree({"uniq"});
+    const std::string shared = h.dir.path + "/shared", theirs = h.dir.path + "/theirs";
+    make_dirs(shared);
+    make_dirs(theirs);
+    const std::string precious = h.file("precious"), pathFile = shared + "/zubgo.path";
+    const std::string pointing = theirs + std::string(1, '\0');
+    write_file(precious, pointing);
+    ASSERT_EQ(run_program({"/bin/chown", "-R",
+                           std::to_string(kVictim) + ":" + std::to_string(kVictim), h.dir.path},
+                          {})
+                  .status,
+              0);
+    chmod(h.dir.path.c_str(), 0755);
+    // Neither's: the owner of a sticky directory may remove anything in it.
+    ASSERT_EQ(chown(shared.c_str(), 0, 0), 0);
+    chmod(shared.c_str(), 01777);
+    runAs = as_user(kVictim);
+    h.env["G"] = shared;
+    const std::string plants[] = {
+        "printf '%s\\0' '" + theirs + "' >'" + pathFile + "'; chmod 644 '" + pathFile + "'",
+        "ln -s '" + precious + "' '" + pathFile + "'",
+    };
+    with_sticky_protection_off_and_on([&](const std::string &setting) {
+        for (auto &plant : plants) {
+            SCOPED_TRACE("protection " + setting + ": " + plant);
+            remove(pathFile.c_str());
+            ASSERT_EQ(asAttacker(plant), 0);
+            RunResult r = run("zub -G \"$G\" uniq; report $ST");
+            EXPECT_EQ(reports(r), std::vector<std::string>{at("", 1)}) << r.out << r.err;
+            EXPECT_NE(r.err.find("zubgo.path"), std::string::npos) << r.err;
+            EXPECT_EQ(read_file(precious), pointing);
+        }
+    });
+}
+
+/* A temporary-file cleaner removes the shell's private directory while the shell runs, and
+ * another user makes one of the same name, open to all, holding links to the victim's file
+ * (the path file) and to a directory of theirs (tcsh's link): the shell makes a new
+ * directory of its own, goes where it was asked and leaves the victim's file whole. */
+TEST_P(ShellTest, MakesANewPrivateDirectoryWhenItsOwnWasReplaced) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    h.tree({"uniq", "other"});
+    const std::string theirs = h.dir.path + "/theirs", precious = h.file("precious");
+    make_dirs(theirs);
+    const std::string pointing = theirs + std::string(1, '\0');
+    write_file(precious, pointing);
+    chmod(h.dir.path.c_str(), 0755);
+    chmod(h.env["TMPDIR"].c_str(), 01777);
+    std::string bin = h.dir.path + "/bin";
+    make_dirs(bin);
+    write_file(bin + "/zubswap",
+               "#!/bin/sh\nfor d in \"$TMPDIR\"/zub.*; do rm -rf \"$d\"; /usr/bin/setpriv "
+               "--reuid=" +
+                   std::to_string(kAttacker) + " --regid=" + std::to_string(kAttacker) +
+                   " --clear-groups /bin/sh -c 'mkdir -m 777 \"$1\" && ln -s \"$2\" "
+                   "\"$1/zubgo.path\" && ln -s \"$3\" \"$1/zubgo.link\"' sh \"$d\" '" +
+                   precious + "' '" + theirs + "'; done\n");
+    chmod((bin + "/zubswap").c_str(), 0755);
+    h.env["PATH"] = bin + ":" + h.env["PATH"];
+    RunResult r = run("zub uniq; report $ST\nzubswap\nzub other; report $ST");
+    EXPECT_EQ(reports(r), (std::vector<std::string>{at(h.data + "/uniq"), at(h.data + "/other")}))
+        << r.out << r.err;
+    EXPECT_EQ(read_file(precious), pointing);
+    RunResult left = run_program(
+        {"/usr/bin/find", h.env["TMPDIR"], "-mindepth", "1", "-maxdepth", "1", "-user", "0"},
+        h.env);
+    EXPECT_EQ(std::count(left.out.begin(), left.out.end(), '\n'),
+              dialect == Dialect::Tcsh || dialect == Dialect::Elvish ? 1 : 0)
+        << left.out;
+}
+
+/* A shell that ends without its exit code (a kill, exec in most) leaves its private directory: the
+ * next shell of its kind removes it, but not the directory of a shell still running, nor
+ * another user's. */
+TEST_P(ShellTest, RemovesTheDirectoriesOfShellsThatAreGone) {
+    h.tree({"uniq"});
+    const std::string base = h.env["TMPDIR"];
+    pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    std::vector<std::string> kept;
+    for (char tag : std::string("bzfstex")) {
+        kept.push_back(base + "/zub." + tag + std::to_string(getpid()) + ".running");
+        make_dirs(kept.back());
+        chmod(kept.back().c_str(), 0700);
+        if (geteuid() == 0) {
+            kept.push_back(base + "/zub." + tag + std::to_string(child) + ".theirs");
+            make_dirs(kept.back());
+            chmod(kept.back().c_str(), 0700);
+            ASSERT_EQ(chown(kept.back().c_str(), kAttacker, kAttacker), 0);
+        }
+    }
+    auto ours = [&] {
+        std::set<std::string> found;
+        RunResult r = run_program({"/usr/bin/find", base, "-mindepth", "1", "-maxdepth", "1",
+                                   "-name", "zub.*", "-printf", "%p\n"},
+                                  h.env);
+        std::stringstream ss(r.out);
+        for (std::string line; std::getline(ss, line);)
+            if (std::find(kept.begin(), kept.end(), line) == kept.end()) found.insert(line);
+        return found;
+    };
+    std::string leave = fish                         ? "kill -9 $fish_pid"
+                        : dialect == Dialect::Elvish ? "kill -9 $pid"
+                        : dialect == Dialect::Xonsh  ? "import os\nos.kill(os.getpid(), 9)"
+                                                     : "kill -9 $$";
+    RunResult gone = run("zub uniq; report $ST\n" + leave);
+    EXPECT_EQ(reports(gone), std::vector<std::string>{at(h.data + "/uniq")}) << gone.err;
+    std::set<std::string> left = ours();
+    ASSERT_EQ(left.size(), 1u) << "the ended shell's directory";
+    RunResult next = run("zub uniq; report $ST");
+    EXPECT_EQ(reports(next), std::vector<std::string>{at(h.data + "/uniq")}) << next.err;
+    for (auto &dir : left) EXPECT_FALSE(file_exists(dir)) << dir;
+    for (auto &dir : kept) EXPECT_TRUE(file_exists(dir)) << dir;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shells, ShellTest, ::testing::ValuesIn(shellKinds),

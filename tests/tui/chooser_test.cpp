@@ -334,4 +334,22 @@ TEST(Chooser, RankedByUseTheBestIsNearestThePrompt) {
     EXPECT_EQ(visits.substr(visits.size() - c.path(5).size() - 2), "\t" + c.path(5) + "\n");
 }
 
+// The looser try's matches get a count line of their own.
+TEST(Chooser, LooserMatchesAreNamedSo) {
+    zubtest::ZubHome home;
+    std::string list;
+    for (const char *d : {"/engine/vulkan/shaders", "/old/vulkan/shaders"}) {
+        zubtest::make_dirs(home.home + d);
+        list += home.home + d + "\n";
+    }
+    zubtest::write_file(home.file("treedata.zub"), list);
+    zubtest::Tmux tmux(zubCommand(home, "vulk/shad"), 80, 24);
+    ASSERT_TRUE(tmux.waitFor(prompt));
+    EXPECT_EQ("Loose match for 2 directories.", tmux.row(22));
+    EXPECT_EQ("b " + home.home + "/old/vulkan/shaders", tmux.row(20));
+    tmux.keys("b");
+    ASSERT_TRUE(tmux.waitFor(std::string(done) + "0"));
+    EXPECT_EQ(goScript(home.home + "/old/vulkan/shaders"), home.go());
+}
+
 }  // namespace

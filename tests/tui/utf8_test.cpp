@@ -192,4 +192,38 @@ TEST(Utf8Screens, BrowserAlignsTheTreeByColumns) {
     EXPECT_EQ(r.home.go(), goScript(r.dir(names[3])));
 }
 
+/* Backspace in the chooser's filter and in the browser's search field takes back the whole
+ * last character, not its last byte. */
+TEST(Utf8Screens, BackspaceTakesBackAWholeCharacter) {
+    if (!haveLocale("en_US.UTF-8")) GTEST_SKIP() << "no en_US.UTF-8 locale";
+    const std::string e = "\xc3\xa9";
+    {
+        Session r("en_US.UTF-8");
+        r.start("src");
+        ASSERT_TRUE(r.tmux->waitFor("Please choose one")) << r.tmux->screen();
+        r.tmux->text("/" + e);
+        ASSERT_TRUE(r.tmux->waitFor("Perfect match for 1 directories.")) << r.tmux->screen();
+        EXPECT_EQ(r.tmux->row(23), "Filter: " + e);
+        r.tmux->keys("BSpace");
+        ASSERT_TRUE(r.tmux->waitFor("Perfect match for 6 directories.")) << r.tmux->screen();
+        EXPECT_EQ(r.tmux->row(23), "Filter:");
+        r.tmux->keys("Escape");
+        r.tmux->keys("Escape");
+        ASSERT_TRUE(r.ended(1)) << r.tmux->screen();
+    }
+    {
+        Session r("en_US.UTF-8");
+        r.start("-g");
+        ASSERT_TRUE(r.tmux->waitFor("= search forward")) << r.tmux->screen();
+        r.tmux->text("/caf" + e);
+        ASSERT_TRUE(r.tmux->waitFor("Search: /caf" + e)) << r.tmux->screen();
+        r.tmux->keys("BSpace");
+        r.tmux->text("e");
+        ASSERT_TRUE(r.tmux->waitFor("Search: /cafe\n")) << r.tmux->screen();
+        r.tmux->keys("C-c");
+        r.tmux->keys("q");
+        ASSERT_TRUE(r.ended(1)) << r.tmux->screen();
+    }
+}
+
 }  // namespace

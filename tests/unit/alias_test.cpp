@@ -138,7 +138,7 @@ TEST(WriteAlias, AppendsAndReadsBack) {
     zubtest::TempDir dir;
     CwdGuard guard;
     setenv("HOME", dir.path.c_str(), 1);
-    replace_volume_path_HOME_reset();
+    replace_volume_path_HOME_reset(dir.path.c_str());
     zubtest::make_dirs(dir / "my work/proj");
     ASSERT_EQ(chdir((dir / "my work/proj").c_str()), 0);
     std::string file = dir / "alias.zub";

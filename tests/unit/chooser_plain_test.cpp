@@ -11,6 +11,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -19,6 +20,7 @@
 #include "base/showtext.h"
 #include "core/common.h"
 #include "data/listorder.h"
+#include "driver/choose.h"
 #include "namesets.h"
 #include "records/Text.h"
 #include "screens/chooser_curses.h"
@@ -113,8 +115,8 @@ TEST(Sort, EqualStringsKeepTheQuicksortOrder) {
     freeNameset(list, 1);
 }
 
-TEST(Sort, ByteOrderLocalesGiveTheQuicksortOrder) {
-    // In the C locale the list sort takes a faster way; it must end in the same order.
+// count paths of the byte-order tests, the sixth twice.
+std::vector<std::string> byteOrderPaths(int count) {
     std::vector<std::string> paths;
     unsigned seed = 7;
     const char alphabet[] = "/ab -.Z\xc3";
@@ -127,16 +129,23 @@ TEST(Sort, ByteOrderLocalesGiveTheQuicksortOrder) {
                               "/home/ab/cdefgh",
                               "/home/ab/cdefghi",
                               "/home/ab/cdefghi/jklmnop/"};
-    for (int i = 0; i < 3000; i++) {
+    for (int i = 0; i < count; i++) {
         std::string p = prefixes[step(seed) / 65536 % 7];
         for (int len = 1 + step(seed) % 12; len > 0; len--)
             p += alphabet[step(seed) / 65536 % (sizeof alphabet - 1)];
         paths.push_back(p);
     }
     paths.push_back(paths[5]);  // a duplicate
+    return paths;
+}
+
+TEST(Sort, ByteOrderLocalesGiveTheQuicksortOrder) {
+    // In the C locale the list sort takes a faster way; it must end in the same order.
     CollationKept kept;
     setlocale(LC_COLLATE, "C");
-    expectQuicksortOrder(paths);
+    expectQuicksortOrder(byteOrderPaths(3000));
+    // A list long enough to be dealt into buckets sorted by several threads at once.
+    expectQuicksortOrder(byteOrderPaths(100000));
 }
 
 TEST(Sort, ALargeListUnderACollationGetsTheQuicksortOrderToTheLastTie) {
@@ -304,6 +313,43 @@ TEST(PlainChooser, FallsBackWhenTheTerminalIsUnknown) {
     EXPECT_EQ(1, o.result);
     freeNameset(list, 1);
     // A terminal of three lines is tried in the terminal tests: here output is no terminal.
+    if (term)
+        setenv("TERM", savedTerm.c_str(), 1);
+    else
+        unsetenv("TERM");
+}
+
+// A ranking whose result depends on the order it is given: best last reverses the list, best
+// first swaps the first two.
+static void swapOrReverse(nameset *list, int bestLast, void *context) {
+    ++*(int *)context;
+    int n = getSizeOfNamesetArray(list);
+    if (bestLast)
+        std::reverse(list->array, list->array + n);
+    else if (n > 1)
+        std::swap(list->array[0], list->array[1]);
+}
+
+// The plain list numbers the sorted order ranked best first, whether it was asked for or
+// the full screen could not be used after ranking the list best last.
+TEST(PlainChooser, RankedListFallsBackToTheBestFirstOrder) {
+    const char *term = getenv("TERM");
+    std::string savedTerm = term ? term : "";
+    setenv("TERM", "dumb-unknown", 1);
+    const std::string shown =
+        "1  /m\n2  /a\n3  /z\n\nWild match for 3 directories.\n"
+        "Please choose one (<Enter> to abort): ";
+    for (int flags : {0, OUT_STDOUT}) {
+        nameset *list = setOf({"/m", "/z", "/a"});
+        int calls = 0;
+        list_ranking ranking = {swapOrReverse, &calls};
+        Output o = run("2\n", [&] { return display_list(list, 0, 0, flags, &ranking); });
+        EXPECT_EQ(shown, o.out) << flags;
+        EXPECT_EQ(2, o.result) << flags;
+        EXPECT_STREQ("/a", elementAtNamesetArray(o.result - 1, list)) << flags;
+        EXPECT_EQ(flags == 0 ? 2 : 1, calls) << flags;
+        freeNameset(list, 1);
+    }
     if (term)
         setenv("TERM", savedTerm.c_str(), 1);
     else

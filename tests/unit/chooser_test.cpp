@@ -16,6 +16,14 @@
 
 namespace {
 
+/* The columns the visible part of path takes. */
+int chooserVisibleLength(const char *path, int shift, int column, int columns) {
+    size_t start;
+    int pad, used;
+    chooserVisiblePart(path, shift, column, columns, &start, &pad, &used);
+    return used;
+}
+
 struct Chooser : ::testing::Test {
     nameset *list = namesetNew();
     chooser_state d;

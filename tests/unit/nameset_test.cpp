@@ -150,6 +150,29 @@ TEST(Nameset, AdoptedBlocksFreeTheirEntriesInOneGo) {
     namesetAdoptBlock(NULL, textNewSize(8), 8); /* freed at once */
 }
 
+// Many blocks, from a few bytes (many of them in one stretch of the address space) to a
+// megabyte (over several): each string at a block's first or last byte is the block's, every
+// other one is freed on its own; the sanitizers see a wrong answer as a double free or a leak.
+TEST(Nameset, ManyBlocksOfAnySizeTellTheirStringsFromTheHeap) {
+    nameset *set = namesetNew();
+    for (int round = 0; round < 2; round++) {
+        for (size_t i = 0; i < 300; i++) {
+            size_t size = i % 50 == 0 ? ((size_t)1 << 20) + i : 2 + i % 7;
+            char *block = textNewSize((int)size);
+            memset(block, 0, size);
+            block[0] = 'x';
+            namesetAdoptBlock(set, block, size);
+            addToNamesetArray(block, set);
+            addToNamesetArray(block + size - 1, set);
+            addToNamesetArray(textNew("heap"), set);
+        }
+        // A look-up between the adoptions: the next one must be found all the same.
+        releaseElementAtNamesetArray(2, set);
+        EXPECT_EQ(elementAtNamesetArray(2, set), nullptr);
+    }
+    freeNameset(set, 1);
+}
+
 TEST(Nameset, Insert) {
     struct {
         int position;

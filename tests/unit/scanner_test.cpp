@@ -30,6 +30,16 @@ const char kTreeFileDenied[] =
     "Zub: error: Write access to tree-file denied.\nZub: Set TEMP environment variable if "
     "this is a read-only disk.\n";
 
+/* The scan's settings as the driver takes them from the temporary variables the test set;
+ * the default threads, pseudo file systems not entered. */
+scan_settings settingsFromEnvironment() {
+    scan_settings s = {};
+    s.tempDirs[0] = getenv("TEMP");
+    s.tempDirs[1] = getenv("TMP");
+    s.tempDirs[2] = getenv("TMPDIR");
+    return s;
+}
+
 struct ScanResult {
     std::string treefile; /* the name scanDisk left in the caller's buffer */
     treefs::Output output;
@@ -58,8 +68,9 @@ class Scan : public testing::Test {
         int homeFromEnv = 1;
         std::string before = treefs::cwd();
         ScanResult r;
+        scan_settings settings = settingsFromEnvironment();
         r.output = treefs::capture(
-            [&] { scanDisk(path, tree, relative, append, &homeFromEnv, excludes); });
+            [&] { scanDisk(path, tree, relative, append, &homeFromEnv, excludes, &settings); });
         EXPECT_EQ(treefs::cwd(), before) << "the scan must return where it started";
         r.treefile = tree;
         return r;
@@ -132,10 +143,11 @@ TEST_F(Scan, ScanningTheRoot) {
             if (!freopen("/dev/null", "w", stdout) || chroot(t.path.c_str()) != 0 ||
                 chdir("/") != 0)
                 _exit(1);
-            replace_volume_path_HOME_reset();
+            replace_volume_path_HOME_reset(getenv("HOME"));
             char path[DD_MAXPATH] = "/", tree[DD_MAXPATH] = "/treedata.zub";
             int homeFromEnv = 1;
-            scanDisk(path, tree, relative, 0, &homeFromEnv, excludes);
+            scan_settings settings = settingsFromEnvironment();
+            scanDisk(path, tree, relative, 0, &homeFromEnv, excludes, &settings);
             _exit(0);
         }
         int status;
@@ -157,8 +169,8 @@ TEST_F(Scan, ReplacesOrAppends) {
     EXPECT_EQ(zubtest::read_file(t / "tree"), "old\n" + root + "\n" + root + "/s\n");
     scan(root, t / "tree");
     EXPECT_EQ(zubtest::read_file(t / "tree"), root + "\n" + root + "/s\n");
-    // The file is replaced whole: nothing is left beside it but its lock file.
-    EXPECT_EQ(sorted(treefs::entries(t.path)), sorted({"r", "tree", "tree.lock"}));
+    // The file is replaced whole: nothing is left beside it, not even its lock file.
+    EXPECT_EQ(sorted(treefs::entries(t.path)), sorted({"r", "tree"}));
 }
 
 TEST_F(Scan, ExcludesCoverSubtreeButNotSameTextSiblings) {
@@ -238,7 +250,7 @@ TEST_F(Scan, PathsInTheSpellingOfHome) {
     make_dirs(t / "vol/meow");
     ASSERT_EQ(symlink((t / "vol/me").c_str(), (t / "home").c_str()), 0);
     setenv("HOME", (t / "home").c_str(), 1);
-    replace_volume_path_HOME_reset();
+    replace_volume_path_HOME_reset(getenv("HOME"));
     scan(t / "vol", t / "tree");
     EXPECT_EQ(sorted(treefs::lines(t / "tree")),
               sorted({t / "vol", t / "home", t / "home/src", t / "homeow"}));
@@ -380,22 +392,8 @@ TEST_F(Scan, FailedWriteKeepsTheOldTreeFile) {
                                        : "";
         EXPECT_EQ(r.output.err, announce(root) + takenBack + kTreeFileDenied) << append;
         EXPECT_EQ(zubtest::read_file(t / "data/tree"), old);
-        EXPECT_EQ(sorted(treefs::entries(t / "data")), sorted({"tree", "tree.lock"}));
+        EXPECT_EQ(sorted(treefs::entries(t / "data")), sorted({"tree"}));
     }
-}
-
-TEST(DirQueue, FirstInFirstOutWithoutEmptyNames) {
-    dirqueue q = {nullptr, nullptr};
-    char buffer[DD_MAXPATH];
-    EXPECT_EQ(q_remove(&q, buffer), 0);
-    for (const char *name : {"one", "", "two", "three"}) q_insert(&q, name);
-    std::vector<std::string> out;
-    while (q_remove(&q, buffer)) out.push_back(buffer);
-    EXPECT_EQ(out, std::vector<std::string>({"one", "two", "three"}));
-    EXPECT_EQ(q.head, nullptr);
-    q_insert(&q, "again");
-    ASSERT_EQ(q_remove(&q, buffer), 1);
-    EXPECT_STREQ(buffer, "again");
 }
 
 }  // namespace

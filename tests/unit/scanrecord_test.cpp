@@ -156,7 +156,9 @@ TEST_F(Record, RandomChangesRescanAsAFullScanDoes) {
                     zubtest::write_file(other + "/file" + std::to_string(made++), "x");
                     break;
                 case 5:
-                    symlink(victim.c_str(), (other + "/link" + std::to_string(made++)).c_str());
+                    EXPECT_EQ(
+                        symlink(victim.c_str(), (other + "/link" + std::to_string(made++)).c_str()),
+                        0);
                     break;
                 case 6:
                     zubtest::remove_tree(victim);
@@ -224,7 +226,7 @@ TEST_F(Record, UntrustedRecordsAreNotUsed) {
         std::function<void()> spoil;
     } cases[] = {
         {"missing", [&] { unlink(recordName.c_str()); }},
-        {"torn", [&] { truncate(recordName.c_str(), (off_t)bytes.size() - 8); }},
+        {"torn", [&] { EXPECT_EQ(truncate(recordName.c_str(), (off_t)bytes.size() - 8), 0); }},
         {"flipped name byte",
          [&] {
              std::string b = bytes;
@@ -235,7 +237,7 @@ TEST_F(Record, UntrustedRecordsAreNotUsed) {
         {"a link to a good one",
          [&] {
              unlink(recordName.c_str());
-             symlink(saved.c_str(), recordName.c_str());
+             EXPECT_EQ(symlink(saved.c_str(), recordName.c_str()), 0);
          }},
         {"a FIFO",
          [&] {

@@ -2,11 +2,16 @@
  * the writer are tiny, so that work is handed off and given back all the time. */
 #include "data/scanwalk.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "harness.h"
 #include "records/Text.h"
@@ -69,6 +74,66 @@ TEST_F(Walk, HandOffsAndGiveBacksKeepTheOrder) {
                     << "block " << block << " limit " << limit << " threads " << threads;
                 EXPECT_EQ(got, lines);
             }
+}
+
+/* Someone who owns a directory inside the tree keeps swapping it with a link to a private
+ * subtree whose names are the same as theirs (with a few more), while many threads walk:
+ * near the top, where work is handed to other threads, and deep down, where the walk opens
+ * levels again on its way back up through the swapped one. No walk ever lists a name from
+ * behind the link. */
+TEST_F(Walk, NeverGoesThroughADirectorySwappedWithALink) {
+    std::string root = t / "r", secret = t / "private";
+    auto chain = [](std::string dir, const std::string &leaf) {
+        for (int k = 0; k < 15; k++) {
+            dir += "/c" + std::to_string(k);
+            for (int l = 0; l < 2; l++) make_dirs(dir + "/" + leaf + std::to_string(l));
+        }
+    };
+    for (int i = 0; i < 6; i++) {
+        std::string pub = "/pub-" + std::to_string(i);
+        for (int j = 0; j < 6; j++) {
+            make_dirs(root + "/top/A" + pub + pub + "-" + std::to_string(j));
+            make_dirs(secret + pub + "/secret-" + std::to_string(j));
+        }
+    }
+    // Deep enough that the levels above and below the swapped one give their descriptors up.
+    std::string deep = root + "/deep";
+    for (int i = 0; i < 24; i++) deep += "/" + std::to_string(i);
+    for (int i = 0; i < 3; i++) {
+        chain(deep + "/A/p" + std::to_string(i), "l");
+        chain(secret + "/p" + std::to_string(i), "secret-l");
+    }
+    std::vector<std::string> swapped;
+    for (const std::string &parent : {root + "/top", deep}) {
+        for (int i = 0; i < 6; i++)
+            for (int j = 0; j < 4; j++)
+                make_dirs(parent + "/w" + std::to_string(i) + "/v" + std::to_string(j));
+        ASSERT_EQ(symlink(secret.c_str(), (parent + "/B").c_str()), 0);
+        swapped.push_back(parent);
+    }
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        while (!stop.load())
+            for (auto &parent : swapped)
+                renameat2(AT_FDCWD, (parent + "/A").c_str(), AT_FDCWD, (parent + "/B").c_str(),
+                          RENAME_EXCHANGE);
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    int walks = 0;
+    for (; walks < 60 && std::chrono::steady_clock::now() < deadline; walks++) {
+        long lines = 0;
+        std::string out = walk(root, 15, walks % 2 ? 50 : 4096, walks % 3 ? 300 : 0, &lines);
+        size_t at = out.find("secret-");
+        if (at != std::string::npos) {
+            ADD_FAILURE() << "walk " << walks
+                          << " went through the link: " << out.substr(out.rfind('\n', at) + 1, 200);
+            break;
+        }
+        EXPECT_NE(out.find("/top/w5/v3\n"), std::string::npos);
+    }
+    stop.store(true);
+    swapper.join();
+    EXPECT_GT(walks, 5);
 }
 
 }  // namespace

@@ -260,4 +260,29 @@ TEST(ShowText, WindowInTheCLocaleIsBytes) {
     EXPECT_EQ(used, 3);
 }
 
+/* Where a Backspace cuts an edited field: before the last character, or before the last
+ * byte when that is no whole character. */
+TEST(ShowText, LastUnitIsTheLastCharacterOrStrayByte) {
+    const struct {
+        std::string text;
+        size_t utf8Start;
+    } cases[] = {
+        {"", 0},          {"src", 2}, {"caf\xc3\xa9", 3}, {"\xe6\x97\xa5\xe6\x9c\xac", 3},
+        {"e\xcc\x81", 1},  // a combining mark is a character of its own
+        {"x\xc3", 1},      // a character not yet complete
+        {"a\x80\x80", 2},  // stray bytes go one at a time
+        {"a\033", 1},
+    };
+    CtypeLocale utf8("en_US.UTF-8");
+    if (!utf8.ok()) GTEST_SKIP() << "no en_US.UTF-8 locale";
+    for (const auto &c : cases)
+        EXPECT_EQ(showtext_last_unit(c.text.data(), c.text.size()), c.utf8Start) << c.text;
+    CtypeLocale cLocale("C");
+    ASSERT_TRUE(cLocale.ok());
+    for (const auto &c : cases)
+        EXPECT_EQ(showtext_last_unit(c.text.data(), c.text.size()),
+                  c.text.empty() ? 0 : c.text.size() - 1)
+            << c.text;
+}
+
 }  // namespace

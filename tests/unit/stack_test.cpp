@@ -288,11 +288,8 @@ TEST(Stack, FailedWriteLeavesTheOldFileWhole) {
 
     EXPECT_EQ(err, "Zub: error: Write access to file " + name + " denied.\n");
     EXPECT_EQ(read_file(name), "0 0\n/old\n");
-    // No temporary file is left beside it, only the lock file.
-    EXPECT_EQ(
-        system(("test \"$(ls -A '" + dir.path + "')\" = \"$(printf 'stack.zub\\nstack.zub.lock')\"")
-                   .c_str()),
-        0);
+    // No temporary file is left beside it, nor the lock file.
+    EXPECT_EQ(system(("test \"$(ls -A '" + dir.path + "')\" = stack.zub").c_str()), 0);
 
     // A stack file that cannot be opened at all: its directory is a plain file.
     write_file(dir / "plain", "x");

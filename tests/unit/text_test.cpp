@@ -4,7 +4,6 @@
 #include <limits.h>
 #include <string.h>
 
-#include "records/Error.h"
 #include "unit/recordtest.h"
 
 static nameset *setOf(std::vector<const char *> names) {
@@ -48,29 +47,19 @@ TEST(Text, LookupIsExactAndSkipsEmptySlots) {
     insertElementAtNamesetArray(NULL, 0, set); /* NULL, src, lib, src */
     struct {
         const char *text;
-        int index, count;
-        std::vector<int> matches;
+        int index;
     } cases[] = {
-        {"src", 1, 2, {1, 3}}, {"Src", -1, 0, {}}, {"lib", 2, 1, {2}},
-        {"", -1, 0, {}},       {NULL, -1, 0, {}},
+        {"src", 1}, {"Src", -1}, {"lib", 2}, {"", -1}, {NULL, -1},
     };
     for (const auto &c : cases) {
         const char *name = c.text ? c.text : "NULL";
         EXPECT_EQ(inNameset(c.text, set), c.index) << name;
-        EXPECT_EQ(matchCountNameset(c.text, set), c.count) << name;
-        intset *found = matchNameset(c.text, set);
-        EXPECT_EQ(std::vector<int>(found->array, found->array + found->size), c.matches) << name;
     }
     EXPECT_EQ(inNameset("src", NULL), -1);
-    EXPECT_EQ(matchCountNameset("src", NULL), 0);
-    /* One module intset, emptied by each call. */
-    intset *first = matchNameset("src", set);
-    EXPECT_EQ(matchNameset("nothing", NULL), first);
-    EXPECT_EQ(getSizeOfIntset(first), 0);
     freeNameset(set, 1);
 }
 
-TEST(Text, ConcatAndNumbers) {
+TEST(Text, Concat) {
     struct {
         char *result;
         const char *expected;
@@ -78,67 +67,9 @@ TEST(Text, ConcatAndNumbers) {
         {concat("c:", "/a"), "c:/a"},
         {concat("", ""), ""},
         {concat(NULL, "b"), "b"}, /* a missing part counts as empty */
-        {concat3("a", "/", "b"), "a/b"},
-        {concat4("a", "b", NULL, "d"), "abd"},
-        {intToString(-42), "-42"},
-        {intToString(INT_MIN), "-2147483648"},
-        {doubleToString(0.5), "0.5"},
-        {doubleToString(1e20), "1e+20"},
-        {doubleToString(-1.7976931348623157e308), "-1.79769e+308"},
     };
     for (const auto &c : cases) {
         EXPECT_STREQ(c.result, c.expected);
         free(c.result);
-    }
-}
-
-TEST(Text, RepeatBuffersAreReusedPerIndex) {
-    EXPECT_EQ(std::string(repeat("ab", 2)), "abab");
-    EXPECT_EQ(std::string(TabOnBuffer(2, 1)), "      ");
-    EXPECT_EQ(std::string(spacesOnBuffer(1, 1)), " ") << "index 1 overwritten";
-    EXPECT_EQ(std::string(spacesOnBuffer(40, 1)), std::string(40, ' '));
-    EXPECT_EQ(std::string(repeatOnBuffer("x", 3, 0)), "xxx") << "index 0 untouched by index 1";
-    EXPECT_EQ(std::string(spacesOnBuffer(2, 1)), "  ");
-    EXPECT_EQ(std::string(repeatOnBuffer("x", 2, -5)), "xx") << "negative index is buffer 0";
-    EXPECT_EQ(std::string(spaces(3)), "   ");
-    EXPECT_EQ(std::string(repeatOnBuffer("x", -1, 9)), "");
-    EXPECT_EQ(std::string(repeatOnBuffer(NULL, 3, 9)), "");
-    EXPECT_EQ(std::string(Tab(1)), "   ");
-    EXPECT_EQ(std::string(TabOnBuffer(-2, 3)), "");
-    EXPECT_EQ(std::string(repeatOnBuffer("", 1000, 2)), "");
-    char *held = spacesOnBuffer(5, 7);
-    repeat("zz", 1);
-    EXPECT_STREQ(held, "     ") << "other indexes leave the buffer alone";
-}
-
-TEST(Text, Beep) {
-    struct {
-        int n;
-        std::string expected;
-    } cases[] = {{3, "\a\a\a"}, {1, "\a"}, {0, ""}, {-2, ""}};
-    for (const auto &c : cases) {
-        Exit e = inChild([&] { vrem_beep(c.n); });
-        EXPECT_EQ(e.stderrText, c.expected) << c.n;
-    }
-}
-
-TEST(Text, MallocErrorReportsAndExitsOne) {
-    Exit e = inChild([] { malloc_error("namesetNew()"); });
-    EXPECT_EQ(e.status, 1);
-    EXPECT_EQ(e.stderrText, noSpace("namesetNew()"));
-}
-
-/* Lengths that cannot be allocated end through the report, never in an overflowed size. */
-TEST(Text, OverlongRepeatIsFatal) {
-    struct {
-        char *(*call)();
-    } cases[] = {
-        {[] { return repeatOnBuffer("ab", INT_MAX, 0); }},
-        {[] { return TabOnBuffer(INT_MAX / 3 + 1, 0); }},
-    };
-    for (const auto &c : cases) {
-        Exit e = inChild([&] { c.call(); });
-        EXPECT_EQ(e.status, 1);
-        EXPECT_EQ(e.stderrText, noSpace("textNewSize(size)"));
     }
 }

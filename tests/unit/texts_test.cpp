@@ -69,7 +69,7 @@ TEST(Texts, HelpUsageThenOptions) {
 
     // Every option line: two spaces, the option in 15 columns, the description.
     std::vector<std::string> rows = lines(out.substr(options));
-    EXPECT_EQ(rows.size(), 49u);
+    EXPECT_EQ(rows.size(), 50u);
     for (const auto &row : rows) {
         SCOPED_TRACE(row);
         ASSERT_GT(row.size(), 17u);

@@ -22,6 +22,13 @@ std::string dumpOf(dirnode *root) {
     return testing::internal::GetCapturedStdout();
 }
 
+/* A tree file read into the dirnode tree below root, as the browser builds it. */
+void buildTreeFromFile(const char *fileName, dirnode *root) {
+    treeBuild *b = treeBuildNew();
+    treeBuildReadFile(b, fileName, 0, 0);
+    treeBuildFinish(b, root);
+}
+
 /* Replaces every from in text by to. */
 std::string swapped(std::string text, const std::string &from, const std::string &to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -31,7 +38,8 @@ std::string swapped(std::string text, const std::string &from, const std::string
 
 std::string lineOf(dirnode *root, int line, dirnode *cursor) {
     dirnode *last = getLastNodeInLevel(root, line);
-    char *s = getTreeLine(last, line, &line, cursor, 0);
+    char text[TREE_LINE_SIZE];
+    char *s = getTreeLine(last, line, &line, cursor, 0, text);
     return s ? s : "(none)";
 }
 
@@ -84,7 +92,8 @@ TEST(TreeDraw, OverlongLineGivesMessage) {
 
 void linesOfLeaves(dirnode *node, std::string &out) {
     if (node->size == 0) {
-        out += getTreeLine(node, node->y, &node->y, nullptr, 0);
+        char text[TREE_LINE_SIZE];
+        out += getTreeLine(node, node->y, &node->y, nullptr, 0, text);
         out += "\n";
     }
     for (int i = 0; i < node->size; i++) linesOfLeaves(node->subdirs[i], out);

@@ -233,27 +233,6 @@ TEST_F(Edit, RmTreeReportsWhatStays) {
     EXPECT_FALSE(file_exists(dir + "/free"));
 }
 
-TEST(RmDirFromList, DirectoryAndBelowIgnoringCase) {
-    const struct {
-        const char *dir;
-        std::vector<std::string> before, after;
-    } cases[] = {
-        {"/x", {"/x", "/x/a", "/xy", "/X/b"}, {"/xy"}},
-        {"/x/", {"/x", "/x/a", "/xy", "/X/b"}, {"/xy"}},
-        {"\\x", {"/x/a", "/y"}, {"/y"}},
-        {"/p*", {"/p", "/proj/a", "/q", "/a/p"}, {"/q", "/a/p"}},
-        {"/a/?", {"/a/b", "/a/bc", "/a/c/d", "/a"}, {"/a/bc", "/a"}},
-        {"/none", {"/a", "/b"}, {"/a", "/b"}},
-        {"/a", {}, {}},
-    };
-    for (const auto &c : cases) {
-        nameset *set = setOf(c.before);
-        rmDirFromList(c.dir, set);
-        EXPECT_EQ(contents(set), c.after) << c.dir;
-        freeNameset(set, 1);
-    }
-}
-
 TEST_F(Edit, CleanTreeFileNormalisesAndRemoves) {
     std::string tree = t / "tree";
     write_file(tree, "/a\r\n\n/a/b/\n//c\\d\n/A/x\n\n/ab");
@@ -304,54 +283,6 @@ TEST_F(Edit, CleanTreeFileLeavesUnreadableFileAlone) {
     chmod(tree.c_str(), 0644);
     EXPECT_EQ(o.err, "Zub: error: Permission denied to open file " + tree + "\n");
     EXPECT_EQ(read_file(tree), "/a\n/b\n");
-}
-
-TEST_F(Edit, WriteListKeepsLinkAndNeverTruncates) {
-    make_dirs(t / "data");
-    std::string real = t / "data/real.zub", link = t / "tree";
-    write_file(real, "/old\n");
-    ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
-    nameset *set = setOf({"/one", "/two"});
-    writeList(link.c_str(), set);
-    struct stat st;
-    ASSERT_EQ(lstat(link.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISLNK(st.st_mode));
-    EXPECT_EQ(read_file(real), "/one\n/two\n");
-    freeNameset(set, 1);
-
-    // A write that fails half way (a full disk) leaves the old file whole.
-    nameset *big = namesetNew();
-    for (int i = 0; i < 2000; i++)
-        addToNamesetArray(textNew(("/directory/number/" + std::to_string(i)).c_str()), big);
-    treefs::Output o;
-    treefs::withFileSizeLimit(4096,
-                              [&] { o = treefs::capture([&] { writeList(link.c_str(), big); }); });
-    EXPECT_EQ(o.err, "Zub: error: Write access to file " + link + " denied.\n");
-    EXPECT_EQ(read_file(real), "/one\n/two\n");
-    // Beside the link's target: its lock file, no temporary file.
-    auto left = treefs::entries(t / "data");
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"real.zub", "real.zub.lock"}));
-    freeNameset(big, 1);
-
-    std::string nowhere = t / "nodir/tree";
-    o = treefs::capture([&] { writeList(nowhere.c_str(), big = setOf({"/a"})); });
-    EXPECT_EQ(o.err, "Zub: error: Write access to file " + nowhere + " denied.\n");
-    freeNameset(big, 1);
-}
-
-TEST_F(Edit, WriteListInReadOnlyDirectory) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes everywhere";
-    make_dirs(t / "ro");
-    std::string tree = t / "ro/tree";
-    write_file(tree, "/old\n");
-    chmod((t / "ro").c_str(), 0555);
-    nameset *set = setOf({"/new"});
-    treefs::Output o = treefs::capture([&] { writeList(tree.c_str(), set); });
-    chmod((t / "ro").c_str(), 0755);
-    EXPECT_EQ(o.err, "Zub: error: Write access to file " + tree + " denied.\n");
-    EXPECT_EQ(read_file(tree), "/old\n");
-    freeNameset(set, 1);
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ TEST(TreeFind, BackwardWalkVisitsEveryNodeOnce) {
     std::vector<dirnode *> back;
     dirnode *n = t.root;
     do {
-        n = prevNodeCiclic(n);
+        n = prevNodeCyclic(n);
         back.push_back(n);
     } while (n != t.root);
     std::vector<dirnode *> expect(all.rbegin(), all.rend() - 1);

@@ -37,7 +37,8 @@ struct Tree {
 /* The node's path written with the top node's name, for readable failures. */
 inline std::string nameOf(dirnode *node) {
     if (!node) return "(none)";
-    return std::string(getNodeFullPath(node));
+    char path[TREE_PATH_SIZE];
+    return std::string(getNodeFullPath(node, path));
 }
 
 /* Every visible node in display order, walked the plain way: node, then its children. */

@@ -13,7 +13,8 @@ std::string dumpOf(dirnode *root) {
     testing::internal::CaptureStdout();
     for (int line = 0; line <= lastLineOf(root); line++) {
         dirnode *last = getLastNodeInLevel(root, line);
-        puts(getTreeLine(last, line, &line, nullptr, 0));
+        char text[TREE_LINE_SIZE];
+        puts(getTreeLine(last, line, &line, nullptr, 0, text));
     }
     fflush(stdout);
     return testing::internal::GetCapturedStdout();
@@ -81,21 +82,22 @@ TEST(TreeFold, ZoomInAndOut) {
     EXPECT_EQ(pushZoom(zoom, a, &lastLine), a);
     EXPECT_EQ(lastLine, 1);
     EXPECT_EQ(dumpOf(a), " a -+- x \n    `- y \n");
-    EXPECT_STREQ(getZoomedFullPath(zoom, y), "/a/y");
+    char path[ZOOM_PATH_SIZE];
+    EXPECT_STREQ(getZoomedFullPath(zoom, y, path), "/a/y");
     EXPECT_EQ(pushZoom(zoom, a, &lastLine), a);  // already the top node
     EXPECT_EQ(zoom->size, 1);
 
     EXPECT_EQ(pushZoom(zoom, y, &lastLine), y);
     EXPECT_EQ(lastLine, 0);
-    EXPECT_STREQ(getZoomStackPath(zoom), "/a//y");
-    EXPECT_STREQ(getZoomedFullPath(zoom, y), "/a/y");
+    EXPECT_STREQ(getZoomStackPath(zoom, path), "/a//y");
+    EXPECT_STREQ(getZoomedFullPath(zoom, y, path), "/a/y");
 
     EXPECT_EQ(popZoom(zoom, y, &lastLine), a);
     EXPECT_EQ(lastLine, 1);
     EXPECT_EQ(popZoom(zoom, y, &lastLine), t.root);
     EXPECT_EQ(lastLine, 2);
     EXPECT_EQ(y->y, 1);
-    EXPECT_STREQ(getZoomedFullPath(zoom, y), "/a/y");
+    EXPECT_STREQ(getZoomedFullPath(zoom, y, path), "/a/y");
     EXPECT_EQ(dumpOf(t.root), " / -+- a -+- x \n    |     `- y \n    `- b --- z \n");
     freeDirnode(zoom, 1);
 }
@@ -106,10 +108,11 @@ TEST(TreeFold, LongZoomPrefixIsCut) {
     Tree t({path});
     dirnode *zoom = dirnodeNew(nullptr, nullptr, nullptr);
     int lastLine = 0;
+    char zoomed[ZOOM_PATH_SIZE];
     for (dirnode *n = t.root->subdirs[0]; n; n = n->size ? n->subdirs[0] : nullptr) {
         pushZoom(zoom, n, &lastLine);
-        EXPECT_LE(strlen(getZoomStackPath(zoom)), 1023u);
-        std::string shown = getZoomedFullPath(zoom, getLastDescendant(n));
+        EXPECT_LE(strlen(getZoomStackPath(zoom, zoomed)), 1023u);
+        std::string shown = getZoomedFullPath(zoom, getLastDescendant(n), zoomed);
         EXPECT_LE(shown.size(), 1023u);
         EXPECT_EQ(shown, path.substr(0, shown.size()));
     }

@@ -37,7 +37,7 @@ struct Restore {
             const char *value = getenv(var.c_str());
             saved[var] = {value != nullptr, value ? value : ""};
         }
-        replace_volume_path_HOME_reset();
+        replace_volume_path_HOME_reset(nullptr);
     }
     ~Restore() {
         if (fchdir(fd) != 0) ADD_FAILURE() << "cannot return to the start directory";
@@ -48,7 +48,7 @@ struct Restore {
             else
                 unsetenv(kv.first.c_str());
         }
-        replace_volume_path_HOME_reset();
+        replace_volume_path_HOME_reset(nullptr);
     }
 };
 

@@ -38,8 +38,9 @@ TEST(TreeModel, LayoutOfSmallTree) {
     }
     EXPECT_EQ(getLastDescendant(t.root), t.at("/b"));
     EXPECT_EQ(lastLineOf(t.root), 2);
-    EXPECT_STREQ(getNodeFullPath(t.at("/a/y")), "/a/y");
-    EXPECT_STREQ(getNodeFullPath(t.root), "/");
+    char path[TREE_PATH_SIZE];
+    EXPECT_STREQ(getNodeFullPath(t.at("/a/y"), path), "/a/y");
+    EXPECT_STREQ(getNodeFullPath(t.root, path), "/");
     EXPECT_EQ(getNodeDepth(t.at("/a/y")), 2);
 
     t.at("/a")->fold = 1;
@@ -144,6 +145,20 @@ TEST(TreeModel, BuiltTreeTakesArrayChanges) {
     freeDirnode(copy, 1);
 }
 
+/* Two built trees alive at once, the first freed first: each top node frees the blocks of
+ * its own tree only, and a name set anew on a built node is freed as the node's own (the
+ * sanitizer build tells a block freed twice or a name lost). */
+TEST(TreeModel, BuiltTreesFreeOnlyTheirOwnBlocks) {
+    auto *first = new Tree({"/a/x", "/b"});
+    Tree second({"/c/y", "/d"});
+    dirnodeSetName(textNew("renamed"), first->at("/a/x"));
+    dirnodeSetName(textNew("z"), second.at("/d"));
+    EXPECT_STREQ(first->root->subdirs[0]->subdirs[0]->name, "renamed");
+    delete first;
+    EXPECT_EQ(nameOf(second.at("/c/y")), "/c/y");
+    EXPECT_STREQ(second.root->subdirs[1]->name, "z");
+}
+
 TEST(TreeModel, LookupsAndFolds) {
     Tree t({"/a/x", "/a/y", "/b"});
     EXPECT_EQ(inDirnode("a", t.root), 0);
@@ -185,7 +200,8 @@ TEST(TreeModel, FullPathIsCutAtBufferEnd) {
     for (int i = 0; i < 8; i++) path += "/" + name;
     Tree t({path});
     dirnode *deep = getLastDescendant(t.root);
-    std::string got = getNodeFullPath(deep);
+    char buffer[TREE_PATH_SIZE];
+    std::string got = getNodeFullPath(deep, buffer);
     EXPECT_EQ(got.size(), 1024u);
     EXPECT_EQ(got, path.substr(0, 1024));
 }

@@ -57,8 +57,9 @@ struct Search {
           filters(std::move(fl)) {}
 };
 
-SearchResult runSearch(const std::string &treefile, const Search &s, Strings perfectBefore = {}) {
-    nameset *perfect = setOf(perfectBefore), *wild = namesetNew();
+SearchResult runSearch(const std::string &treefile, const Search &s, Strings perfectBefore = {},
+                       Strings wildBefore = {}) {
+    nameset *perfect = setOf(perfectBefore), *wild = setOf(wildBefore);
     nameset *bans = setOf(s.bans), *filters = setOf(s.filters);
     testing::internal::CaptureStderr();
     scanfile(s.fragment.c_str(), treefile.c_str(), s.icase, perfect, wild, bans, filters,
@@ -502,23 +503,35 @@ TEST(Scanfile, RangesFindWhatOneGoFinds) {
                                {"q/src", 1, 0, {"/a/*"}},
                                {"src", 1, 1, {}, {"*lib*"}}};
     size_t saved = treeSearchRangeMin, savedBlock = treeSearchKeepBlock;
+    size_t savedBulk = treeSearchBulkTake;
+    // Lists that held matches before, from an earlier file: some equal to lines of this
+    // one but for letter case, which the duplicate test must refuse.
+    const Strings perfectBefore[] = {{}, {"/kept/src"}, {}};
+    const Strings wildBefore[] = {{}, {}, {"/kept/src2", "Q/SRC2", "SRC/LIB/SRC2"}};
     for (int relative = 0; relative < 2; relative++) {
         for (Search s : searches) {
             s.relative = relative;
-            for (const Strings &before : {Strings{}, Strings{"/kept/src"}}) {
+            for (size_t b = 0; b < 3; b++) {
                 treeSearchRangeMin = saved;
-                SearchResult one = runSearch(file, s, before);
+                SearchResult one = runSearch(file, s, perfectBefore[b], wildBefore[b]);
                 // Small blocks for the kept matches: many block ends, blocks of which
-                // no path is kept (duplicates, wild ones after a perfect one).
+                // no path is kept (duplicates, wild ones after a perfect one). The
+                // matches taken in range by range, or by all threads at once.
                 for (size_t range : {64, 1000, 5000}) {
                     for (size_t block : {savedBlock, (size_t)40}) {
-                        treeSearchRangeMin = range;
-                        treeSearchKeepBlock = block;
-                        SearchResult r = runSearch(file, s, before);
-                        treeSearchKeepBlock = savedBlock;
-                        EXPECT_EQ(r.perfect, one.perfect) << s.fragment << " " << range;
-                        EXPECT_EQ(r.wild, one.wild) << s.fragment << " " << range;
-                        EXPECT_EQ(r.err, one.err) << s.fragment << " " << range;
+                        for (size_t bulk : {savedBulk, (size_t)1}) {
+                            treeSearchRangeMin = range;
+                            treeSearchKeepBlock = block;
+                            treeSearchBulkTake = bulk;
+                            SearchResult r = runSearch(file, s, perfectBefore[b], wildBefore[b]);
+                            treeSearchKeepBlock = savedBlock;
+                            treeSearchBulkTake = savedBulk;
+                            std::string what = s.fragment + " " + std::to_string(range) + " " +
+                                               std::to_string(bulk);
+                            EXPECT_EQ(r.perfect, one.perfect) << what;
+                            EXPECT_EQ(r.wild, one.wild) << what;
+                            EXPECT_EQ(r.err, one.err) << what;
+                        }
                     }
                 }
             }
@@ -584,6 +597,13 @@ TEST(Scanfile, SameResultsAsThePlainAlgorithmInUtf8) {
             content += line + "\n";
         }
         expectAsReference(dir / "t.zub", content, searches);
+        // In ranges, their matches taken in by all threads at once.
+        size_t savedRange = treeSearchRangeMin, savedBulk = treeSearchBulkTake;
+        treeSearchRangeMin = 4096;
+        treeSearchBulkTake = 1;
+        expectAsReference(dir / "t.zub", content, searches);
+        treeSearchRangeMin = savedRange;
+        treeSearchBulkTake = savedBulk;
     }
     // The fold the duplicate test uses, shown directly.
     zubtest::write_file(dir / "d.zub", "/a/M\xc3\xbcsik\n/A/M\xc3\x9cSIK\n/a/MUSIK\n");

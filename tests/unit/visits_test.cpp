@@ -87,6 +87,50 @@ TEST(VisitsRank, BestLastReadsTheSameOrderFromTheEnd) {
     visits_free(&v);
 }
 
+TEST(VisitsLeader, OnlyAHabitTwiceAsStrongAsTheRestLeads) {
+    zub_visits v = {NULL, 0, 0};
+    auto visit = [&v](const char *path, int times, long long age) {
+        for (int i = 0; i < times; i++) visits_add(&v, path, kNow - age);
+    };
+    visit("/five", 5, 0);             // 20
+    visit("/four", 4, 0);             // 16
+    visit("/ten", 10, 0);             // 40
+    visit("/twenty", 20, 3600);       // 40, a tie with /ten
+    visit("/once", 1, 0);             // 4
+    visit("/tenold", 10, 3 * 86400);  // 5
+    const struct {
+        std::vector<std::string> list;
+        int leader;
+    } cases[] = {
+        // Twice the next one's score (exactly, too), or nothing else visited
+        {{"/a", "/five", "/once"}, 1},
+        {{"/a", "/ten", "/five"}, 1},
+        {{"/five", "/tenold"}, 0},
+        {{"/five", "/b"}, 0},
+        {{"/a", "/tenold"}, 1},
+        // Less than twice, or a tie
+        {{"/five", "/four"}, -1},
+        {{"/ten", "/twenty"}, -1},
+        // Fewer than five visits never lead, however strong the score
+        {{"/four", "/a", "/b"}, -1},
+        {{"/once"}, -1},
+        // Nothing visited, or nothing at all
+        {{"/a", "/b"}, -1},
+        {{}, -1},
+    };
+    for (const auto &c : cases) {
+        nameset *list = setOf(c.list);
+        EXPECT_EQ(visits_leader(list, &v, kNow), c.leader) << contents(list).size();
+        EXPECT_EQ(contents(list), c.list);  // left in its order
+        freeNameset(list, 1);
+    }
+    zub_visits none = {NULL, 0, 0};
+    nameset *list = setOf({"/five"});
+    EXPECT_EQ(visits_leader(list, &none, kNow), -1);
+    freeNameset(list, 1);
+    visits_free(&v);
+}
+
 TEST(VisitsFile, ForgetsOneEntryAndLeavesAFileWithoutItAlone) {
     TempDir dir;
     const std::string file = dir / "visits.zub";

@@ -14,23 +14,16 @@
 
 namespace {
 
-TEST(ZubIsSlash, BothSeparators) {
-    EXPECT_EQ(zub_is_slash('/'), 1);
-    EXPECT_EQ(zub_is_slash('\\'), 1);
-    EXPECT_EQ(zub_is_slash(':'), 0);
-    EXPECT_EQ(zub_is_slash('\0'), 0);
-}
-
-TEST(ZubIsdir, DirectoriesOnly) {
+TEST(ZubIsDirectory, DirectoriesOnly) {
     zubtest::TempDir t;
     zubtest::make_dirs(t / "d");
     zubtest::write_file(t / "f", "x");
     ASSERT_EQ(symlink((t / "d").c_str(), (t / "link").c_str()), 0);
-    EXPECT_EQ(zub_isdir((t / "d").c_str()), 0);
-    EXPECT_EQ(zub_isdir((t / "link").c_str()), 0);
-    EXPECT_EQ(zub_isdir((t / "f").c_str()), -1);
-    EXPECT_EQ(zub_isdir((t / "missing").c_str()), -1);
-    EXPECT_EQ(zub_isdir((t / "f/below").c_str()), -1);
+    EXPECT_EQ(zub_is_directory((t / "d").c_str()), 1);
+    EXPECT_EQ(zub_is_directory((t / "link").c_str()), 1);
+    EXPECT_EQ(zub_is_directory((t / "f").c_str()), 0);
+    EXPECT_EQ(zub_is_directory((t / "missing").c_str()), 0);
+    EXPECT_EQ(zub_is_directory((t / "f/below").c_str()), 0);
 }
 
 TEST(ZubDirWrappers, MakeEnterRemove) {
@@ -38,27 +31,10 @@ TEST(ZubDirWrappers, MakeEnterRemove) {
     std::string d = t / "new";
     EXPECT_EQ(zub_mkdir(d.c_str(), 0777), 0);
     EXPECT_EQ(zub_mkdir(d.c_str(), 0777), -1);
-    EXPECT_EQ(zub_isdir(d.c_str()), 0);
+    EXPECT_EQ(zub_is_directory(d.c_str()), 1);
     EXPECT_EQ(zub_rmdir(d.c_str()), 0);
     EXPECT_EQ(zub_rmdir(d.c_str()), -1);
     EXPECT_EQ(zub_chdir(d.c_str()), -1);
-}
-
-TEST(CleanPath, OneTrailingSlashExceptAfterDrive) {
-    const struct {
-        const char *input;
-        int minimum;
-        const char *expected;
-    } cases[] = {
-        {"/src/", 1, "/src"}, {"/src//", 1, "/src/"}, {"/src", 1, "/src"}, {"c:/", 1, "c:/"},
-        {"c:/x/", 1, "c:/x"}, {"/", 1, "/"},          {"ab/", 3, "ab/"},   {"", 1, ""},
-    };
-    for (const auto &c : cases) {
-        char buffer[DD_MAXPATH];
-        strcpy(buffer, c.input);
-        cleanPath(buffer, (int)strlen(buffer), c.minimum);
-        EXPECT_STREQ(buffer, c.expected) << c.input;
-    }
 }
 
 TEST(SpecialDir, DotNamesAndTheirPaths) {
@@ -107,7 +83,7 @@ class HomeRewrite : public ::testing::Test {
         const char *home = getenv("HOME");
         hadHome = home != nullptr;
         if (home) savedHome = home;
-        replace_volume_path_HOME_reset();
+        replace_volume_path_HOME_reset(nullptr);
         zubtest::make_dirs(t / "real/src");
         zubtest::make_dirs(t / "realX");
     }
@@ -116,9 +92,11 @@ class HomeRewrite : public ::testing::Test {
             setenv("HOME", savedHome.c_str(), 1);
         else
             unsetenv("HOME");
-        replace_volume_path_HOME_reset();
+        replace_volume_path_HOME_reset(nullptr);
         EXPECT_EQ(chdir(savedCwd.c_str()), 0);
     }
+    // HOME as the run gives it at start-up.
+    void giveHome() { replace_volume_path_HOME_reset(getenv("HOME")); }
     std::string cwdShown() {
         char buffer[DD_MAXPATH];
         char *r = zub_getcwd(buffer, sizeof buffer);
@@ -131,10 +109,10 @@ class HomeRewrite : public ::testing::Test {
 // buffered rewrite.
 TEST_F(HomeRewrite, LinkedHomeIsShownInItsOwnSpelling) {
     for (const char *link : {"h", "hom1", "a-much-longer-home-link"}) {
-        replace_volume_path_HOME_reset();
         std::string home = t / link;
         ASSERT_EQ(symlink((t / "real").c_str(), home.c_str()), 0);
         setenv("HOME", home.c_str(), 1);
+        giveHome();
 
         ASSERT_EQ(chdir((t / "real/src").c_str()), 0);
         EXPECT_EQ(cwdShown(), home + "/src") << link;
@@ -156,18 +134,21 @@ TEST_F(HomeRewrite, LinkedHomeIsShownInItsOwnSpelling) {
 
 TEST_F(HomeRewrite, UnsetHomeChangesNothing) {
     unsetenv("HOME");
+    giveHome();
     ASSERT_EQ(chdir((t / "real/src").c_str()), 0);
     EXPECT_EQ(cwdShown(), t / "real/src");
 }
 
 TEST_F(HomeRewrite, HomeThatIsItsRealPathChangesNothing) {
     setenv("HOME", (t / "real").c_str(), 1);
+    giveHome();
     ASSERT_EQ(chdir((t / "real/src").c_str()), 0);
     EXPECT_EQ(cwdShown(), t / "real/src");
 }
 
 TEST_F(HomeRewrite, MissingHomeChangesNothingAndStaysPut) {
     setenv("HOME", (t / "missing").c_str(), 1);
+    giveHome();
     ASSERT_EQ(chdir((t / "real/src").c_str()), 0);
     EXPECT_EQ(cwdShown(), t / "real/src");
 }
@@ -175,11 +156,12 @@ TEST_F(HomeRewrite, MissingHomeChangesNothingAndStaysPut) {
 TEST_F(HomeRewrite, DecisionIsKeptForTheRun) {
     ASSERT_EQ(symlink((t / "real").c_str(), (t / "home").c_str()), 0);
     unsetenv("HOME");
+    giveHome();
     ASSERT_EQ(chdir((t / "real/src").c_str()), 0);
     EXPECT_EQ(cwdShown(), t / "real/src");
     setenv("HOME", (t / "home").c_str(), 1);
     EXPECT_EQ(cwdShown(), t / "real/src");
-    replace_volume_path_HOME_reset();
+    giveHome();
     EXPECT_EQ(cwdShown(), t / "home/src");
 }
 
@@ -187,6 +169,7 @@ TEST_F(HomeRewrite, LongerSpellingIsCutToTheBuffer) {
     std::string home = t / "a-much-longer-home-link";
     ASSERT_EQ(symlink((t / "real").c_str(), home.c_str()), 0);
     setenv("HOME", home.c_str(), 1);
+    giveHome();
     std::string path = t / "real/abcdefgh";
     const int size = (int)home.size() + 5;
     ASSERT_LT(path.size(), (size_t)size);
@@ -205,6 +188,7 @@ TEST_F(HomeRewrite, WildcardRealPathNeverReadsPastShortPaths) {
     zubtest::make_dirs(t / "[ab]");
     ASSERT_EQ(symlink((t / "[ab]").c_str(), (t / "h").c_str()), 0);
     setenv("HOME", (t / "h").c_str(), 1);
+    giveHome();
     char buffer[DD_MAXPATH];
     std::string shortPath = t / "a";
     strcpy(buffer, shortPath.c_str());
