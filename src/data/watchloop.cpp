@@ -441,20 +441,22 @@ int watchloop_wait(watchloop *w, int stop, watch_batch *batch) {
         }
         if (w->fan >= 0 && (fds[2].revents & POLLIN)) {
             ssize_t got = read(w->fan, buffer, sizeof buffer);
-            if (got > 0 && opened < 0) opened = nowMs();
             const struct fanotify_event_metadata *m =
                 (const struct fanotify_event_metadata *)buffer;
             for (; got > 0 && FAN_EVENT_OK(m, got); m = FAN_EVENT_NEXT(m, got)) handleFan(w, m);
         }
-        if (!(fds[0].revents & POLLIN)) continue;
-        ssize_t got = read(w->fd, buffer, sizeof buffer);
-        if (got <= 0) continue;
-        if (opened < 0) opened = nowMs();
-        for (ssize_t at = 0; at < got;) {
-            const struct inotify_event *e = (const struct inotify_event *)(buffer + at);
-            handle(w, e);
-            at += (ssize_t)(sizeof *e + e->len);
+        if (fds[0].revents & POLLIN) {
+            ssize_t got = read(w->fd, buffer, sizeof buffer);
+            for (ssize_t at = 0; got > 0 && at < got;) {
+                const struct inotify_event *e = (const struct inotify_event *)(buffer + at);
+                handle(w, e);
+                at += (ssize_t)(sizeof *e + e->len);
+            }
         }
+        /* A batch opens with its first change: the files and other directories of a marked
+         * file system say nothing to it. */
+        if (opened < 0 && (!batch->added.empty() || !batch->gone.empty() || !batch->rescan.empty()))
+            opened = nowMs();
     }
     w->batch = nullptr;
     return 1;

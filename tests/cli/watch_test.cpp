@@ -31,10 +31,11 @@ std::vector<std::string> sortedLines(const std::string &text) {
 }
 
 class Watch : public ::testing::Test {
-   protected:
+   public:
     ZubHome h;
     std::string root, log;
     pid_t pid = -1;
+    pid_t watcher = -1; /* pid, kept after the stop */
 
     void SetUp() override {
         chmod(h.dir.path.c_str(), 0755);
@@ -55,7 +56,7 @@ class Watch : public ::testing::Test {
         if (asOther)
             argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
         argv.insert(argv.end(), {ZUB_WATCH_BINARY, root});
-        pid = fork();
+        pid = watcher = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -106,6 +107,13 @@ class Watch : public ::testing::Test {
         }
     }
 
+    /* The last lines of zub -V: whether a watcher runs, how old the tree file is. */
+    std::string status() {
+        RunResult r = run_program({ZUB_BINARY, "-V"}, h.env, "", h.home);
+        size_t at = r.out.find("Watcher:");
+        return at == std::string::npos ? r.out : r.out.substr(at);
+    }
+
     int stop() {
         kill(pid, SIGTERM);
         int st = 0;
@@ -115,7 +123,7 @@ class Watch : public ::testing::Test {
     }
 
     /* Makes, renames and removes directories, checking the tree file after each. */
-    void changes() {
+    void changes(bool ownStatus = true) {
         ASSERT_TRUE(settles("start"));
         make_dirs(root + "/new/sub/deeper");
         make_dirs(root + "/with blank/ and more ");
@@ -133,7 +141,16 @@ class Watch : public ::testing::Test {
         for (int i = 0; i < 300; i++)
             make_dirs(root + "/burst/" + std::to_string(i % 30) + "/" + std::to_string(i));
         ASSERT_TRUE(settles("a burst"));
+        std::string running = status();
         EXPECT_EQ(stop(), 0);
+        if (!ownStatus) return;
+        EXPECT_EQ(running.rfind("Watcher: running, process " + std::to_string(watcher) +
+                                    ".\n"
+                                    "Tree file last changed ",
+                                0),
+                  0u)
+            << running;
+        EXPECT_EQ(status().rfind("Watcher: not running.\nTree file last changed ", 0), 0u);
     }
 };
 
@@ -173,32 +190,52 @@ TEST_F(Watch, FollowsChangesAsAnOrdinaryUser) {
     sources(&watches, &marks);
     EXPECT_FALSE(marks);
     EXPECT_EQ(watches, 4);
-    changes();
+    /* Its status file is its user's, not one zub run by root trusts. */
+    changes(false);
 }
 
 /* Stopped, it cannot read its queue: more changes than the queue holds are lost, and the
  * rescan after the overflow puts the tree file right. */
-TEST_F(Watch, QueueOverflowEndsInARescan) {
-    long queue = 16384;
-    std::ifstream in("/proc/sys/fs/inotify/max_queued_events");
-    in >> queue;
-    if (queue > 200000) GTEST_SKIP() << "a queue of " << queue << " events takes too long to fill";
-    start(false);
-    ASSERT_TRUE(settles("start"));
-    kill(pid, SIGSTOP);
+void overflows(Watch *t, long queue) {
+    t->start(false);
+    ASSERT_TRUE(t->settles("start"));
+    kill(t->pid, SIGSTOP);
     // In a watched directory: one event each.
-    for (long i = 0; i < queue + 1000; i++) mkdir((root + "/c/" + std::to_string(i)).c_str(), 0755);
-    kill(pid, SIGCONT);
-    ASSERT_TRUE(settles("after the overflow", 60));
-    make_dirs(root + "/later");
-    ASSERT_TRUE(settles("watched again after the rescan"));
-    EXPECT_EQ(stop(), 0);
-    std::string said = read_file(log);
+    for (long i = 0; i < queue + 1000; i++)
+        mkdir((t->root + "/c/" + std::to_string(i)).c_str(), 0755);
+    kill(t->pid, SIGCONT);
+    ASSERT_TRUE(t->settles("after the overflow", 60));
+    make_dirs(t->root + "/later");
+    ASSERT_TRUE(t->settles("watched again after the rescan"));
+    EXPECT_EQ(t->stop(), 0);
+    std::string said = read_file(t->log);
     size_t scans = 0;
     for (size_t at = said.find("Scanning disk"); at != std::string::npos;
          at = said.find("Scanning disk", at + 1))
         scans++;
     EXPECT_GE(scans, 2u) << said;
+}
+
+long queueSize() {
+    long queue = 16384;
+    std::ifstream in("/proc/sys/fs/inotify/max_queued_events");
+    in >> queue;
+    return queue;
+}
+
+TEST_F(Watch, QueueOverflowEndsInARescan) {
+    long queue = queueSize();
+    if (queue > 200000) GTEST_SKIP() << "a queue of " << queue << " events takes too long to fill";
+    /* As root: the file-system mark's queue (its length is the kernel's, 16384). */
+    overflows(this, geteuid() == 0 ? std::max(queue, 16384L) : queue);
+}
+
+TEST_F(Watch, QueueOverflowOfWatchesEndsInARescan) {
+    if (geteuid() != 0) GTEST_SKIP() << "the test above uses watches for this user";
+    long queue = queueSize();
+    if (queue > 200000) GTEST_SKIP() << "a queue of " << queue << " events takes too long to fill";
+    h.env["ZUBWATCHINOTIFY"] = "1";
+    overflows(this, queue);
 }
 
 }  // namespace
