@@ -74,6 +74,11 @@ struct watchloop {
      * events of a busy disk come from a few directories, and each look-up by handle costs
      * an open and a readlink. Emptied when a directory moves, or when it is full. */
     std::unordered_map<std::string, std::string> handlePaths;
+    /* Digests of the handles of the directories watched through marks, and of the roots'
+     * parents: an event naming another parent is none of ours, and is dropped without a
+     * look-up. unfiltered: a handle could not be had, so every event is looked up. */
+    std::unordered_set<uint64_t> fanDirs;
+    bool unfiltered = false;
     /* Each path is kept once: byWatch points at byPath's keys, whose nodes never move. */
     std::unordered_map<std::string, int> byPath;
     std::vector<const std::string *> byWatch; /* by watch descriptor, small numbers */
@@ -93,6 +98,8 @@ static void handle(watchloop *w, const struct inotify_event *e);
 static void lostEvents(watchloop *w);
 static void tellCap(long cap, const char *dir);
 static bool fanCovers(watchloop *w, const std::string &dir, dev_t dev);
+static uint64_t handleKey(const void *fsid, int type, const unsigned char *bytes, unsigned n);
+static void rememberHandle(watchloop *w, const std::string &dir, dev_t dev);
 static void handleFan(watchloop *w, const struct fanotify_event_metadata *m);
 static void applyChange(watchloop *w, uint32_t what, const std::string &path);
 static const std::string *pathOf(const watchloop *w, int wd);
@@ -177,6 +184,7 @@ static void watchTree(watchloop *w, const std::string &top, bool report, bool ag
         if (known && !again) continue;
         if (!known && fanCovers(w, dir, st.st_dev)) {
             w->byPath.emplace(dir, -1);
+            rememberHandle(w, dir, st.st_dev);
             if (report) noteAdded(w, line);
         } else if (!known) {
             if (w->watched >= w->options.cap) {
@@ -347,6 +355,34 @@ static bool fanCovers(watchloop *w, const std::string &dir, dev_t dev) {
     return true;
 }
 
+static uint64_t handleKey(const void *fsid, int type, const unsigned char *bytes, unsigned n) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    auto mix = [&h](const unsigned char *p, size_t len) {
+        for (size_t i = 0; i < len; i++) h = (h ^ p[i]) * 0x100000001b3ull;
+    };
+    mix((const unsigned char *)fsid, sizeof(fsid_t));
+    mix((const unsigned char *)&type, sizeof type);
+    mix(bytes, n);
+    return h;
+}
+
+static void rememberHandle(watchloop *w, const std::string &dir, dev_t dev) {
+    const fsid_t *fsid = nullptr;
+    for (const auto &m : w->marked)
+        if (m.dev == dev) fsid = &m.fsid;
+    union {
+        struct file_handle fh;
+        char room[sizeof(struct file_handle) + MAX_HANDLE_SZ];
+    } h;
+    h.fh.handle_bytes = MAX_HANDLE_SZ;
+    int mountId;
+    if (!fsid || name_to_handle_at(AT_FDCWD, dir.c_str(), &h.fh, &mountId, 0) != 0) {
+        w->unfiltered = true;
+        return;
+    }
+    w->fanDirs.insert(handleKey(fsid, h.fh.handle_type, h.fh.f_handle, h.fh.handle_bytes));
+}
+
 /* One file-system event: the directory it names, from the parent's handle and the name. */
 static void handleFan(watchloop *w, const struct fanotify_event_metadata *m) {
     if (m->mask & FAN_Q_OVERFLOW) {
@@ -366,6 +402,9 @@ static void handleFan(watchloop *w, const struct fanotify_event_metadata *m) {
         struct file_handle *handle = (struct file_handle *)fid->handle;
         const char *name = (const char *)handle->f_handle + handle->handle_bytes;
         if (strpbrk(name, "\n\r")) return;
+        if (!w->unfiltered && !w->fanDirs.count(handleKey(&fid->fsid, handle->handle_type,
+                                                          handle->f_handle, handle->handle_bytes)))
+            return;
         std::string key((const char *)&fid->fsid, sizeof fid->fsid);
         key.append((const char *)&handle->handle_type, sizeof handle->handle_type);
         key.append((const char *)handle->f_handle, handle->handle_bytes);
@@ -419,7 +458,17 @@ watchloop *watchloop_open(const watchloop_options *options) {
     if (!options->inotifyOnly)
         w->fan = fanotify_init(FAN_CLASS_NOTIF | FAN_REPORT_DFID_NAME | FAN_NONBLOCK | FAN_CLOEXEC,
                                O_RDONLY | O_LARGEFILE);
-    for (const auto &root : w->options.roots) watchTree(w, root, false, false);
+    for (const auto &root : w->options.roots) {
+        watchTree(w, root, false, false);
+        /* The root's own going is told in its parent. */
+        struct stat st;
+        std::string up = root.substr(0, root.rfind('/'));
+        if (up.empty()) up = "/";
+        if (w->fan >= 0 && root != "/" && lstat(up.c_str(), &st) == 0) {
+            for (const auto &m : w->marked)
+                if (m.dev == st.st_dev) rememberHandle(w, up, st.st_dev);
+        }
+    }
     return w;
 }
 
