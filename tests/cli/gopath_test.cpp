@@ -138,12 +138,12 @@ TEST(GoPath, AnUnwrittenRawPathFailsTheRun) {
         bool needsRoot;
     } cases[] = {
         {"a directory", [&] { make_dirs(side); }, false},
-        {"a link", [&] { symlink((h.data + "/uniq").c_str(), side.c_str()); }, false},
+        {"a link", [&] { ASSERT_EQ(symlink((h.data + "/uniq").c_str(), side.c_str()), 0); }, false},
         {"another user's file",
          [&] {
              write_file(side, "/elsewhere" + std::string(1, '\0'));
              chmod(side.c_str(), 0644);
-             chown(side.c_str(), 65534, 65534);
+             ASSERT_EQ(chown(side.c_str(), 65534, 65534), 0);
          },
          true},
     };

@@ -684,7 +684,7 @@ TEST_P(ShellTest, FollowsNoPathFileAnotherUserLeft) {
               0);
     chmod(h.dir.path.c_str(), 0755);
     // Neither's: the owner of a sticky directory may remove anything in it.
-    chown(shared.c_str(), 0, 0);
+    ASSERT_EQ(chown(shared.c_str(), 0, 0), 0);
     chmod(shared.c_str(), 01777);
     runAs = as_user(kVictim);
     h.env["G"] = shared;
@@ -759,7 +759,7 @@ TEST_P(ShellTest, RemovesTheDirectoriesOfShellsThatAreGone) {
             kept.push_back(base + "/zub." + tag + std::to_string(child) + ".theirs");
             make_dirs(kept.back());
             chmod(kept.back().c_str(), 0700);
-            chown(kept.back().c_str(), kAttacker, kAttacker);
+            ASSERT_EQ(chown(kept.back().c_str(), kAttacker, kAttacker), 0);
         }
     }
     auto ours = [&] {
