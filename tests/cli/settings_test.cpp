@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -146,23 +148,36 @@ TEST_F(Settings, BadLinesAreNamedAndTheDefaultIsUsed) {
         "ZUBNOSUCH=1\n"
         "HOME=/elsewhere\n"
         "just words\n"
-        "ZUBSCANTHREADS=0\r\n");
+        "ZUBSCANTHREADS=0\r\n"
+        "ZUBASK=sometimes\n"
+        "ZUBHOME=home\n"
+        "ZUBSTACKFILE=stack.zub\n");
     const std::string warn = "Zub: warning: " + file + ", line ";
     const std::string used = "; the default is used.\n";
-    RunResult r = h.run({"-od", "src"});
-    EXPECT_EQ(
-        r.err,
-        warn + "5: bad value ZUBSCANTHREADS=many (needs a whole number of at least 1)" + used +
-            warn + "6: bad value ZUBORDER=often (needs frecent or nothing)" + used + warn +
-            "7: bad value ZUBHOME=" + h.dir.path + "/none (needs an existing directory)" + used +
-            warn + "8: bad value ZUBUSERSHOME=/" + tooLong +
-            " (needs a path of at most 1023 bytes)" + used + warn + "9: bad value ZUBSTACKFILE=/" +
-            tooLong + " (needs a path of at most 1023 bytes)" + used + warn +
-            "10: unknown setting ZUBNOSUCH; the line is ignored.\n" + warn +
-            "11: unknown setting HOME; the line is ignored.\n" + warn +
-            "12: not NAME=value; the line is ignored.\n" + warn +
-            "13: bad value ZUBSCANTHREADS=0 (needs a whole number of at least 1)" + used);
-    // The ban counts, blanks around it ignored; the bad home left the files in HOME.
+    // A relative home is bad even where it names a directory: the timer starts elsewhere.
+    make_dirs(h.home + "/home");
+    RunResult r = h.run({"-od", "src"}, "", h.home);
+    const std::string path = " (needs a path of at most 1023 bytes)";
+    const std::string fullPath = " (needs an absolute path of at most 1023 bytes)";
+    const std::string dir = " (needs the absolute path of an existing directory)";
+    const std::vector<std::string> said = {
+        "5: bad value ZUBSCANTHREADS=many (needs a whole number of at least 1)" + used,
+        "6: bad value ZUBORDER=often (needs frecent or nothing)" + used,
+        "7: bad value ZUBHOME=" + h.dir.path + "/none" + dir + used,
+        "8: bad value ZUBUSERSHOME=/" + tooLong + path + used,
+        "9: bad value ZUBSTACKFILE=/" + tooLong + fullPath + used,
+        "10: unknown setting ZUBNOSUCH; the line is ignored.\n",
+        "11: unknown setting HOME; the line is ignored.\n",
+        "12: not NAME=value; the line is ignored.\n",
+        "13: bad value ZUBSCANTHREADS=0 (needs a whole number of at least 1)" + used,
+        "14: bad value ZUBASK=sometimes (needs always or nothing)" + used,
+        "15: bad value ZUBHOME=home" + dir + used,
+        "16: bad value ZUBSTACKFILE=stack.zub" + fullPath + used,
+    };
+    std::string want;
+    for (const auto &line : said) want += warn + line;
+    EXPECT_EQ(r.err, want);
+    // The ban counts, blanks around it ignored; the bad homes left the files in HOME.
     EXPECT_EQ(r.out, lines({"b/src"}));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(h.go(), "\n");
@@ -171,6 +186,40 @@ TEST_F(Settings, BadLinesAreNamedAndTheDefaultIsUsed) {
     RunResult visit = h.run({});
     EXPECT_EQ(visit.err, "");
     EXPECT_EQ(visit.status, 0);
+}
+
+// Every setting of the manual's ENVIRONMENT may stand in the settings file, and its SETTINGS
+// section names it: a variable added later is not left out of the file.
+TEST_F(Settings, EverySettingOfTheEnvironmentMayStandInTheFile) {
+    const std::string page = read_file(ZUB_SOURCE_DIR "/doc/zub.1");
+    auto section = [&](const std::string &name) {
+        size_t at = page.find("\n.SH " + name + "\n");
+        EXPECT_NE(at, std::string::npos) << name;
+        at = page.find('\n', at + 1);
+        return page.substr(at, page.find("\n.SH ", at) - at);
+    };
+    const std::string environment = section("ENVIRONMENT"), listed = section("SETTINGS");
+    // The values of the process, read before the settings or set by the integrations.
+    const std::set<std::string> ofTheProcess = {"ZUBLOCALEDIR", "ZUB_GO_RAW", "ZUB_VISIT"};
+    const std::map<std::string, std::string> good = {
+        {"ZUBHOME", h.home}, {"ZUBSTACKFILE", h.home + "/stack.zub"}, {"ZUBSCANTHREADS", "2"}};
+    std::string text;
+    const std::string entry = "\n.TP\n.B ZUB";
+    for (size_t at = 0; (at = environment.find(entry, at)) != std::string::npos;) {
+        at += entry.size() - 3;
+        std::string name = environment.substr(at, environment.find('\n', at) - at);
+        if (ofTheProcess.count(name)) continue;
+        auto value = good.find(name);
+        text += name + "=" + (value == good.end() ? "" : value->second) + "\n";
+        EXPECT_TRUE(listed.find("\n.BR " + name + " ,\n") != std::string::npos ||
+                    listed.find("\n.B " + name + "\n") != std::string::npos)
+            << name << " is not among the names of SETTINGS";
+    }
+    EXPECT_NE(text.find("ZUBORDER=\n"), std::string::npos) << text;
+    settings(text);
+    RunResult r = h.run({"-V"});
+    EXPECT_EQ(r.err, "") << text;
+    EXPECT_EQ(r.status, 0);
 }
 
 // A settings file that is no regular file is refused, and the run goes on.
