@@ -124,7 +124,9 @@ static int userDir(char *out, const char *xdgBase, const char *homeBelow) {
 
 /* The installation's configuration directory, found from where the program itself lies
  * (the build puts the way from its program directory there into the configuration), so
- * that a program run where it was built, never installed, has none. 0, or -1 with out "". */
+ * that a program run where it was built, never installed, has none: that one lies in a
+ * directory not named as the installation's program directory, whatever lies near it.
+ * 0, or -1 with out "". */
 static int systemDir(char *out) {
     out[0] = '\0';
     char self[PATH_MAX];
@@ -134,6 +136,8 @@ static int systemDir(char *out) {
     char *slash = strrchr(self, '/');
     if (!slash) return -1;
     *slash = '\0';
+    const char *dirName = strrchr(self, '/');
+    if (strcmp(dirName ? dirName + 1 : self, ZUB_BINDIR_NAME) != 0) return -1;
     char joined[PATH_MAX + 64];
     snprintf(joined, sizeof joined, "%s/%s/zub", self, ZUB_SYSCONFDIR_FROM_BINDIR);
     char real[PATH_MAX];

@@ -314,6 +314,21 @@ TEST_F(Settings, SystemExcludeFileWhenTheUserHasNone) {
     unlink((configDir + "/exclude").c_str());
     h.run({"-S", p});
     EXPECT_NE(read_file(h.file("treedata.zub")).find("node_modules"), std::string::npos);
+
+    // Nor does a copy in a directory not named as the installation's (the build's src/),
+    // even with files where the installation's would lie.
+    std::string built = h.dir.path + "/build/src/zub";
+    std::string near = h.dir.path + "/build/src/" + ZUB_SYSCONFDIR_FROM_BINDIR + "/zub";
+    make_dirs(near);
+    write_file(near + "/exclude", "*/node_modules\n");
+    write_file(near + "/config", "ZUBSCANTHREADS=none\n");
+    write_file(built, read_file(ZUB_BINARY));
+    chmod(built.c_str(), 0755);
+    RunResult scan = run_program({built, "-S", p}, h.env, "", h.home);
+    EXPECT_EQ(scan.err.find("ZUBSCANTHREADS"), std::string::npos) << scan.err;
+    EXPECT_NE(read_file(h.file("treedata.zub")).find("node_modules"), std::string::npos);
+    EXPECT_EQ(run_program({built, "-V"}, h.env, "", h.home).out.find("Exclude file:"),
+              std::string::npos);
 }
 
 // A new user of the installed program: the first search's scan leaves out what the shipped
