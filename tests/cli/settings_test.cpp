@@ -3,6 +3,7 @@
 // scan uses, the data directory that keeps the home clean, and lock files that go away.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <map>
@@ -420,6 +421,28 @@ TEST_F(Settings, ShellInitMakesTheDataDirectoryForANewUser) {
     h.env["XDG_DATA_HOME"] = h.dir.path + "/xdg";
     initRun();
     EXPECT_TRUE(file_exists(h.dir.path + "/xdg/zub"));
+}
+
+// A data directory or a home of another user's, as a shell of root's with a user's HOME
+// would leave them, takes nothing: the user's own runs stay in the home.
+TEST_F(Settings, DataDirectoryOfAnotherUserIsNotTaken) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to give a directory away";
+    std::string data = h.home + "/.local/share/zub";
+    make_dirs(data);
+    ASSERT_EQ(chown(data.c_str(), 65534, 65534), 0);
+    make_dirs(h.home + "/p/src");
+    EXPECT_EQ(h.run({"-s"}).status, 0);
+    EXPECT_TRUE(file_exists(h.file("treedata.zub")));
+    EXPECT_FALSE(file_exists(data + "/treedata.zub"));
+    EXPECT_EQ(h.run({"-V"}).out.find("Data directory"), std::string::npos);
+
+    rmdir(data.c_str());
+    unlink(h.file("treedata.zub").c_str());
+    unlink(h.file("zubgo.cmd").c_str());
+    ASSERT_EQ(chown(h.home.c_str(), 65534, 65534), 0);
+    RunResult init = run_program({ZUB_SOURCE_DIR "/shell/zub-shell-init", "bash"}, h.env, "", "/");
+    EXPECT_EQ(init.status, 0) << init.err;
+    EXPECT_FALSE(file_exists(data));
 }
 
 // A new user's day with the bash integration and its hook leaves no zub file in the home.
