@@ -37,6 +37,7 @@ static int isTempSuffix(const char *suffix);
 static void removePendingOnSignal(int sig);
 static void watchPending(const char *temp);
 static void unwatchPending(void);
+static off_t cutPartialLine(int fd, off_t size, const char *name);
 
 /* The temporary file of the rewrite in progress, removed when an interrupt or a hang-up
  * ends the run before it is renamed; without this, every interrupted scan would leave
@@ -225,7 +226,6 @@ FILE *zub_newfile_open(zub_newfile *nf, const char *name) {
     return nf->fp;
 }
 
-/* Copies what is left of in to out by descriptor, in the kernel where it can: 0, or -1. */
 /* Cuts off what follows the last line break of the file open as fd, size bytes long: the
  * part of a line that a run killed in the middle of a write left, which the next line
  * written would join, so that the two could name some other directory. Reported when
@@ -253,6 +253,7 @@ static off_t cutPartialLine(int fd, off_t size, const char *name) {
     return end;
 }
 
+/* Copies what is left of in to out by descriptor, in the kernel where it can: 0, or -1. */
 static int copyFile(int in, int out) {
     for (;;) {
         ssize_t n = copy_file_range(in, NULL, out, NULL, (size_t)1 << 30, 0);
