@@ -506,6 +506,11 @@ TEST_F(Settings, TimerRunsWithTheSameSettings) {
     std::string tree = read_file(h.file("treedata.zub"));
     EXPECT_NE(tree.find(h.home + "/p/src\n"), std::string::npos) << tree;
     EXPECT_EQ(tree.find("node_modules"), std::string::npos) << tree;
+    // The shell's zub -s and cron's line give the same tree file.
+    EXPECT_EQ(h.run({"-s"}).status, 0);
+    EXPECT_EQ(read_file(h.file("treedata.zub")), tree);
+    EXPECT_EQ(run_program({ZUB_BINARY, "-s", "-GN"}, timer, "", "/").status, 0);
+    EXPECT_EQ(read_file(h.file("treedata.zub")), tree);
     // Ranking is on: the change of directory is counted.
     RunResult go = run_program({ZUB_BINARY, "-GN", "src"}, timer, "", "/");
     EXPECT_EQ(go.status, 0) << go.err;
