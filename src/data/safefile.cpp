@@ -403,6 +403,12 @@ static int isTempSuffix(const char *suffix) {
     return n == 6;
 }
 
+void zub_remove_leftovers(const char *file) {
+    char target[DD_MAXPATH];
+    int shared;
+    if (resolveTarget(file, target, sizeof target, &shared) >= 0) removeLeftovers(target);
+}
+
 static void removeLeftovers(const char *target) {
     char dir[DD_MAXPATH];
     if (directoryOf(target, dir, sizeof dir) != 0) return;

@@ -46,6 +46,9 @@ typedef struct zub_lockfile {
 zub_lockfile zub_lock(const char *file);
 /* Releases a lock from zub_lock and removes its file; one not taken is ignored. */
 void zub_unlock(zub_lockfile lock);
+/* Removes what killed rewrites left beside file, as zub_lock does for its own file: for a
+ * file that another file's lock covers, called while that lock is held. */
+void zub_remove_leftovers(const char *file);
 
 /* Opens name without following a final symbolic link or blocking on a FIFO, and keeps it
  * only when it is a regular file of our own: a shared directory may hold anything that

@@ -44,6 +44,9 @@ static const SettingRow kSettings[] = {
     {"ZUBFILTER", NULL, NULL},
     {"ZUBSCANTHREADS", checkThreads, N_("a whole number of at least 1")},
     {"ZUBSCANPSEUDO", NULL, NULL},
+    {"ZUBSCANRECORD", NULL, NULL},
+    {"ZUBWATCH", NULL, NULL},
+    {"ZUBWATCHINOTIFY", NULL, NULL},
 };
 
 static const char *setting(const zub_settings *s, const char *name);
@@ -245,6 +248,20 @@ const char *env_locale_dir(void) { return getenv("ZUBLOCALEDIR"); }
 const char *env_visit(void) { return getenv("ZUB_VISIT"); }
 const char *env_xdg_config_home(void) { return getenv("XDG_CONFIG_HOME"); }
 const char *env_xdg_data_home(void) { return getenv("XDG_DATA_HOME"); }
+const char *env_xdg_cache_home(void) { return getenv("XDG_CACHE_HOME"); }
+
+int env_cache_home(char *out) {
+    out[0] = '\0';
+    const char *base = env_xdg_cache_home();
+    if (base && base[0] == '/') {
+        if (strlen(base) >= DD_MAXPATH) return -1;
+        textCopy(out, base, DD_MAXPATH);
+        return 0;
+    }
+    const char *home = env_home();
+    if (!home || !*home) return -1;
+    return joinPath(out, strcmp(home, "/") == 0 ? "" : home, ".cache");
+}
 const char *env_temp(void) { return getenv("TEMP"); }
 const char *env_tmp(void) { return getenv("TMP"); }
 const char *env_tmpdir(void) { return getenv("TMPDIR"); }
@@ -284,5 +301,17 @@ int env_scan_threads(const zub_settings *s) {
 
 int env_scan_pseudo(const zub_settings *s) {
     const char *value = setting(s, "ZUBSCANPSEUDO");
+    return value && *value && strcmp(value, "0") != 0;
+}
+
+int env_scan_record(const zub_settings *s) {
+    const char *value = setting(s, "ZUBSCANRECORD");
+    return !(value && strcmp(value, "0") == 0);
+}
+
+const char *env_watch_roots(const zub_settings *s) { return setting(s, "ZUBWATCH"); }
+
+int env_watch_inotify(const zub_settings *s) {
+    const char *value = setting(s, "ZUBWATCHINOTIFY");
     return value && *value && strcmp(value, "0") != 0;
 }

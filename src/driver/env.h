@@ -64,6 +64,13 @@ int env_go_raw(void);
  * (then ~/.config and ~/.local/share). */
 const char *env_xdg_config_home(void);
 const char *env_xdg_data_home(void);
+/* XDG_CACHE_HOME: the base of the user's cache directory; NULL when unset. An empty or
+ * relative value is ignored by env_cache_home. */
+const char *env_xdg_cache_home(void);
+/* The user's cache directory, $XDG_CACHE_HOME when it is an absolute path, else ~/.cache,
+ * written into out (DD_MAXPATH bytes) whether it exists or not: 0, or -1 with out "" when
+ * there is no home or the name does not fit. */
+int env_cache_home(char *out);
 /* The user's data directory, $XDG_DATA_HOME/zub or ~/.local/share/zub, written into out
  * (DD_MAXPATH bytes) whether it exists or not: 0, or -1 with out "" when there is no home
  * or the name does not fit. */
@@ -107,5 +114,15 @@ int env_scan_threads(const zub_settings *s);
 /* ZUBSCANPSEUDO: 1 when the scan enters pseudo file systems too, for any value but empty
  * and "0"; 0 when unset, empty or "0". */
 int env_scan_pseudo(const zub_settings *s);
+/* ZUBSCANRECORD: 0 for "0" (every scan reads every directory and keeps no record of what
+ * it found); 1 when unset, empty or anything else. */
+int env_scan_record(const zub_settings *s);
+/* ZUBWATCH: the directories zub-watch watches when its command line names none,
+ * separated by ':'; NULL when unset, and an empty value or empty pieces name none (then
+ * the home). */
+const char *env_watch_roots(const zub_settings *s);
+/* ZUBWATCHINOTIFY: 1 when zub-watch uses per-directory watches even where it may mark
+ * whole file systems, for any value but empty and "0"; 0 when unset, empty or "0". */
+int env_watch_inotify(const zub_settings *s);
 
 #endif

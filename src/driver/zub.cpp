@@ -44,7 +44,6 @@ typedef struct TreeSource {
     int optional; /* searched only when it can be read; read for the browser without a report */
 } TreeSource;
 
-static int startUp(zub_run *r);
 static void useDataDirectory(zub_run *r);
 static enum zub_ending road(zub_run *r);
 static TreeSource *treeSources(const zub_run *r, int *count);
@@ -79,7 +78,7 @@ static int fileReadable(const char *name) {
 int zub_main(int argc, char **argv) {
     zub_run run;
     memset(&run, 0, sizeof run);
-    int ending = startUp(&run);
+    int ending = zub_start_up(&run);
     /* The shell integration's hook tells of a change of directory made by other means: it
      * is counted, and nothing else is done; above all no go script is touched. */
     const char *visited = env_visit();
@@ -130,8 +129,7 @@ static void useDataDirectory(zub_run *r) {
     zub_fixpath(r->dataDir, DD_MAXPATH);
 }
 
-/* Returns -1 when the run goes on, or the ending that ends it. */
-static int startUp(zub_run *r) {
+int zub_start_up(zub_run *r) {
     const char *value = env_locale_dir();
     if (value && strlen(value) <= DD_MAXPATH - 1) {
         textCopy(r->localeDir, value, sizeof r->localeDir);
@@ -160,6 +158,8 @@ static int startUp(zub_run *r) {
     r->scan.tempDirs[0] = env_temp();
     r->scan.tempDirs[1] = env_tmp();
     r->scan.tempDirs[2] = env_tmpdir();
+    env_cache_home(r->cacheDir);
+    if (env_scan_record(&r->settings)) r->scan.recordDir = r->cacheDir;
     replace_volume_path_HOME_reset(env_home());
 
     const char *zubHome = env_zubhome(&r->settings);
