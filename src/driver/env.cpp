@@ -26,6 +26,7 @@ typedef struct SettingRow {
 } SettingRow;
 
 static int checkOrder(const char *value);
+static int checkAsk(const char *value);
 static int checkThreads(const char *value);
 static int checkHome(const char *value);
 static int checkPath(const char *value);
@@ -36,6 +37,7 @@ static const SettingRow kSettings[] = {
     {"ZUBSTACKFILE", checkPath, N_("a path of at most 1023 bytes")},
     {"ZUBUSERSHOME", checkPath, N_("a path of at most 1023 bytes")},
     {"ZUBORDER", checkOrder, N_("frecent or nothing")},
+    {"ZUBASK", checkAsk, N_("always or nothing")},
     {"ZUBEXCLUDE", NULL, NULL},
     {"ZUBBAN", NULL, NULL},
     {"ZUBFILTER", NULL, NULL},
@@ -54,6 +56,8 @@ static int exists(const char *path);
 static int joinPath(char *out, const char *dir, const char *leaf);
 
 static int checkOrder(const char *value) { return !*value || strcmp(value, "frecent") == 0; }
+
+static int checkAsk(const char *value) { return !*value || strcmp(value, "always") == 0; }
 
 static int checkThreads(const char *value) {
     if (!*value) return 1;
