@@ -13,11 +13,6 @@ using namespace zubtest;
 
 namespace {
 
-std::string noMatch(const std::string &arg) {
-    return "Zub: No directory found matching " + arg +
-           "\nZub: Perhaps you need to rescan the disk or path is banned.\n";
-}
-
 class Ranking : public ::testing::Test {
    protected:
     ZubHome h;
@@ -269,7 +264,7 @@ TEST_F(Ranking, VisitedDirectoriesOutsideTheTreeFileAreFound) {
     for (const char *arg : {"newone", "fre/ewo"}) {
         RunResult without = h.run({arg});
         EXPECT_EQ(without.status, 1) << arg;
-        EXPECT_EQ(without.err, noMatch(arg)) << arg;
+        EXPECT_EQ(without.err, no_match(arg)) << arg;
     }
     EXPECT_EQ(h.run({"-od", "src"}).out, lines({"a/src", "b/src", "c/src"}));
 
