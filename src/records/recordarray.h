@@ -1,4 +1,4 @@
-/* The operations shared by the record types (nameset, intset, ZubStack, dirnode), written once.
+/* The operations shared by the record types (nameset, ZubStack, dirnode), written once.
  * Each record keeps one array field and its count `size`; RecordArray is instantiated per type
  * with the array field and the names its allocation failures are reported under, and the
  * per-type functions are one-line calls into it. What differs by type (what cleanup frees,
