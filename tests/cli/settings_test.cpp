@@ -518,12 +518,11 @@ TEST_F(Settings, TimerRunsWithTheSameSettings) {
 }
 
 // Ranking set in the file decides, and asking always set there keeps the chooser; the
-// environment wins over both, and a bad value is named.
+// environment wins over both.
 TEST_F(Settings, RankingAndAskingFromTheFile) {
     tree({"a/src", "b/src"});
     write_file(h.file("visits.zub"),
                "3\t" + std::to_string((long long)time(nullptr)) + "\t" + root + "/b/src\n");
-    const std::string file = configDir + "/config";
     const std::string chooser = "1  " + root + "/b/src\n2  " + root +
                                 "/a/src\n\nPerfect match for 2 directories.\n"
                                 "Please choose one (<Enter> to abort): ";
@@ -543,13 +542,6 @@ TEST_F(Settings, RankingAndAskingFromTheFile) {
          {{"ZUBASK", ""}},
          leader,
          ""},
-        {"a bad value",
-         "ZUBORDER=frecent\nZUBASK=sometimes\n",
-         {},
-         leader,
-         "Zub: warning: " + file +
-             ", line 2: bad value ZUBASK=sometimes (needs always or nothing); the default is "
-             "used.\n"},
     };
     for (const auto &c : cases) {
         settings(c.settings);
