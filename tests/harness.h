@@ -274,6 +274,12 @@ inline std::string cd_script(const std::string &path) {
     return "@echo off\ncd " + go_quoted(path) + "\n";
 }
 
+// What a run whose fragment arg finds nothing says on standard error.
+inline std::string no_match(const std::string &arg) {
+    return "Zub: No directory found matching " + arg +
+           "\nZub: Perhaps you need to rescan the disk or path is banned.\n";
+}
+
 }  // namespace zubtest
 
 #endif

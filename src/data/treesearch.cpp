@@ -27,8 +27,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -524,7 +522,6 @@ static void searchRanges(SearchState *st, int fd, off_t size, size_t count) {
     size_t n = treeRangeStarts(fd, size, count, starts);
     std::vector<SearchState *> states(n);
     std::vector<RangeFinds> finds(n);
-    std::vector<std::thread> threads;
     int perfectBefore = !isEmptyNamesetArray(st->perfect);
     for (size_t i = 0; i < n; i++) {
         SearchState *part = (SearchState *)textNewSize((int)sizeof(SearchState));
@@ -534,26 +531,17 @@ static void searchRanges(SearchState *st, int fd, off_t size, size_t count) {
         part->finds = &finds[i];
         states[i] = part;
     }
-    auto work = [&](size_t i) {
+    /* Range 0 is the calling thread's own; a thread that cannot start leaves its range to
+     * the calling thread too. */
+    run_workers((int)n, [&](int w) {
+        size_t i = (size_t)w;
         TreeReader r;
         treeReaderOpenRange(&r, fd, starts[i], i + 1 < n ? starts[i + 1] : -1);
         r.onLongLine = noteLongLine;
         r.onLongLineArg = states[i];
         searchRange(&r, states[i]);
         treeReaderClose(&r);
-    };
-    /* Range 0 is the calling thread's own; a thread that cannot start leaves its range to
-     * the calling thread too. */
-    for (size_t i = 1; i < n; i++) {
-        try {
-            threads.emplace_back(work, i);
-        } catch (const std::system_error &) {
-            break;
-        }
-    }
-    work(0);
-    for (std::thread &t : threads) t.join();
-    for (size_t next = 1 + threads.size(); next < n; next++) work(next);
+    });
     size_t total = 0;
     for (const RangeFinds &f : finds) total += f.kinds.size();
     if (total >= treeSearchBulkTake) {

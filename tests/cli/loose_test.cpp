@@ -9,11 +9,6 @@ using namespace zubtest;
 
 namespace {
 
-std::string noMatch(const std::string &arg) {
-    return "Zub: No directory found matching " + arg +
-           "\nZub: Perhaps you need to rescan the disk or path is banned.\n";
-}
-
 class Loose : public ::testing::Test {
    protected:
     ZubHome h;
@@ -129,7 +124,7 @@ TEST_F(Loose, NothingFoundEndsAsBefore) {
         RunResult r = h.run({arg});
         EXPECT_EQ(r.status, 1) << arg;
         EXPECT_EQ(r.out, "") << arg;
-        EXPECT_EQ(r.err, noMatch(arg)) << arg;
+        EXPECT_EQ(r.err, no_match(arg)) << arg;
         EXPECT_EQ(h.go(), "\n") << arg;
     }
 }

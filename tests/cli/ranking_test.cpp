@@ -13,11 +13,6 @@ using namespace zubtest;
 
 namespace {
 
-std::string noMatch(const std::string &arg) {
-    return "Zub: No directory found matching " + arg +
-           "\nZub: Perhaps you need to rescan the disk or path is banned.\n";
-}
-
 class Ranking : public ::testing::Test {
    protected:
     ZubHome h;
@@ -266,9 +261,11 @@ TEST_F(Ranking, VisitedDirectoriesOutsideTheTreeFileAreFound) {
     ASSERT_EQ(h.run({}).status, 0);
     h.env.erase("ZUB_VISIT");
 
-    RunResult without = h.run({"newone"});
-    EXPECT_EQ(without.status, 1);
-    EXPECT_EQ(without.err, noMatch("newone"));
+    for (const char *arg : {"newone", "fre/ewo"}) {
+        RunResult without = h.run({arg});
+        EXPECT_EQ(without.status, 1) << arg;
+        EXPECT_EQ(without.err, no_match(arg)) << arg;
+    }
     EXPECT_EQ(h.run({"-od", "src"}).out, lines({"a/src", "b/src", "c/src"}));
 
     const struct {
@@ -285,6 +282,7 @@ TEST_F(Ranking, VisitedDirectoriesOutsideTheTreeFileAreFound) {
         {"path part", {}, {"-od", "fresh/src"}, lines({"fresh/src"})},
         {"wild", {}, {"-od", "newo"}, lines({"fresh/newone"})},
         {"wildcard", {}, {"-od", "n?wone"}, lines({"fresh/newone"})},
+        {"looser", {}, {"-od", "fre/ewo"}, lines({"fresh/newone"})},
         {"case ignored", {}, {"-od", "NEWONE"}, lines({"fresh/newone"})},
         {"case regarded", {}, {"+i", "-od", "NEWONE"}, ""},
         {"banned", {{"ZUBBAN", root + "/fresh"}}, {"-od", "newone"}, ""},

@@ -8,15 +8,6 @@ using namespace zubtest;
 
 namespace {
 
-const std::string kNoMatch =
-    "Zub: No directory found matching %s\nZub: Perhaps you need to rescan the disk or path is "
-    "banned.\n";
-
-std::string noMatch(const std::string &arg) {
-    std::string m = kNoMatch;
-    return m.replace(m.find("%s"), 2, arg);
-}
-
 class Road : public ::testing::Test {
    protected:
     ZubHome h;
@@ -103,7 +94,7 @@ TEST_F(Road, NoMatchGivesTheMessageAndTheEmptyGoScript) {
     write_file(h.file("zubgo.cmd"), "@echo off\ncd \"\\old\"\n");  // must not be repeated
     RunResult r = h.run({"nothing"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, noMatch("nothing"));
+    EXPECT_EQ(r.err, no_match("nothing"));
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(h.go(), "\n");
 

@@ -517,4 +517,41 @@ TEST_F(Settings, TimerRunsWithTheSameSettings) {
     EXPECT_NE(read_file(h.file("visits.zub")).find(h.home + "/p/src"), std::string::npos);
 }
 
+// Ranking set in the file decides, and asking always set there keeps the chooser; the
+// environment wins over both.
+TEST_F(Settings, RankingAndAskingFromTheFile) {
+    tree({"a/src", "b/src"});
+    write_file(h.file("visits.zub"),
+               "3\t" + std::to_string((long long)time(nullptr)) + "\t" + root + "/b/src\n");
+    const std::string chooser = "1  " + root + "/b/src\n2  " + root +
+                                "/a/src\n\nPerfect match for 2 directories.\n"
+                                "Please choose one (<Enter> to abort): ";
+    const std::string terminal =
+        "Zub: warning: Error opening terminal, falling back to stdout interface.\n";
+    const std::string leader = "-> " + root + "/b/src\n";
+    const struct {
+        const char *what;
+        std::string settings;
+        std::map<std::string, std::string> env;
+        std::string out, err;
+    } cases[] = {
+        {"ranking decides", "ZUBORDER=frecent\n", {}, leader, ""},
+        {"asking always", "ZUBORDER=frecent\nZUBASK=always\n", {}, chooser, terminal},
+        {"the environment's asking wins",
+         "ZUBORDER=frecent\nZUBASK=always\n",
+         {{"ZUBASK", ""}},
+         leader,
+         ""},
+    };
+    for (const auto &c : cases) {
+        settings(c.settings);
+        for (const auto &kv : c.env) h.env[kv.first] = kv.second;
+        RunResult r = h.run({"src"}, "\n");
+        for (const auto &kv : c.env) h.env.erase(kv.first);
+        EXPECT_EQ(r.out, c.out) << c.what;
+        EXPECT_EQ(r.err, c.err) << c.what;
+        EXPECT_EQ(r.status, c.out == leader ? 0 : 1) << c.what;
+    }
+}
+
 }  // namespace
