@@ -9,6 +9,9 @@
 #
 #   bench/watch.sh [BUILD_DIR [TRIALS [DIRS]]]    (default: build 1000 100000)
 #
+# As root the watcher marks the file system; ZUBWATCHINOTIFY=1 makes the timed part use
+# watches instead. Memory is measured for both sources (marks only as root).
+#
 # HOME is a fresh temporary directory; the tree of DIRS directories is made once under
 # ${ZUB_BENCH_DIR:-/var/tmp/zub-bench} by gen_dirtree.py.
 set -eu
@@ -40,6 +43,11 @@ root = os.path.join(work, "root")
 os.makedirs(home)
 os.makedirs(root)
 env = {"HOME": home, "LC_ALL": "C", "PATH": "/usr/bin:/bin"}
+# ZUBWATCHINOTIFY=1 in the caller's environment: the first part uses watches, not marks.
+if "ZUBWATCHINOTIFY" in os.environ:
+    env["ZUBWATCHINOTIFY"] = os.environ["ZUBWATCHINOTIFY"]
+print("source: %s" % ("watches" if env.get("ZUBWATCHINOTIFY", "0") not in ("", "0")
+                      or os.geteuid() != 0 else "file-system mark"))
 tick = os.sysconf("SC_CLK_TCK")
 
 def start(where):
@@ -122,17 +130,21 @@ print("SIGTERM: exit status %d" % p.wait())
 
 empty = os.path.join(work, "empty")
 os.makedirs(empty)
-os.remove(treefile)
-p = start(empty)
-small = rss(p)
-p.send_signal(signal.SIGTERM)
-p.wait()
-os.remove(treefile)
-p = start(tree)
-count = sum(1 for _ in open(treefile, "rb"))
-big = rss(p)
-p.send_signal(signal.SIGTERM)
-p.wait()
-print("memory: %d KiB resident watching 1 directory, %d KiB watching %d: %.0f bytes each"
-      % (small, big, count, (big - small) * 1024 / count))
+# Per source: file-system marks when run as root, watches (ZUBWATCHINOTIFY=1) always.
+sources = [("watches", "1")] + ([("file-system mark", "0")] if os.geteuid() == 0 else [])
+for label, inotify in sources:
+    env["ZUBWATCHINOTIFY"] = inotify
+    os.remove(treefile)
+    p = start(empty)
+    small = rss(p)
+    p.send_signal(signal.SIGTERM)
+    p.wait()
+    os.remove(treefile)
+    p = start(tree)
+    count = sum(1 for _ in open(treefile, "rb"))
+    big = rss(p)
+    p.send_signal(signal.SIGTERM)
+    p.wait()
+    print("memory (%s): %d KiB resident watching 1 directory, %d KiB watching %d: "
+          "%.0f bytes each" % (label, small, big, count, (big - small) * 1024 / count))
 EOF

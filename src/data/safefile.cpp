@@ -33,6 +33,7 @@ static int checkOpenedForWrite(int fd, const char *name, int shared);
 static int openForWrite(const char *name, int flags, int *shared);
 static void ignoreFileSizeSignal(void);
 static void removeLeftovers(const char *target);
+static int commitNewfile(zub_newfile *nf, int sync);
 static int isTempSuffix(const char *suffix);
 static void removePendingOnSignal(int sig);
 static void watchPending(const char *temp);
@@ -301,10 +302,14 @@ FILE *zub_newfile_open_copy(zub_newfile *nf, const char *name) {
     return NULL;
 }
 
-int zub_newfile_commit(zub_newfile *nf) {
+int zub_newfile_commit(zub_newfile *nf) { return commitNewfile(nf, 1); }
+
+int zub_newfile_commit_unsynced(zub_newfile *nf) { return commitNewfile(nf, 0); }
+
+static int commitNewfile(zub_newfile *nf, int sync) {
     if (!nf->fp) return -1;
     int failed = fflush(nf->fp) != 0 || ferror(nf->fp);
-    if (!failed && fsync(fileno(nf->fp)) != 0) failed = 1;
+    if (!failed && sync && fsync(fileno(nf->fp)) != 0) failed = 1;
     if (fclose(nf->fp) != 0) failed = 1;
     nf->fp = NULL;
     if (!failed && rename(nf->temp, nf->target) != 0) failed = 1;

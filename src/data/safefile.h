@@ -28,6 +28,9 @@ FILE *zub_newfile_open_copy(zub_newfile *nf, const char *name);
 /* Flushes, syncs and renames the new file into place: 0, or -1 with the old file untouched
  * and the new one removed. */
 int zub_newfile_commit(zub_newfile *nf);
+/* As zub_newfile_commit, but not synced first: for a cache whose reader detects a torn
+ * file (a checksum), where waiting for the disk would only slow the writer. */
+int zub_newfile_commit_unsynced(zub_newfile *nf);
 /* Drops the new file; the old one stays as it was. */
 void zub_newfile_abort(zub_newfile *nf);
 

@@ -313,7 +313,8 @@ int scanrecord_commit(scanrecord_writer *w) {
         zub_newfile_abort(&w->nf);
         rc = -1;
     } else {
-        rc = zub_newfile_commit(&w->nf);
+        /* A cache: one torn by a crash fails its checksum and means a full scan. */
+        rc = zub_newfile_commit_unsynced(&w->nf);
     }
     delete w;
     return rc;

@@ -154,7 +154,7 @@ bool writeLine(Walker *w);
 bool recordedChildren(Walker *w, Level *level, const struct stat *st);
 void remember(Walker *w, const struct stat *st, const char *names, size_t length);
 void flushEntries(Walker *w);
-bool unchangedLeaf(Walker *w, int base, const char *path);
+bool unchangedChild(Walker *w, int base, const char *path, dev_t parentDev);
 bool visit(Walker *w, int fd, bool readable, const struct stat *st, bool crossing);
 void runTask(Walker *w, Task *task);
 void walkLevels(Walker *w);
@@ -369,24 +369,45 @@ void flushEntries(Walker *w) {
     w->entries.clear();
 }
 
-/* A child the record knows as unchanged and without subdirectories needs neither opening
- * nor reading: true when its line is written (or it is left out) that way. */
-bool unchangedLeaf(Walker *w, int base, const char *path) {
+/* A child the record knows as unchanged needs no reading: true when it was dealt with
+ * that way (its line written, or left out as the ordinary visit leaves it out), false when
+ * the ordinary visit must read it. One without subdirectories is not even opened; one with
+ * them is opened only as a place to find them from, never to read. */
+bool unchangedChild(Walker *w, int base, const char *path, dev_t parentDev) {
     scanrecord *previous = w->shared->job->previous;
     struct stat st;
     const char *names;
     size_t length;
     size_t hint = w->hint;
     if (fstatat(base, path, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
-        !scanrecord_unchanged(previous, &st, &names, &length, &w->hint) || length != 0) {
+        !scanrecord_unchanged(previous, &st, &names, &length, &w->hint)) {
         /* The visit looks it up again. */
         w->hint = hint;
         return false;
     }
-    if (mayEnter(w, base, path, &st) && writeLine(w)) {
-        w->reused++;
-        remember(w, &st, names, 0);
+    if (!mayEnter(w, base, path, &st)) return true;
+    if (length == 0) {
+        if (writeLine(w)) {
+            w->reused++;
+            remember(w, &st, names, 0);
+        }
+        return true;
     }
+    /* Only recorded directories were read: one that may not be read is never recorded,
+     * and a change of its permissions changes its times. The place opened must be the
+     * directory looked at, unchanged still. */
+    int fd = openat(base, path, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat now;
+    if (fd < 0 || fstat(fd, &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino ||
+        now.st_ctim.tv_sec != st.st_ctim.tv_sec || now.st_ctim.tv_nsec != st.st_ctim.tv_nsec ||
+        now.st_mtim.tv_sec != st.st_mtim.tv_sec || now.st_mtim.tv_nsec != st.st_mtim.tv_nsec) {
+        if (fd >= 0) close(fd);
+        w->hint = hint;
+        return false;
+    }
+    /* The visit finds the entry again where the hint points. */
+    w->hint = hint;
+    if (!visit(w, fd, true, &now, now.st_dev != parentDev)) close(fd);
     return true;
 }
 
@@ -541,9 +562,12 @@ void walkLevels(Walker *w) {
             continue;
         }
         const char *path = name;
-        if (s->job->previous && !tooLong && unchangedLeaf(w, base, path)) {
-            w->rawLength = parentLength;
-            w->raw[parentLength] = '\0';
+        if (s->job->previous && !tooLong && unchangedChild(w, base, path, parentDev)) {
+            /* A visit leaves its level in place, to be walked next. */
+            if (w->levels.back().rawLength != w->rawLength) {
+                w->rawLength = parentLength;
+                w->raw[parentLength] = '\0';
+            }
             continue;
         }
         int readable = 0;

@@ -39,6 +39,12 @@ const uint32_t kMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_
 /* A batch closes when no event came for this long, or this long after it opened. */
 const int kQuietMs = 40;
 const int kLongestMs = 400;
+/* Directory paths kept by handle, at most. */
+const size_t kHandlePaths = 1024;
+/* A marked file system's news that changed nothing wakes the watcher again only after
+ * this long, so that a busy disk elsewhere costs a few wake-ups a second, not one per
+ * event. */
+const long kIdleWakeNs = 100 * 1000000L;
 
 long nowMs() {
     struct timespec t;
@@ -66,6 +72,10 @@ struct watchloop {
     };
     std::vector<Marked> marked;
     std::vector<dev_t> unmarkable;
+    /* The paths of directories the marks named lately, by file system and handle: most
+     * events of a busy disk come from a few directories, and each look-up by handle costs
+     * an open and a readlink. Emptied when a directory moves, or when it is full. */
+    std::unordered_map<std::string, std::string> handlePaths;
     /* Each path is kept once: byWatch points at byPath's keys, whose nodes never move. */
     std::unordered_map<std::string, int> byPath;
     std::vector<const std::string *> byWatch; /* by watch descriptor, small numbers */
@@ -357,20 +367,34 @@ static void handleFan(watchloop *w, const struct fanotify_event_metadata *m) {
         }
         struct file_handle *handle = (struct file_handle *)fid->handle;
         const char *name = (const char *)handle->f_handle + handle->handle_bytes;
-        int mountFd = -1;
-        for (const auto &mk : w->marked)
-            if (memcmp(&mk.fsid, &fid->fsid, sizeof mk.fsid) == 0) mountFd = mk.fd;
-        if (mountFd < 0 || strpbrk(name, "\n\r")) return;
-        int fd = open_by_handle_at(mountFd, handle, O_PATH | O_CLOEXEC);
-        if (fd < 0) return; /* the parent is gone too; its own event tells */
-        char link[64], dir[DD_MAXPATH];
-        snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-        ssize_t n = readlink(link, dir, sizeof dir - 1);
-        close(fd);
-        if (n <= 0) return;
-        dir[n] = '\0';
-        std::string path =
-            strcmp(dir, "/") == 0 ? "/" + std::string(name) : std::string(dir) + "/" + name;
+        if (strpbrk(name, "\n\r")) return;
+        std::string key((const char *)&fid->fsid, sizeof fid->fsid);
+        key.append((const char *)&handle->handle_type, sizeof handle->handle_type);
+        key.append((const char *)handle->f_handle, handle->handle_bytes);
+        auto known = w->handlePaths.find(key);
+        std::string dir;
+        if (known != w->handlePaths.end()) {
+            dir = known->second;
+        } else {
+            int mountFd = -1;
+            for (const auto &mk : w->marked)
+                if (memcmp(&mk.fsid, &fid->fsid, sizeof mk.fsid) == 0) mountFd = mk.fd;
+            if (mountFd < 0) return;
+            int fd = open_by_handle_at(mountFd, handle, O_PATH | O_CLOEXEC);
+            if (fd < 0) return; /* the parent is gone too; its own event tells */
+            char link[64], found[DD_MAXPATH];
+            snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+            ssize_t n = readlink(link, found, sizeof found - 1);
+            close(fd);
+            if (n <= 0) return;
+            found[n] = '\0';
+            dir = found;
+            if (w->handlePaths.size() >= kHandlePaths) w->handlePaths.clear();
+            w->handlePaths.emplace(key, dir);
+        }
+        std::string path = dir == "/" ? "/" + std::string(name) : dir + "/" + name;
+        /* A directory moved: the paths of those below it are no longer what was kept. */
+        if (m->mask & (FAN_MOVED_FROM | FAN_MOVED_TO)) w->handlePaths.clear();
         bool watched = false;
         for (const auto &root : w->options.roots) watched = watched || atOrBelow(path, root);
         if (!watched) return;
@@ -441,6 +465,7 @@ int watchloop_wait(watchloop *w, int stop, watch_batch *batch) {
             if (opened >= 0) break;
             continue;
         }
+        bool fanRead = false;
         if (w->fan >= 0 && (fds[2].revents & POLLIN)) {
             ssize_t got = read(w->fan, buffer, sizeof buffer);
             /* The kernel packs events at 4-byte steps while the metadata wants 8: each one is
@@ -459,6 +484,7 @@ int watchloop_wait(watchloop *w, int stop, watch_batch *batch) {
                 }
                 at += len;
             }
+            fanRead = got > 0;
         }
         if (fds[0].revents & POLLIN) {
             ssize_t got = read(w->fd, buffer, sizeof buffer);
@@ -472,6 +498,10 @@ int watchloop_wait(watchloop *w, int stop, watch_batch *batch) {
          * file system say nothing to it. */
         if (opened < 0 && (!batch->added.empty() || !batch->gone.empty() || !batch->rescan.empty()))
             opened = nowMs();
+        if (fanRead && opened < 0) {
+            struct timespec pause = {0, kIdleWakeNs};
+            nanosleep(&pause, nullptr);
+        }
     }
     w->batch = nullptr;
     return 1;

@@ -24,7 +24,7 @@
 #include "data/treeedit.h"
 #include "data/treereader.h"
 #include "driver/texts.h"
-#include "driver/watch.h"
+#include "driver/watchstatus.h"
 #include "records/Text.h"
 #include "screens/chooser_plain.h"
 

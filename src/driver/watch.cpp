@@ -30,6 +30,7 @@
 #include "data/watchloop.h"
 #include "driver/env.h"
 #include "driver/runstate.h"
+#include "driver/watchstatus.h"
 #include "driver/zub.h"
 #include "records/nameset.h"
 
@@ -41,14 +42,6 @@ struct Watch {
     std::vector<std::string> roots;
     nameset *excludes = nullptr;
 };
-
-/* cache/zub/watcher, the file a running watcher holds locked. false without a cache
- * directory name. */
-bool statusPath(const char *cache, std::string *path) {
-    if (!cache[0]) return false;
-    *path = std::string(cache) + "/zub/watcher";
-    return true;
-}
 
 /* The roots: the arguments, else ZUBWATCH (':'-separated), else the home; each made a
  * physical path. false when one is no directory (reported). */
@@ -98,12 +91,12 @@ void rescan(Watch *w, const std::string &root) {
 
 /* The lock that tells zub -V a watcher runs; -1 when another one holds it (reported). */
 int holdStatus(const char *cache) {
-    std::string path;
-    if (!statusPath(cache, &path)) return -2;
-    std::string dir = path.substr(0, path.rfind('/'));
+    char path[DD_MAXPATH];
+    if (watchstatus_path(cache, path) != 0) return -2;
+    std::string dir(path, strrchr(path, '/') - path);
     mkdir(cache, 0700);
     mkdir(dir.c_str(), 0700);
-    int fd = zub_open_own(path.c_str(), O_RDWR | O_CREAT, 0600);
+    int fd = zub_open_own(path, O_RDWR | O_CREAT, 0600);
     if (fd < 0) return -2;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         fprintf(stderr, _("Zub: error: Another zub-watch runs for this user already.\n"));
@@ -197,28 +190,4 @@ int zubwatch_main(int argc, char **argv) {
     close(stop);
     releaseRun(&run);
     return rc;
-}
-
-void print_watch_status(const char *cache, const char *treefile) {
-    std::string path;
-    if (!statusPath(cache, &path)) return;
-    int fd = zub_open_own(path.c_str(), O_RDONLY, 0);
-    if (fd < 0) return;
-    char text[32] = "";
-    ssize_t n = pread(fd, text, sizeof text - 1, 0);
-    text[n > 0 ? n : 0] = '\0';
-    if (flock(fd, LOCK_SH | LOCK_NB) != 0)
-        printf(_("Watcher: running, process %ld.\n"), strtol(text, NULL, 10));
-    else
-        printf("%s", _("Watcher: not running.\n"));
-    close(fd);
-    struct stat st;
-    if (stat(treefile, &st) == 0) {
-        char when[64];
-        struct tm tm;
-        localtime_r(&st.st_mtime, &tm);
-        strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &tm);
-        printf(_("Tree file last changed %s, %ld seconds ago.\n"), when,
-               (long)(time(NULL) - st.st_mtime));
-    }
 }

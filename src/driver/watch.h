@@ -7,9 +7,4 @@
  * 1 when it could not watch, 2 on bad usage. */
 int zubwatch_main(int argc, char **argv);
 
-/* For zub -V: whether a watcher runs for this user (its status lies below cache, the
- * user's cache directory) and when the tree file last changed; nothing when no watcher
- * ever ran. */
-void print_watch_status(const char *cache, const char *treefile);
-
 #endif
