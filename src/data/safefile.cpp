@@ -38,6 +38,7 @@ static int isTempSuffix(const char *suffix);
 static void removePendingOnSignal(int sig);
 static void watchPending(const char *temp);
 static void unwatchPending(void);
+static off_t cutPartialLine(int fd, off_t size, const char *name);
 
 /* The temporary file of the rewrite in progress, removed when an interrupt or a hang-up
  * ends the run before it is renamed; without this, every interrupted scan would leave
@@ -226,6 +227,33 @@ FILE *zub_newfile_open(zub_newfile *nf, const char *name) {
     return nf->fp;
 }
 
+/* Cuts off what follows the last line break of the file open as fd, size bytes long: the
+ * part of a line that a run killed in the middle of a write left, which the next line
+ * written would join, so that the two could name some other directory. Reported when
+ * anything was cut. The new size, or -1 when the file could not be read or cut. */
+static off_t cutPartialLine(int fd, off_t size, const char *name) {
+    char buf[4096];
+    off_t end = size;
+    while (end > 0) {
+        size_t want = end < (off_t)sizeof buf ? (size_t)end : sizeof buf;
+        ssize_t got = pread(fd, buf, want, end - (off_t)want);
+        if (got != (ssize_t)want) return -1;
+        const char *nl = (const char *)memrchr(buf, '\n', want);
+        if (nl) {
+            end = end - (off_t)want + (off_t)(nl - buf) + 1;
+            break;
+        }
+        end -= (off_t)want;
+    }
+    if (end == size) return size;
+    if (ftruncate(fd, end) != 0) return -1;
+    fprintf(stderr,
+            _("Zub: error: Only part of the data reached file %s; that part was taken "
+              "back.\n"),
+            showname(stderr, name));
+    return end;
+}
+
 /* Copies what is left of in to out by descriptor, in the kernel where it can: 0, or -1. */
 static int copyFile(int in, int out) {
     for (;;) {
@@ -260,8 +288,12 @@ FILE *zub_newfile_open_copy(zub_newfile *nf, const char *name) {
     int in = open(nf->target, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (in < 0 && errno == ENOENT) return nf->fp;
     struct stat st;
+    int out = fileno(nf->fp);
+    off_t copied;
     int failed = in < 0 || fstat(in, &st) != 0 || (!S_ISREG(st.st_mode) && (errno = EINVAL)) ||
-                 copyFile(in, fileno(nf->fp)) != 0;
+                 copyFile(in, out) != 0 || (copied = lseek(out, 0, SEEK_END)) < 0 ||
+                 (copied = cutPartialLine(out, copied, name)) < 0 ||
+                 lseek(out, copied, SEEK_SET) < 0;
     int saved = errno;
     if (in >= 0) close(in);
     if (!failed) return nf->fp;
@@ -531,9 +563,21 @@ FILE *zub_fopen_write(const char *name) {
 FILE *zub_append_open(zub_appendfile *af, const char *name) {
     af->fp = NULL;
     int shared;
-    int fd = openForWrite(name, O_WRONLY | O_APPEND, &shared);
+    /* Read too: a partial line at the end is found and cut off before anything is added. A
+     * file we may only write is added to as it is. */
+    int readable = 1;
+    int fd = openForWrite(name, O_RDWR | O_APPEND, &shared);
+    if (fd < 0 && errno == EACCES) {
+        readable = 0;
+        fd = openForWrite(name, O_WRONLY | O_APPEND, &shared);
+    }
     if (fd < 0) return NULL;
+    /* Held until the close, so that no other addition writes while the end is looked at and
+     * cut: where no lock file can be made beside the file, this is the only lock. */
+    while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
     af->start = lseek(fd, 0, SEEK_END);
+    if (af->start >= 0 && readable) af->start = cutPartialLine(fd, af->start, name);
     if (af->start < 0 || !(af->fp = fdopen(fd, "a"))) {
         close(fd);
         af->fp = NULL;

@@ -20,7 +20,8 @@ typedef struct zub_newfile {
  * refused with a message when name is not a file we may replace (see zub_open_write). */
 FILE *zub_newfile_open(zub_newfile *nf, const char *name);
 /* As zub_newfile_open, and the new file starts with name's present content (none when name
- * is missing): an addition that replaces name only once it is whole, so that a run killed
+ * is missing) up to its last line break, a partial line after it cut off and reported: an
+ * addition that replaces name only once it is whole, so that a run killed
  * half-way leaves name as it was. NULL (errno set) when it cannot be made (refusals
  * reported, as there), or name is there but cannot be read (not reported). */
 FILE *zub_newfile_open_copy(zub_newfile *nf, const char *name);
@@ -83,7 +84,9 @@ typedef struct zub_appendfile {
     off_t start; /* the length before this append */
 } zub_appendfile;
 
-/* Opens name for appending, under the rules of zub_fopen_write; NULL as there. */
+/* Opens name for appending, under the rules of zub_fopen_write; NULL as there. Until the
+ * close, the file itself is locked against other additions, and what follows its last line
+ * break (half a line that a killed run wrote) is cut off first, reported. */
 FILE *zub_append_open(zub_appendfile *af, const char *name);
 /* Closes the file. When anything failed to reach it (a full disk, the file-size limit),
  * what was appended is cut off again, so that no half line stays, and that is reported:

@@ -197,9 +197,13 @@ int scanDisk(char *path, char *treefile, int relative, int append, int *homeFrom
         return -1;
     }
     /* Lines are short and many. The buffer outlives the stream: each ending below closes
-     * it before returning. */
+     * it before returning. Written in place, the walk's blocks of whole lines go straight
+     * to the file, each in one write: a kill between two leaves no half line. */
     char outBuffer[1 << 16];
-    setvbuf(out, outBuffer, _IOFBF, sizeof outBuffer);
+    if (out == af.fp)
+        setvbuf(out, NULL, _IONBF, 0);
+    else
+        setvbuf(out, outBuffer, _IOFBF, sizeof outBuffer);
 
     scanrecord_writer *record = recorded ? scanrecord_create(recordName, recordKey, begun) : NULL;
     walk(path, &offset, out, homeFromEnv, excludes, settings, previous, record, begun);

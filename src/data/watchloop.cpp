@@ -12,6 +12,8 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <stddef.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/fanotify.h>
@@ -515,9 +517,22 @@ int watchloop_wait(watchloop *w, int stop, watch_batch *batch) {
         bool fanRead = false;
         if (w->fan >= 0 && (fds[2].revents & POLLIN)) {
             ssize_t got = read(w->fan, buffer, sizeof buffer);
-            const struct fanotify_event_metadata *m =
-                (const struct fanotify_event_metadata *)buffer;
-            for (; got > 0 && FAN_EVENT_OK(m, got); m = FAN_EVENT_NEXT(m, got)) handleFan(w, m);
+            /* The kernel packs events at 4-byte steps while the metadata wants 8: each one is
+             * read from a copy of its own. */
+            alignas(struct fanotify_event_metadata) char event[4096];
+            const size_t lenAt = offsetof(struct fanotify_event_metadata, event_len);
+            for (ssize_t at = 0; got - at >= (ssize_t)FAN_EVENT_METADATA_LEN;) {
+                uint32_t len;
+                memcpy(&len, buffer + at + lenAt, sizeof len);
+                if (len < FAN_EVENT_METADATA_LEN || (ssize_t)len > got - at) break;
+                if (len > sizeof event) {
+                    lostEvents(w); /* none is this long; a rescan cannot be wrong */
+                } else {
+                    memcpy(event, buffer + at, len);
+                    handleFan(w, (const struct fanotify_event_metadata *)event);
+                }
+                at += len;
+            }
             fanRead = got > 0;
         }
         if (fds[0].revents & POLLIN) {

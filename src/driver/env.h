@@ -87,10 +87,11 @@ const char *env_tmpdir(void);
  * a settings file are bad. */
 
 /* ZUBHOME: the directory of the data files in place of HOME; NULL when unset. Empty or not
- * a directory is the caller's to refuse (a settings file's must be a directory). */
+ * a directory is the caller's to refuse (a settings file's must be the absolute path of a
+ * directory). */
 const char *env_zubhome(const zub_settings *s);
 /* ZUBSTACKFILE: the stack file in place of the data directory's stack.zub; NULL when
- * unset. A value too long for a path is bad in a settings file. */
+ * unset. A value too long for a path or not absolute is bad in a settings file. */
 const char *env_stack_file(const zub_settings *s);
 /* ZUBUSERSHOME: where the users' homes lie; NULL when unset ("//users"). A value too long
  * for a path is the caller's to report (bad in a settings file). */
@@ -99,7 +100,7 @@ const char *env_users_home(const zub_settings *s);
  * settings file's must be "frecent" or empty). */
 int env_rank_by_use(const zub_settings *s);
 /* ZUBASK: 1 for "always" (with ranking, the chooser opens even for a clear leader); 0
- * when unset, empty or anything else. */
+ * when unset, empty or anything else (a settings file's must be "always" or empty). */
 int env_always_ask(const zub_settings *s);
 /* ZUBEXCLUDE, ZUBBAN, ZUBFILTER: ';'-separated patterns; NULL when unset, and an empty
  * value or empty pieces add none. */

@@ -8,6 +8,7 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include "base/direnum.h"
 #include "base/showname.h"
@@ -117,12 +118,13 @@ static int exitStatus(enum zub_ending ending) {
 
 /* Without ZUBHOME the data files move out of the home into the user's data directory once
  * that is a directory (zub-shell-init makes it for a new user); a home that already holds
- * them keeps them until the user moves them. */
+ * them keeps them until the user moves them. One that another user made (a shell of root's
+ * with this user's HOME) would take files this user cannot write: the home serves then. */
 static void useDataDirectory(zub_run *r) {
     char dir[DD_MAXPATH];
     if (env_data_dir(dir) != 0 || strlen(dir) > 1004) return;
     struct stat st;
-    if (stat(dir, &st) != 0 || !S_ISDIR(st.st_mode)) return;
+    if (stat(dir, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return;
     textCopy(r->dataDir, dir, sizeof r->dataDir);
     zub_fixpath(r->dataDir, DD_MAXPATH);
 }

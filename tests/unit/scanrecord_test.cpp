@@ -248,8 +248,9 @@ TEST_F(Record, UntrustedRecordsAreNotUsed) {
     };
     for (const auto &c : cases) {
         restoreRecord();
-        ASSERT_NE(load(), nullptr) << c.what;
-        scanrecord_free(load());
+        scanrecord *whole = load();
+        ASSERT_NE(whole, nullptr) << c.what;
+        scanrecord_free(whole);
         if (std::string(c.what) == "someone else's" && geteuid() != 0) continue;
         c.spoil();
         EXPECT_EQ(load(), nullptr) << c.what;
