@@ -23,6 +23,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -57,6 +58,43 @@ bool atOrBelow(const std::string &path, const std::string &dir) {
            (path.size() == dir.size() || path[dir.size()] == '/' || dir == "/");
 }
 
+/* A set of 64-bit digests in one flat table (0 marks a free slot): a few bytes per
+ * watched directory where a node set would take several times that. */
+struct DigestSet {
+    std::vector<uint64_t> slots;
+    size_t used = 0;
+
+    void insert(uint64_t key) {
+        key = key ? key : 1;
+        if ((used + 1) * 2 > slots.size()) grow();
+        size_t mask = slots.size() - 1;
+        for (size_t i = key & mask;; i = (i + 1) & mask) {
+            if (slots[i] == key) return;
+            if (!slots[i]) {
+                slots[i] = key;
+                used++;
+                return;
+            }
+        }
+    }
+    bool has(uint64_t key) const {
+        if (slots.empty()) return false;
+        key = key ? key : 1;
+        size_t mask = slots.size() - 1;
+        for (size_t i = key & mask; slots[i]; i = (i + 1) & mask)
+            if (slots[i] == key) return true;
+        return false;
+    }
+    void grow() {
+        std::vector<uint64_t> old;
+        old.swap(slots);
+        slots.assign(old.empty() ? 1024 : old.size() * 2, 0);
+        used = 0;
+        for (uint64_t key : old)
+            if (key) insert(key);
+    }
+};
+
 }  // namespace
 
 struct watchloop {
@@ -79,7 +117,7 @@ struct watchloop {
     /* Digests of the handles of the directories watched through marks, and of the roots'
      * parents: an event naming another parent is none of ours, and is dropped without a
      * look-up. unfiltered: a handle could not be had, so every event is looked up. */
-    std::unordered_set<uint64_t> fanDirs;
+    DigestSet fanDirs;
     bool unfiltered = false;
     /* Each path is kept once: byWatch points at byPath's keys, whose nodes never move. */
     std::unordered_map<std::string, int> byPath;
@@ -404,8 +442,8 @@ static void handleFan(watchloop *w, const struct fanotify_event_metadata *m) {
         struct file_handle *handle = (struct file_handle *)fid->handle;
         const char *name = (const char *)handle->f_handle + handle->handle_bytes;
         if (strpbrk(name, "\n\r")) return;
-        if (!w->unfiltered && !w->fanDirs.count(handleKey(&fid->fsid, handle->handle_type,
-                                                          handle->f_handle, handle->handle_bytes)))
+        if (!w->unfiltered && !w->fanDirs.has(handleKey(&fid->fsid, handle->handle_type,
+                                                        handle->f_handle, handle->handle_bytes)))
             return;
         std::string key((const char *)&fid->fsid, sizeof fid->fsid);
         key.append((const char *)&handle->handle_type, sizeof handle->handle_type);
@@ -491,13 +529,19 @@ int watchloop_wait(watchloop *w, int stop, watch_batch *batch) {
     w->batch = batch;
     w->addedSet.clear();
     alignas(struct inotify_event) char buffer[64 * 1024];
-    long opened = -1;
+    /* When the batch opened and when it last changed; -1 while it is empty. */
+    long opened = -1, changed = -1;
+    size_t items = 0;
     for (;;) {
         struct pollfd fds[3] = {{w->fd, POLLIN, 0}, {stop, POLLIN, 0}, {w->fan, POLLIN, 0}};
         int timeout = -1;
         if (opened >= 0) {
-            long left = opened + kLongestMs - nowMs();
-            timeout = (int)(left < kQuietMs ? (left > 0 ? left : 0) : kQuietMs);
+            /* It closes when no change came for a moment, or when it is old enough; news
+             * that changed nothing does not hold it open. */
+            long due = std::min(opened + kLongestMs, changed + kQuietMs);
+            long left = due - nowMs();
+            if (left <= 0) break;
+            timeout = (int)left;
         }
         int n = poll(fds, w->fan >= 0 ? 3 : 2, timeout);
         if (n < 0 && errno == EINTR) continue;
@@ -510,10 +554,7 @@ int watchloop_wait(watchloop *w, int stop, watch_batch *batch) {
             w->batch = nullptr;
             return 0;
         }
-        if (n == 0 || (opened >= 0 && nowMs() - opened >= kLongestMs)) {
-            if (opened >= 0) break;
-            continue;
-        }
+        if (n == 0) continue;
         bool fanRead = false;
         if (w->fan >= 0 && (fds[2].revents & POLLIN)) {
             ssize_t got = read(w->fan, buffer, sizeof buffer);
@@ -545,8 +586,12 @@ int watchloop_wait(watchloop *w, int stop, watch_batch *batch) {
         }
         /* A batch opens with its first change: the files and other directories of a marked
          * file system say nothing to it. */
-        if (opened < 0 && (!batch->added.empty() || !batch->gone.empty() || !batch->rescan.empty()))
-            opened = nowMs();
+        size_t now = batch->added.size() + batch->gone.size() + batch->rescan.size();
+        if (now != items) {
+            items = now;
+            changed = nowMs();
+            if (opened < 0) opened = changed;
+        }
         if (fanRead && opened < 0) {
             struct timespec pause = {0, kIdleWakeNs};
             nanosleep(&pause, nullptr);
