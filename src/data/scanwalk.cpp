@@ -45,8 +45,13 @@ namespace {
 
 /* Output is handed over in blocks of about this size. */
 const long kBlockSize = 64 * 1024;
-/* Lines buffered ahead of the writer before threads give their work back. */
-const long kBufferedLimit = 4L * 1024 * 1024;
+/* Lines buffered ahead of the writer before threads whose work lies further on than some
+ * queued work give theirs back and take that; past twice as much, every thread but the one
+ * the writer waits for gives its work back. */
+const long kBufferedLimit = 3L * 1024 * 1024;
+/* Over the limit, a thread looks for queued work before its own every this many
+ * directories: it takes the lock to look. */
+const long kLookEvery = 16;
 /* Levels of one walk that keep their descriptor, and below them the deepest levels that
  * keep theirs; one further up gives its own up, and is opened again from the deepest kept
  * level above it, without following any link, when its walk comes back to it: a deep tree
@@ -77,6 +82,9 @@ struct Task {
     bool isStart = false;
     std::deque<Item> items; /* guarded by Shared::lock */
     bool done = false;
+    /* Handed off just after the place the writer waits for: may run further past the
+     * limits, since the writer needs its lines next. */
+    bool near = false;
 };
 
 struct TaskLater {
@@ -91,6 +99,8 @@ struct Shared {
     uid_t euid = 0;
     size_t blockSize = kBlockSize;
     long limit = kBufferedLimit;
+    long hardLimit = 2 * kBufferedLimit;
+    long nearLimit = 3 * kBufferedLimit;
 
     std::mutex lock;
     std::condition_variable work;  /* idle threads */
@@ -104,6 +114,7 @@ struct Shared {
 
     std::atomic<int> hungry{0};
     std::atomic<int> queued{0};
+    std::atomic<int> nearQueued{0};
     std::atomic<long> buffered{0};
     std::atomic<Task *> currentFast{nullptr};
     std::atomic<long> lines{0};
@@ -137,6 +148,7 @@ struct Walker {
     char stored[DD_MAXPATH];
     std::vector<char> dents;
     long lines = 0;
+    long untilLook = 0;
 };
 
 bool lateClock(struct timespec *last);
@@ -149,8 +161,11 @@ void readChildren(Walker *w, Level *level, int fd);
 bool visit(Walker *w, int fd, bool readable, const struct stat *st, bool crossing);
 void runTask(Walker *w, Task *task);
 void walkLevels(Walker *w);
-bool handOff(Walker *w, size_t at);
+bool handOff(Walker *w, size_t at, bool near);
+void handOffNearest(Walker *w);
 bool giveBack(Walker *w);
+bool fartherThanQueued(Walker *w);
+Task *takeTask(Shared *s);
 void writeBytes(Shared *s, const std::string &bytes);
 void workerLoop(Shared *s);
 void writerLoop(Shared *s, Task *root);
@@ -368,7 +383,7 @@ bool visit(Walker *w, int fd, bool readable, const struct stat *st, bool crossin
 /* Hands the unvisited children of levels[at] to a new task, with a descriptor of their
  * parent of its own; false when none can be had (out of descriptors), and the children
  * stay here. */
-bool handOff(Walker *w, size_t at) {
+bool handOff(Walker *w, size_t at, bool near) {
     Level &level = w->levels[at];
     int own;
     if (level.fd >= 0) {
@@ -389,8 +404,10 @@ bool handOff(Walker *w, size_t at) {
     t->names.assign(w->arena, level.cursor, level.end - level.cursor);
     level.end = level.cursor;
     level.refs.insert(level.refs.begin(), t);
+    t->near = near;
     Shared *s = w->shared;
     std::lock_guard<std::mutex> hold(s->lock);
+    if (near) s->nearQueued++;
     s->queue.push_back(t);
     std::push_heap(s->queue.begin(), s->queue.end(), TaskLater());
     s->queued.store((int)s->queue.size(), std::memory_order_relaxed);
@@ -403,8 +420,42 @@ bool handOff(Walker *w, size_t at) {
 bool giveBack(Walker *w) {
     bool given = false;
     for (size_t k = w->levels.size(); k-- > 0;)
-        if (w->levels[k].cursor < w->levels[k].end && handOff(w, k)) given = true;
+        if (w->levels[k].cursor < w->levels[k].end && handOff(w, k, false)) given = true;
     return given;
+}
+
+/* The unvisited directories whose lines come next after the subtree this thread is in: the
+ * siblings at the deepest level that has any, the next child kept here. Past the hard
+ * limit the writer waits on this thread alone; handed off this way, its work is shared
+ * out in pieces near the writer, and many directories are read at once. */
+void handOffNearest(Walker *w) {
+    for (size_t k = w->levels.size(); k-- > 0;) {
+        Level &l = w->levels[k];
+        if (l.cursor >= l.end) continue;
+        if (k + 1 < w->levels.size()) {
+            handOff(w, k, true);
+            return;
+        }
+        size_t first = strlen(w->arena.c_str() + l.cursor) + 1;
+        if (l.end - l.cursor <= first) continue;
+        l.cursor += first;
+        l.index++;
+        bool given = handOff(w, k, true);
+        l.cursor -= first;
+        l.index--;
+        if (given) l.end = l.cursor + first;
+        return;
+    }
+}
+
+/* Over the limit: whether queued work comes before this thread's task in the file, so that
+ * the writer needs it first. Asked every kLookEvery directories. */
+bool fartherThanQueued(Walker *w) {
+    if (--w->untilLook > 0) return false;
+    w->untilLook = kLookEvery;
+    Shared *s = w->shared;
+    std::lock_guard<std::mutex> hold(s->lock);
+    return !s->queue.empty() && TaskLater()(w->task, s->queue.front());
 }
 
 /* The walk of the current task, from levels[0] down and back. */
@@ -422,12 +473,23 @@ void walkLevels(Walker *w) {
             continue;
         }
         if (!s->direct) {
-            if (s->buffered.load(std::memory_order_relaxed) > s->limit &&
-                s->currentFast.load(std::memory_order_relaxed) != w->task && giveBack(w)) {
+            long buffered = s->buffered.load(std::memory_order_relaxed);
+            bool writing = s->currentFast.load(std::memory_order_relaxed) == w->task;
+            long stop = w->task->near ? s->nearLimit : s->hardLimit;
+            /* Far ahead, the threads move to the work the writer needs sooner; the one it
+             * waits for never stops. */
+            if (buffered > s->limit && !writing && (buffered > stop || fartherThanQueued(w)) &&
+                giveBack(w)) {
                 continue;
             }
-            if (s->hungry.load(std::memory_order_relaxed) >
-                s->queued.load(std::memory_order_relaxed)) {
+            int hungry = s->hungry.load(std::memory_order_relaxed);
+            if (buffered > s->limit) {
+                /* Threads further on move to work near the writer, and past the hard limit
+                 * only that may start: this is it. */
+                if ((writing || w->task->near) && (hungry > 0 || buffered <= s->hardLimit) &&
+                    s->nearQueued.load(std::memory_order_relaxed) == 0)
+                    handOffNearest(w);
+            } else if (hungry > s->queued.load(std::memory_order_relaxed)) {
                 for (size_t k = 0; k < w->levels.size(); k++) {
                     Level &l = w->levels[k];
                     /* Keep the next child here: it is about to be visited anyway. */
@@ -438,12 +500,12 @@ void walkLevels(Walker *w) {
                             size_t first = strlen(w->arena.c_str() + l.cursor) + 1;
                             l.cursor += first;
                             l.index++;
-                            bool given = handOff(w, k);
+                            bool given = handOff(w, k, false);
                             l.cursor -= first;
                             l.index--;
                             if (given) l.end = l.cursor + first;
                         } else {
-                            handOff(w, k);
+                            handOff(w, k, false);
                         }
                         break;
                     }
@@ -568,20 +630,7 @@ void workerLoop(Shared *s) {
     w.block.reserve(s->blockSize + DD_MAXPATH);
     std::unique_lock<std::mutex> hold(s->lock);
     for (;;) {
-        Task *t = nullptr;
-        if (!s->queue.empty() && s->buffered.load() <= s->limit) {
-            std::pop_heap(s->queue.begin(), s->queue.end(), TaskLater());
-            t = s->queue.back();
-            s->queue.pop_back();
-        } else if (!s->queue.empty()) {
-            /* Over the limit only the task the writer waits for may start. */
-            auto it = std::find(s->queue.begin(), s->queue.end(), s->current);
-            if (it != s->queue.end()) {
-                t = *it;
-                s->queue.erase(it);
-                std::make_heap(s->queue.begin(), s->queue.end(), TaskLater());
-            }
-        }
+        Task *t = takeTask(s);
         s->queued.store((int)s->queue.size(), std::memory_order_relaxed);
         if (!t) {
             if (s->finished) break;
@@ -602,6 +651,27 @@ void workerLoop(Shared *s) {
             s->work.notify_all();
         }
     }
+}
+
+/* The next task to run, under the lock, or NULL: the one first in the file; past the hard
+ * limit only the one the writer waits for, or a near one up to the near limit. */
+Task *takeTask(Shared *s) {
+    if (s->queue.empty()) return nullptr;
+    long buffered = s->buffered.load();
+    Task *t = nullptr;
+    if (buffered <= s->hardLimit || (s->queue.front()->near && buffered <= s->nearLimit)) {
+        std::pop_heap(s->queue.begin(), s->queue.end(), TaskLater());
+        t = s->queue.back();
+        s->queue.pop_back();
+    } else {
+        auto it = std::find(s->queue.begin(), s->queue.end(), s->current);
+        if (it == s->queue.end()) return nullptr;
+        t = *it;
+        s->queue.erase(it);
+        std::make_heap(s->queue.begin(), s->queue.end(), TaskLater());
+    }
+    if (t->near) s->nearQueued--;
+    return t;
 }
 
 /* Follows the root task's items, and the tasks they refer to, in order. */
@@ -644,7 +714,9 @@ void writerLoop(Shared *s, Task *root) {
                 if (s->job->progress) shown = lastLine(item.bytes);
                 long before = s->buffered.fetch_sub((long)item.bytes.size());
                 hold.lock();
-                if (before > s->limit && before - (long)item.bytes.size() <= s->limit)
+                long after = before - (long)item.bytes.size();
+                if ((before > s->hardLimit && after <= s->hardLimit) ||
+                    (before > s->nearLimit && after <= s->nearLimit))
                     s->work.notify_all();
             }
         }
@@ -674,6 +746,8 @@ long scanwalk_run(const scanwalk_job *job) {
     s.euid = geteuid();
     if (job->blockSize > 0) s.blockSize = (size_t)job->blockSize;
     if (job->bufferLimit > 0) s.limit = job->bufferLimit;
+    s.hardLimit = 2 * s.limit;
+    s.nearLimit = 3 * s.limit;
     /* Decided here, once, before any thread reads it. */
     char probe[DD_MAXPATH] = "/";
     replace_volume_path_HOME(probe, DD_MAXPATH);
