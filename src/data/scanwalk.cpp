@@ -7,9 +7,13 @@
  * another idle hands it the unvisited siblings at the shallowest level of its walk and
  * leaves a reference to that piece in its output where those siblings' lines belong. One
  * writer follows the blocks and references in order. Idle threads take the piece that
- * comes first in the file, and a thread whose buffered output is far ahead of the writer
- * hands all its unvisited work back, so memory stays bounded by a few megabytes of lines
- * whatever the size of the tree. */
+ * comes first in the file. Memory stays bounded by a few megabytes of lines whatever the
+ * size of the tree: once the output buffered ahead of the writer passes a limit, the
+ * thread the writer waits for (and those it handed work to) keep handing off the
+ * directories that come next after their own, and a thread whose work lies further on
+ * hands all its unvisited work back and takes those; past twice the limit, only work near
+ * the writer goes on. Otherwise the writer would wait on one thread reading one directory
+ * at a time while the rest sat idle with the backlog full. */
 #include "data/scanwalk.h"
 
 #include <dirent.h>
@@ -48,7 +52,7 @@ const long kBlockSize = 64 * 1024;
 /* Lines buffered ahead of the writer before threads whose work lies further on than some
  * queued work give theirs back and take that; past twice as much, every thread but the one
  * the writer waits for gives its work back. */
-const long kBufferedLimit = 3L * 1024 * 1024;
+const long kBufferedLimit = 5L * 512 * 1024;
 /* Over the limit, a thread looks for queued work before its own every this many
  * directories: it takes the lock to look. */
 const long kLookEvery = 16;
@@ -111,6 +115,11 @@ struct Shared {
     bool finished = false;
     bool writerWaiting = false;
     Task *current = nullptr; /* the task the writer is reading */
+    /* Written blocks, empty, for the threads to fill again: a block made by one thread and
+     * freed by the writer would stay in that thread's heap, and the heaps of many threads
+     * would hold several backlogs' worth. */
+    std::vector<std::string> spare;
+    size_t mostSpare = 0;
 
     std::atomic<int> hungry{0};
     std::atomic<int> queued{0};
@@ -134,6 +143,8 @@ struct Level {
     size_t end = 0;
     unsigned index = 0;       /* index in the tree of the child at cursor */
     std::vector<Task *> refs; /* handed-off siblings, written after the children */
+    /* The file system's link counts tell which children have no subdirectories. */
+    bool leafLinks = false;
 };
 
 struct Walker {
@@ -220,9 +231,9 @@ void publish(Walker *w, Task *ref) {
         return;
     }
     std::string bytes;
-    if (w->block.size() >= s->blockSize / 2) {
+    bool full = w->block.size() >= s->blockSize / 2;
+    if (full) {
         bytes.swap(w->block);
-        w->block.reserve(s->blockSize + DD_MAXPATH);
     } else {
         /* A short block before a hand-off or at a task's end: a copy of its size, so that
          * the memory the writer's backlog holds stays what it counts. */
@@ -242,6 +253,14 @@ void publish(Walker *w, Task *ref) {
         w->task->items.push_back(std::move(item));
     }
     if (s->writerWaiting && s->current == w->task) s->ready.notify_one();
+    if (full) {
+        if (!s->spare.empty()) {
+            w->block.swap(s->spare.back());
+            s->spare.pop_back();
+        } else {
+            w->block.reserve(s->blockSize + DD_MAXPATH);
+        }
+    }
 }
 
 void emitMessage(Walker *w, const char *name) {
@@ -341,8 +360,8 @@ void readChildren(Walker *w, Level *level, int fd) {
     level->end = w->arena.size();
 }
 
-/* The directory at w->raw, open as fd: its line, then its children queued on a new level.
- * false when it is left out. */
+/* The directory at w->raw, open as fd (-1: a leaf, listed only): its line, then its
+ * children queued on a new level. false when it is left out. */
 bool visit(Walker *w, int fd, bool readable, const struct stat *st, bool crossing) {
     Shared *s = w->shared;
     memcpy(w->stored, w->raw, w->rawLength + 1);
@@ -375,6 +394,9 @@ bool visit(Walker *w, int fd, bool readable, const struct stat *st, bool crossin
         far.fd = -1;
     }
     level.fd = fd;
+    if (enter)
+        level.leafLinks = crossing || w->levels.empty() ? scanfs_counts_subdirs(fd) != 0
+                                                        : w->levels.back().leafLinks;
     w->levels.push_back(std::move(level));
     if (w->block.size() >= s->blockSize) publish(w, nullptr);
     return true;
@@ -535,16 +557,30 @@ void walkLevels(Walker *w) {
             continue;
         }
         const char *path = name;
-        int readable = 0;
-        int fd = openChild(path, base, &readable);
+        int fd = -1;
         bool entered = false;
         struct stat st;
-        if (fd >= 0 && fstat(fd, &st) == 0 && mayEnter(w, base, path, &st)) {
-            if (tooLong) {
-                /* No path buffer holds it: reported, left out with its subtree. */
-                emitMessage(w, name);
-            } else {
-                entered = visit(w, fd, readable, &st, st.st_dev != parentDev);
+        if (w->levels.back().leafLinks && fstatat(base, path, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISDIR(st.st_mode) && st.st_nlink == 2 && st.st_dev == parentDev) {
+            /* No subdirectories: listed without being opened and read. Most directories
+             * of a tree are such leaves, and every open and close takes the lock of the
+             * process's one descriptor table, which many threads queue for. */
+            if (mayEnter(w, base, path, &st)) {
+                if (tooLong)
+                    emitMessage(w, name);
+                else
+                    entered = visit(w, -1, 0, &st, false);
+            }
+        } else {
+            int readable = 0;
+            fd = openChild(path, base, &readable);
+            if (fd >= 0 && fstat(fd, &st) == 0 && mayEnter(w, base, path, &st)) {
+                if (tooLong) {
+                    /* No path buffer holds it: reported, left out with its subtree. */
+                    emitMessage(w, name);
+                } else {
+                    entered = visit(w, fd, readable, &st, st.st_dev != parentDev);
+                }
             }
         }
         if (!entered) {
@@ -610,6 +646,7 @@ void runTask(Walker *w, Task *task) {
         w->arena = task->names;
         level.namesBegin = level.cursor = 0;
         level.end = level.fd >= 0 ? w->arena.size() : 0;
+        level.leafLinks = level.fd >= 0 && scanfs_counts_subdirs(level.fd) != 0;
         level.index = task->key.back();
         w->keyBase.assign(task->key.begin(), task->key.end() - 1);
         w->levels.push_back(std::move(level));
@@ -714,6 +751,10 @@ void writerLoop(Shared *s, Task *root) {
                 if (s->job->progress) shown = lastLine(item.bytes);
                 long before = s->buffered.fetch_sub((long)item.bytes.size());
                 hold.lock();
+                if (item.bytes.capacity() >= s->blockSize && s->spare.size() < s->mostSpare) {
+                    item.bytes.clear();
+                    s->spare.push_back(std::move(item.bytes));
+                }
                 long after = before - (long)item.bytes.size();
                 if ((before > s->hardLimit && after <= s->hardLimit) ||
                     (before > s->nearLimit && after <= s->nearLimit))
@@ -728,9 +769,10 @@ void writerLoop(Shared *s, Task *root) {
     }
 }
 
-/* Past this many threads a scan gets no faster, only busier in the kernel: every open and
- * close takes the process's one descriptor-table lock, and the threads queue for it. */
-const int kMostThreads = 8;
+/* Past this many threads a scan gets little faster, only busier in the kernel (every open
+ * and close takes the process's one descriptor-table lock) and bigger: each thread holds
+ * its own blocks, names and heap. */
+const int kMostThreads = 16;
 
 }  // namespace
 
@@ -766,6 +808,7 @@ long scanwalk_run(const scanwalk_job *job) {
     }
     s.queue.push_back(root);
     s.queued.store(1);
+    s.mostSpare = (size_t)threads;
     std::vector<std::thread> pool;
     for (int i = 0; i < threads; i++) pool.emplace_back(workerLoop, &s);
     writerLoop(&s, root);
