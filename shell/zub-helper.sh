@@ -24,7 +24,8 @@ private() {
         pid=${old#"$base/zub.$1"}
         pid=${pid%%.*}
         case $pid in *[!0-9]*) continue ;; esac
-        kill -0 "$pid" 2>/dev/null || rm -rf -- "$old"
+        # One named for the shell's own PID was left by the shell that exec'd it.
+        if [ "$pid" = "$2" ] || ! kill -0 "$pid" 2>/dev/null; then rm -rf -- "$old"; fi
     done
     mktemp -d "$base/zub.$1$2.XXXXXXXX"
 }

@@ -38,7 +38,8 @@ __zub_mkdir() {
         pid=${old#"$base/zub.b"}
         pid=${pid%%.*}
         case $pid in *[!0-9]*) continue ;; esac
-        kill -0 "$pid" 2>/dev/null || command rm -rf -- "$old"
+        # One named for this shell's own PID was left by the shell that exec'd this one.
+        if [ "$pid" = "$$" ] || ! kill -0 "$pid" 2>/dev/null; then command rm -rf -- "$old"; fi
     done
     eval "$globs"
     __zub_dir=$(command mktemp -d "$base/zub.b$$.XXXXXXXX") || {

@@ -35,7 +35,10 @@ function __zub_mkdir
         __zub_private $old; or continue
         set -l pid (string match -r '^zub\.f([0-9]+)\.' -- (string replace -r '.*/' '' -- $old))
         set -q pid[2]; or continue
-        kill -0 $pid[2] 2>/dev/null; or command rm -rf -- $old
+        # One named for this shell's own PID was left by the shell that exec'd this one.
+        if test $pid[2] = $fish_pid; or not kill -0 $pid[2] 2>/dev/null
+            command rm -rf -- $old
+        end
     end
     set -g __zub_dir (command mktemp -d $base/zub.f$fish_pid.XXXXXXXX)
     or begin

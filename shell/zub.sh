@@ -46,7 +46,10 @@ __zub_mkdir() {
         __zub_pid=${__zub_old#"$__zub_base/zub.s"}
         __zub_pid=${__zub_pid%%.*}
         case $__zub_pid in *[!0-9]*) continue ;; esac
-        kill -0 "$__zub_pid" 2>/dev/null || command rm -rf -- "$__zub_old"
+        # One named for this shell's own PID was left by the shell that exec'd this one.
+        if [ "$__zub_pid" = "$$" ] || ! kill -0 "$__zub_pid" 2>/dev/null; then
+            command rm -rf -- "$__zub_old"
+        fi
     done
     __zub_dir=$(command mktemp -d "$__zub_base/zub.s$$.XXXXXXXX") || {
         __zub_dir=

@@ -63,6 +63,9 @@ def _zub_mkdir():
             st = _zub_os.lstat(old)
             if not _zub_stat.S_ISDIR(st.st_mode) or st.st_uid != _zub_os.geteuid():
                 continue
+            # One named for this shell's own PID was left by the shell that exec'd this one.
+            if int(pid) == _zub_os.getpid():
+                raise ProcessLookupError
             _zub_os.kill(int(pid), 0)
         except ProcessLookupError:
             _zub_shutil.rmtree(old, ignore_errors=True)

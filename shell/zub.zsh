@@ -35,7 +35,8 @@ __zub_mkdir() {
         [[ -d $old && ! -L $old && -O $old ]] || continue
         pid=${${old#$base/zub.z}%%.*}
         [[ $pid == <-> ]] || continue
-        kill -0 $pid 2>/dev/null || command rm -rf -- $old
+        # One named for this shell's own PID was left by the shell that exec'd this one.
+        if [[ $pid == $$ ]] || ! kill -0 $pid 2>/dev/null; then command rm -rf -- $old; fi
     done
     typeset -g __zub_dir
     __zub_dir=$(command mktemp -d "$base/zub.z$$.XXXXXXXX") || {

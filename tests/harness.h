@@ -255,6 +255,31 @@ void with_sticky_protection_off_and_on(Check check) {
     }
 }
 
+// The go script that sends the shell to path: backslashes for slashes, '%' doubled, in
+// double quotes.
+inline std::string go_quoted(const std::string &path) {
+    std::string q = "\"";
+    for (char c : path) {
+        if (c == '/')
+            q += '\\';
+        else if (c == '%')
+            q += "%%";
+        else
+            q += c;
+    }
+    return q + "\"";
+}
+
+inline std::string cd_script(const std::string &path) {
+    return "@echo off\ncd " + go_quoted(path) + "\n";
+}
+
+// What a run whose fragment arg finds nothing says on standard error.
+inline std::string no_match(const std::string &arg) {
+    return "Zub: No directory found matching " + arg +
+           "\nZub: Perhaps you need to rescan the disk or path is banned.\n";
+}
+
 }  // namespace zubtest
 
 #endif

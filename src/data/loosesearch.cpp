@@ -14,10 +14,10 @@
 #include <sys/stat.h>
 
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
+#include "base/cpus.h"
+#include "base/parallel.h"
 #include "core/alloc.h"
 #include "data/pathlist.h"
 #include "data/treereader.h"
@@ -33,8 +33,8 @@ static void takeLine(const LooseSink *sink, char *line, size_t len, const char *
                      size_t prefixLen);
 static void offer(const LooseSearch *search, const char *path);
 static void readLines(TreeReader *r, const LooseSink *sink, const char *treefile, size_t prefixLen);
-static void searchRanges(const LooseSearch *search, int fd, off_t size, const char *treefile,
-                         size_t prefixLen);
+static void searchRanges(const LooseSearch *search, int fd, off_t size, size_t count,
+                         const char *treefile, size_t prefixLen);
 
 static void quietLongLine(void *) {}
 
@@ -70,31 +70,19 @@ static void readLines(TreeReader *r, const LooseSink *sink, const char *treefile
     while ((line = treeReaderNext(r, &len)) != NULL) takeLine(sink, line, len, treefile, prefixLen);
 }
 
-static void searchRanges(const LooseSearch *search, int fd, off_t size, const char *treefile,
-                         size_t prefixLen) {
+static void searchRanges(const LooseSearch *search, int fd, off_t size, size_t count,
+                         const char *treefile, size_t prefixLen) {
     off_t starts[TREE_RANGES_MAX];
-    size_t n = treeRangeStarts(fd, size, treeSearchRangeMin, starts);
+    size_t n = treeRangeStarts(fd, size, count, starts);
     std::vector<std::string> kept(n);
-    auto work = [&](size_t i) {
+    run_workers((int)n, [&](int w) {
+        size_t i = (size_t)w;
         TreeReader r;
         treeReaderOpenRange(&r, fd, starts[i], i + 1 < n ? starts[i + 1] : -1);
         LooseSink sink = {search, &kept[i]};
         readLines(&r, &sink, treefile, prefixLen);
         treeReaderClose(&r);
-    };
-    /* Range 0 is the calling thread's; a thread that cannot start leaves its range to the
-     * calling thread too. */
-    std::vector<std::thread> threads;
-    for (size_t i = 1; i < n; i++) {
-        try {
-            threads.emplace_back(work, i);
-        } catch (const std::system_error &) {
-            break;
-        }
-    }
-    work(0);
-    for (std::thread &t : threads) t.join();
-    for (size_t i = 1 + threads.size(); i < n; i++) work(i);
+    });
     for (const std::string &paths : kept)
         for (size_t at = 0; at < paths.size(); at += strlen(paths.c_str() + at) + 1)
             offer(search, paths.c_str() + at);
@@ -104,11 +92,14 @@ void looseSearchTreeFile(const LooseSearch *search, const char *treefile, int re
     TreeReader r;
     if (treefile == NULL || treeReaderOpen(&r, treefile, 1) != 0) return;
     size_t prefixLen = relative ? treePrefixLen(treefile) : 0;
-    /* The reader's open took only a regular file: its size is all that is asked. */
+    /* The reader's open took only a regular file: its size is all that is asked. The
+     * processors are asked only when the file is big enough to share. */
     struct stat info;
-    if (fstat(r.fd, &info) == 0 && (size_t)info.st_size >= 2 * treeSearchRangeMin &&
-        std::thread::hardware_concurrency() > 1) {
-        searchRanges(search, r.fd, info.st_size, treefile, prefixLen);
+    int threads = 1;
+    if (fstat(r.fd, &info) == 0 && (size_t)info.st_size >= 2 * treeSearchRangeMin)
+        threads = threads_for((long)info.st_size, (long)treeSearchRangeMin, usable_cpus());
+    if (threads > 1) {
+        searchRanges(search, r.fd, info.st_size, (size_t)threads, treefile, prefixLen);
     } else {
         LooseSink sink = {search, NULL};
         readLines(&r, &sink, treefile, prefixLen);

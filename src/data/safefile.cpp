@@ -33,10 +33,12 @@ static int checkOpenedForWrite(int fd, const char *name, int shared);
 static int openForWrite(const char *name, int flags, int *shared);
 static void ignoreFileSizeSignal(void);
 static void removeLeftovers(const char *target);
+static int commitNewfile(zub_newfile *nf, int sync);
 static int isTempSuffix(const char *suffix);
 static void removePendingOnSignal(int sig);
 static void watchPending(const char *temp);
 static void unwatchPending(void);
+static off_t cutPartialLine(int fd, off_t size, const char *name);
 
 /* The temporary file of the rewrite in progress, removed when an interrupt or a hang-up
  * ends the run before it is renamed; without this, every interrupted scan would leave
@@ -225,6 +227,33 @@ FILE *zub_newfile_open(zub_newfile *nf, const char *name) {
     return nf->fp;
 }
 
+/* Cuts off what follows the last line break of the file open as fd, size bytes long: the
+ * part of a line that a run killed in the middle of a write left, which the next line
+ * written would join, so that the two could name some other directory. Reported when
+ * anything was cut. The new size, or -1 when the file could not be read or cut. */
+static off_t cutPartialLine(int fd, off_t size, const char *name) {
+    char buf[4096];
+    off_t end = size;
+    while (end > 0) {
+        size_t want = end < (off_t)sizeof buf ? (size_t)end : sizeof buf;
+        ssize_t got = pread(fd, buf, want, end - (off_t)want);
+        if (got != (ssize_t)want) return -1;
+        const char *nl = (const char *)memrchr(buf, '\n', want);
+        if (nl) {
+            end = end - (off_t)want + (off_t)(nl - buf) + 1;
+            break;
+        }
+        end -= (off_t)want;
+    }
+    if (end == size) return size;
+    if (ftruncate(fd, end) != 0) return -1;
+    fprintf(stderr,
+            _("Zub: error: Only part of the data reached file %s; that part was taken "
+              "back.\n"),
+            showname(stderr, name));
+    return end;
+}
+
 /* Copies what is left of in to out by descriptor, in the kernel where it can: 0, or -1. */
 static int copyFile(int in, int out) {
     for (;;) {
@@ -259,8 +288,12 @@ FILE *zub_newfile_open_copy(zub_newfile *nf, const char *name) {
     int in = open(nf->target, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (in < 0 && errno == ENOENT) return nf->fp;
     struct stat st;
+    int out = fileno(nf->fp);
+    off_t copied;
     int failed = in < 0 || fstat(in, &st) != 0 || (!S_ISREG(st.st_mode) && (errno = EINVAL)) ||
-                 copyFile(in, fileno(nf->fp)) != 0;
+                 copyFile(in, out) != 0 || (copied = lseek(out, 0, SEEK_END)) < 0 ||
+                 (copied = cutPartialLine(out, copied, name)) < 0 ||
+                 lseek(out, copied, SEEK_SET) < 0;
     int saved = errno;
     if (in >= 0) close(in);
     if (!failed) return nf->fp;
@@ -269,10 +302,14 @@ FILE *zub_newfile_open_copy(zub_newfile *nf, const char *name) {
     return NULL;
 }
 
-int zub_newfile_commit(zub_newfile *nf) {
+int zub_newfile_commit(zub_newfile *nf) { return commitNewfile(nf, 1); }
+
+int zub_newfile_commit_unsynced(zub_newfile *nf) { return commitNewfile(nf, 0); }
+
+static int commitNewfile(zub_newfile *nf, int sync) {
     if (!nf->fp) return -1;
     int failed = fflush(nf->fp) != 0 || ferror(nf->fp);
-    if (!failed && fsync(fileno(nf->fp)) != 0) failed = 1;
+    if (!failed && sync && fsync(fileno(nf->fp)) != 0) failed = 1;
     if (fclose(nf->fp) != 0) failed = 1;
     nf->fp = NULL;
     if (!failed && rename(nf->temp, nf->target) != 0) failed = 1;
@@ -369,6 +406,12 @@ static int isTempSuffix(const char *suffix) {
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return 0;
     }
     return n == 6;
+}
+
+void zub_remove_leftovers(const char *file) {
+    char target[DD_MAXPATH];
+    int shared;
+    if (resolveTarget(file, target, sizeof target, &shared) >= 0) removeLeftovers(target);
 }
 
 static void removeLeftovers(const char *target) {
@@ -520,9 +563,21 @@ FILE *zub_fopen_write(const char *name) {
 FILE *zub_append_open(zub_appendfile *af, const char *name) {
     af->fp = NULL;
     int shared;
-    int fd = openForWrite(name, O_WRONLY | O_APPEND, &shared);
+    /* Read too: a partial line at the end is found and cut off before anything is added. A
+     * file we may only write is added to as it is. */
+    int readable = 1;
+    int fd = openForWrite(name, O_RDWR | O_APPEND, &shared);
+    if (fd < 0 && errno == EACCES) {
+        readable = 0;
+        fd = openForWrite(name, O_WRONLY | O_APPEND, &shared);
+    }
     if (fd < 0) return NULL;
+    /* Held until the close, so that no other addition writes while the end is looked at and
+     * cut: where no lock file can be made beside the file, this is the only lock. */
+    while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
     af->start = lseek(fd, 0, SEEK_END);
+    if (af->start >= 0 && readable) af->start = cutPartialLine(fd, af->start, name);
     if (af->start < 0 || !(af->fp = fdopen(fd, "a"))) {
         close(fd);
         af->fp = NULL;

@@ -20,13 +20,17 @@ typedef struct zub_newfile {
  * refused with a message when name is not a file we may replace (see zub_open_write). */
 FILE *zub_newfile_open(zub_newfile *nf, const char *name);
 /* As zub_newfile_open, and the new file starts with name's present content (none when name
- * is missing): an addition that replaces name only once it is whole, so that a run killed
+ * is missing) up to its last line break, a partial line after it cut off and reported: an
+ * addition that replaces name only once it is whole, so that a run killed
  * half-way leaves name as it was. NULL (errno set) when it cannot be made (refusals
  * reported, as there), or name is there but cannot be read (not reported). */
 FILE *zub_newfile_open_copy(zub_newfile *nf, const char *name);
 /* Flushes, syncs and renames the new file into place: 0, or -1 with the old file untouched
  * and the new one removed. */
 int zub_newfile_commit(zub_newfile *nf);
+/* As zub_newfile_commit, but not synced first: for a cache whose reader detects a torn
+ * file (a checksum), where waiting for the disk would only slow the writer. */
+int zub_newfile_commit_unsynced(zub_newfile *nf);
 /* Drops the new file; the old one stays as it was. */
 void zub_newfile_abort(zub_newfile *nf);
 
@@ -45,6 +49,9 @@ typedef struct zub_lockfile {
 zub_lockfile zub_lock(const char *file);
 /* Releases a lock from zub_lock and removes its file; one not taken is ignored. */
 void zub_unlock(zub_lockfile lock);
+/* Removes what killed rewrites left beside file, as zub_lock does for its own file: for a
+ * file that another file's lock covers, called while that lock is held. */
+void zub_remove_leftovers(const char *file);
 
 /* Opens name without following a final symbolic link or blocking on a FIFO, and keeps it
  * only when it is a regular file of our own: a shared directory may hold anything that
@@ -77,7 +84,9 @@ typedef struct zub_appendfile {
     off_t start; /* the length before this append */
 } zub_appendfile;
 
-/* Opens name for appending, under the rules of zub_fopen_write; NULL as there. */
+/* Opens name for appending, under the rules of zub_fopen_write; NULL as there. Until the
+ * close, the file itself is locked against other additions, and what follows its last line
+ * break (half a line that a killed run wrote) is cut off first, reported. */
 FILE *zub_append_open(zub_appendfile *af, const char *name);
 /* Closes the file. When anything failed to reach it (a full disk, the file-size limit),
  * what was appended is cut off again, so that no half line stays, and that is reported:

@@ -19,14 +19,29 @@
 #include "core/common.h"
 #include "data/pathlist.h"
 #include "data/safefile.h"
+#include "data/scanrecord.h"
 #include "data/scanwalk.h"
 
 static const char kTreeFileName[] = "/treedata.zub";
 
+/* A directory changed less than this before the scan began is read again next time: the
+ * clocks of file systems step coarsely, and network ones may run a little off. */
+static const int64_t kSettleNs = 3000000000LL;
+
+static int64_t wallClock(void);
+static void walk(const char *dir, int *offset, FILE *out, int *homeFromEnv, nameset *excludes,
+                 const scan_settings *settings, scanrecord *previous, scanrecord_writer *record,
+                 int64_t began);
 static void drawProgress(void *context, long directories, const char *path);
 static void clearProgress(int shown);
 static FILE *openTempFallback(char *treefile, const scan_settings *settings);
 static int returnTo(int fd, const char *path);
+
+static int64_t wallClock(void) {
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    return (int64_t)now.tv_sec * 1000000000 + now.tv_nsec;
+}
 
 /* "N directories  path", cut to the terminal width, over the previous one. context is the
  * caller's flag, set while a progress line stands on standard error. */
@@ -61,6 +76,12 @@ static void clearProgress(int shown) {
 
 void finddirs(const char *dir, int *offset, FILE *out, int *homeFromEnv, nameset *excludes,
               const scan_settings *settings) {
+    walk(dir, offset, out, homeFromEnv, excludes, settings, NULL, NULL, 0);
+}
+
+static void walk(const char *dir, int *offset, FILE *out, int *homeFromEnv, nameset *excludes,
+                 const scan_settings *settings, scanrecord *previous, scanrecord_writer *record,
+                 int64_t began) {
     if (!dir) return;
     scanwalk_job job = {};
     job.start = dir;
@@ -70,6 +91,9 @@ void finddirs(const char *dir, int *offset, FILE *out, int *homeFromEnv, nameset
     job.excludes = excludes;
     job.threads = settings->threads > 0 ? settings->threads : scanwalk_default_threads();
     job.pseudo = settings->pseudo;
+    job.previous = previous;
+    job.record = record;
+    job.notBefore = began - kSettleNs;
     int live = isatty(STDERR_FILENO);
     int progressShown = 0;
     if (live) {
@@ -150,11 +174,22 @@ int scanDisk(char *path, char *treefile, int relative, int append, int *homeFrom
     /* Held until the file is complete: an addition made meanwhile by another run would
      * otherwise go to the file this scan replaces, and be lost. */
     zub_lockfile lock = zub_lock(treefile);
+    /* The previous scan's record, read under the lock so that it is the latest one. */
+    char recordName[DD_MAXPATH + 16];
+    int recorded =
+        settings->recordDir && settings->recordDir[0] &&
+        scanrecord_path(settings->recordDir, treefile, recordName, sizeof recordName) == 0;
+    int64_t begun = wallClock();
+    uint64_t recordKey = recorded ? scanrecord_settings(excludes, settings->pseudo) : 0;
+    scanrecord *previous = recorded ? scanrecord_load(recordName, recordKey, begun) : NULL;
     FILE *out = append ? zub_newfile_open_copy(&nf, treefile) : zub_newfile_open(&nf, treefile);
     int replacing = out != NULL;
     if (!out && append && (errno == EACCES || errno == EROFS)) out = zub_append_open(&af, treefile);
     if (!out) out = openTempFallback(treefile, settings);
+    /* The record stays with the file it describes: a file written elsewhere gets none. */
+    if (out && !replacing && out != af.fp) recorded = 0;
     if (!out) {
+        scanrecord_free(previous);
         zub_unlock(lock);
         fprintf(stderr, _("Zub: error: Write access to tree-file denied.\nZub: Set TEMP "
                           "environment variable if this is a read-only disk.\n"));
@@ -162,11 +197,16 @@ int scanDisk(char *path, char *treefile, int relative, int append, int *homeFrom
         return -1;
     }
     /* Lines are short and many. The buffer outlives the stream: each ending below closes
-     * it before returning. */
+     * it before returning. Written in place, the walk's blocks of whole lines go straight
+     * to the file, each in one write: a kill between two leaves no half line. */
     char outBuffer[1 << 16];
-    setvbuf(out, outBuffer, _IOFBF, sizeof outBuffer);
+    if (out == af.fp)
+        setvbuf(out, NULL, _IONBF, 0);
+    else
+        setvbuf(out, outBuffer, _IOFBF, sizeof outBuffer);
 
-    finddirs(path, &offset, out, homeFromEnv, excludes, settings);
+    scanrecord_writer *record = recorded ? scanrecord_create(recordName, recordKey, begun) : NULL;
+    walk(path, &offset, out, homeFromEnv, excludes, settings, previous, record, begun);
 
     int failed;
     if (replacing) {
@@ -183,6 +223,15 @@ int scanDisk(char *path, char *treefile, int relative, int append, int *homeFrom
         failed = ferror(out) != 0;
         if (fclose(out) != 0) failed = 1;
     }
+    if (record) {
+        /* An added subtree leaves what was known of the rest of the file valid. */
+        if (append && !failed) scanrecord_keep_unseen(record, previous);
+        if (failed)
+            scanrecord_abort(record);
+        else
+            scanrecord_commit(record); /* a record that failed only costs the next scan time */
+    }
+    scanrecord_free(previous);
     zub_unlock(lock);
     if (failed)
         fprintf(stderr, _("Zub: error: Write access to tree-file denied.\nZub: Set TEMP "

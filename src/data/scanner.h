@@ -13,6 +13,9 @@ typedef struct scan_settings {
     /* Where a tree file that cannot be written in its place goes instead, tried in order
      * (TEMP, TMP, TMPDIR); NULL ones are skipped. */
     const char *tempDirs[3];
+    /* Where the scan record goes, so that the next scan reads only what changed (the
+     * user's cache directory for zub); NULL or "": every scan reads everything. */
+    const char *recordDir;
 } scan_settings;
 
 /* Scans path into treefile (both 1024-byte buffers, normalised in place). treefile may be

@@ -127,6 +127,7 @@ struct Shared {
     std::atomic<long> buffered{0};
     std::atomic<Task *> currentFast{nullptr};
     std::atomic<long> lines{0};
+    std::atomic<long> reused{0};
 
     /* Progress in the one-thread walk. */
     struct timespec lastDraw = {0, 0};
@@ -160,6 +161,9 @@ struct Walker {
     std::vector<char> dents;
     long lines = 0;
     long untilLook = 0;
+    long reused = 0;
+    std::string entries; /* for the new scan record */
+    size_t hint = 0;     /* where in the previous record the walk is */
 };
 
 bool lateClock(struct timespec *last);
@@ -169,6 +173,11 @@ int levelFd(Walker *w, size_t k);
 int openChild(const char *path, int base, int *readable);
 bool mayEnter(Walker *w, int parentFd, const char *path, const struct stat *st);
 void readChildren(Walker *w, Level *level, int fd);
+bool writeLine(Walker *w);
+bool recordedChildren(Walker *w, Level *level, const struct stat *st);
+void remember(Walker *w, const struct stat *st, const char *names, size_t length);
+void flushEntries(Walker *w);
+bool unchangedChild(Walker *w, int base, const char *path, dev_t parentDev);
 bool visit(Walker *w, int fd, bool readable, const struct stat *st, bool crossing);
 void runTask(Walker *w, Task *task);
 void walkLevels(Walker *w);
@@ -360,17 +369,87 @@ void readChildren(Walker *w, Level *level, int fd) {
     level->end = w->arena.size();
 }
 
-/* The directory at w->raw, open as fd (-1: a leaf, listed only): its line, then its
- * children queued on a new level. false when it is left out. */
-bool visit(Walker *w, int fd, bool readable, const struct stat *st, bool crossing) {
+/* The children of an unchanged directory, as the previous scan listed them: true when the
+ * record had them. */
+bool recordedChildren(Walker *w, Level *level, const struct stat *st) {
+    const char *names;
+    size_t length;
+    if (!w->shared->job->previous ||
+        !scanrecord_unchanged(w->shared->job->previous, st, &names, &length, &w->hint))
+        return false;
+    level->namesBegin = w->arena.size();
+    w->arena.append(names, length);
+    level->cursor = level->namesBegin;
+    level->end = w->arena.size();
+    w->reused++;
+    return true;
+}
+
+/* Adds a directory that was read or reused to the new record, unless it changed too
+ * recently to be trusted next time. */
+void remember(Walker *w, const struct stat *st, const char *names, size_t length) {
+    const scanwalk_job *job = w->shared->job;
+    if (!job->record) return;
+    int64_t changed = (int64_t)st->st_ctim.tv_sec * 1000000000 + st->st_ctim.tv_nsec;
+    int64_t modified = (int64_t)st->st_mtim.tv_sec * 1000000000 + st->st_mtim.tv_nsec;
+    if (changed < job->notBefore && modified < job->notBefore)
+        scanrecord_encode(&w->entries, st, names, length);
+    if ((long)w->entries.size() >= kBlockSize) flushEntries(w);
+}
+
+void flushEntries(Walker *w) {
+    if (!w->shared->job->record) return;
+    scanrecord_write(w->shared->job->record, w->entries);
+    w->entries.clear();
+}
+
+/* A child the record knows as unchanged needs no reading: true when it was dealt with
+ * that way (its line written, or left out as the ordinary visit leaves it out), false when
+ * the ordinary visit must read it. One without subdirectories is not even opened; one with
+ * them is opened only as a place to find them from, never to read. */
+bool unchangedChild(Walker *w, int base, const char *path, dev_t parentDev) {
+    scanrecord *previous = w->shared->job->previous;
+    struct stat st;
+    const char *names;
+    size_t length;
+    size_t hint = w->hint;
+    if (fstatat(base, path, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
+        !scanrecord_unchanged(previous, &st, &names, &length, &w->hint)) {
+        /* The visit looks it up again. */
+        w->hint = hint;
+        return false;
+    }
+    if (!mayEnter(w, base, path, &st)) return true;
+    if (length == 0) {
+        if (writeLine(w)) {
+            w->reused++;
+            remember(w, &st, names, 0);
+        }
+        return true;
+    }
+    /* Only recorded directories were read: one that may not be read is never recorded,
+     * and a change of its permissions changes its times. The place opened must be the
+     * directory looked at, unchanged still. */
+    int fd = openat(base, path, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat now;
+    if (fd < 0 || fstat(fd, &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino ||
+        now.st_ctim.tv_sec != st.st_ctim.tv_sec || now.st_ctim.tv_nsec != st.st_ctim.tv_nsec ||
+        now.st_mtim.tv_sec != st.st_mtim.tv_sec || now.st_mtim.tv_nsec != st.st_mtim.tv_nsec) {
+        if (fd >= 0) close(fd);
+        w->hint = hint;
+        return false;
+    }
+    /* The visit finds the entry again where the hint points. */
+    w->hint = hint;
+    if (!visit(w, fd, true, &now, now.st_dev != parentDev)) close(fd);
+    return true;
+}
+
+/* The line of the directory at w->raw; false when it is left out. */
+bool writeLine(Walker *w) {
     Shared *s = w->shared;
     memcpy(w->stored, w->raw, w->rawLength + 1);
-    replace_volume_path_HOME(w->stored, DD_MAXPATH);
-    zub_fixpath_names(w->stored, DD_MAXPATH);
-    rmDriveLetter(w->stored, s->job->homeFromEnv);
-    /* Children with line breaks are never queued; this catches the start path. */
-    if (strpbrk(w->stored, "\n\r") || pathInNameset(w->stored, s->job->excludes) != -1)
-        return false;
+    if (scanwalk_line(w->stored, s->job->homeFromEnv, s->job->excludes) != 0) return false;
     size_t length = strlen(w->stored);
     size_t cut = s->job->offset > 0 ? (size_t)s->job->offset : 0;
     if (length > cut) w->block.append(w->stored + cut, length - cut);
@@ -378,7 +457,14 @@ bool visit(Walker *w, int fd, bool readable, const struct stat *st, bool crossin
     w->lines++;
     if (s->direct && s->job->progress && (w->lines & 63) == 0 && lateClock(&s->lastDraw))
         s->job->progress(s->job->progressContext, w->lines, w->stored);
+    return true;
+}
 
+/* The directory at w->raw, open as fd (-1: a leaf, listed only): its line, then its
+ * children queued on a new level. false when it is left out. */
+bool visit(Walker *w, int fd, bool readable, const struct stat *st, bool crossing) {
+    Shared *s = w->shared;
+    if (!writeLine(w)) return false;
     Level level;
     level.dev = st->st_dev;
     level.ino = st->st_ino;
@@ -386,7 +472,10 @@ bool visit(Walker *w, int fd, bool readable, const struct stat *st, bool crossin
     /* A mount of a pseudo file system is listed, not entered. */
     bool enter = readable && !(crossing && !s->job->pseudo && scanfs_is_pseudo(fd));
     level.namesBegin = level.cursor = level.end = w->arena.size();
-    if (enter) readChildren(w, &level, fd);
+    if (enter) {
+        if (!recordedChildren(w, &level, st)) readChildren(w, &level, fd);
+        remember(w, st, w->arena.data() + level.namesBegin, level.end - level.namesBegin);
+    }
     size_t depth = w->levels.size();
     if (depth >= kKeptDescriptors + kDeepDescriptors) {
         Level &far = w->levels[depth - kDeepDescriptors];
@@ -557,6 +646,14 @@ void walkLevels(Walker *w) {
             continue;
         }
         const char *path = name;
+        if (s->job->previous && !tooLong && unchangedChild(w, base, path, parentDev)) {
+            /* A visit leaves its level in place, to be walked next. */
+            if (w->levels.back().rawLength != w->rawLength) {
+                w->rawLength = parentLength;
+                w->raw[parentLength] = '\0';
+            }
+            continue;
+        }
         int fd = -1;
         bool entered = false;
         struct stat st;
@@ -564,12 +661,16 @@ void walkLevels(Walker *w) {
             S_ISDIR(st.st_mode) && st.st_nlink == 2 && st.st_dev == parentDev) {
             /* No subdirectories: listed without being opened and read. Most directories
              * of a tree are such leaves, and every open and close takes the lock of the
-             * process's one descriptor table, which many threads queue for. */
+             * process's one descriptor table, which many threads queue for. Recorded as
+             * a directory read and found empty would be: readable or not, nothing lies
+             * below it. */
             if (mayEnter(w, base, path, &st)) {
-                if (tooLong)
+                if (tooLong) {
                     emitMessage(w, name);
-                else
-                    entered = visit(w, -1, 0, &st, false);
+                } else if (visit(w, -1, 0, &st, false)) {
+                    entered = true;
+                    remember(w, &st, "", 0);
+                }
             }
         } else {
             int readable = 0;
@@ -653,6 +754,7 @@ void runTask(Walker *w, Task *task) {
     }
     walkLevels(w);
     publish(w, nullptr);
+    flushEntries(w);
     if (!s->direct) {
         std::lock_guard<std::mutex> hold(s->lock);
         task->done = true;
@@ -679,8 +781,10 @@ void workerLoop(Shared *s) {
         s->running++;
         hold.unlock();
         w.lines = 0;
+        w.reused = 0;
         runTask(&w, t);
         s->lines.fetch_add(w.lines, std::memory_order_relaxed);
+        s->reused.fetch_add(w.reused, std::memory_order_relaxed);
         hold.lock();
         s->running--;
         if (s->running == 0 && s->queue.empty()) {
@@ -781,6 +885,15 @@ int scanwalk_default_threads(void) {
     return cpus < kMostThreads ? cpus : kMostThreads;
 }
 
+int scanwalk_line(char *path, int *homeFromEnv, nameset *excludes) {
+    replace_volume_path_HOME(path, DD_MAXPATH);
+    zub_fixpath_names(path, DD_MAXPATH);
+    rmDriveLetter(path, homeFromEnv);
+    /* Children with line breaks are never queued; this catches the start path. */
+    if (strpbrk(path, "\n\r") || pathInNameset(path, excludes) != -1) return -1;
+    return 0;
+}
+
 long scanwalk_run(const scanwalk_job *job) {
     Shared s;
     s.job = job;
@@ -804,6 +917,7 @@ long scanwalk_run(const scanwalk_job *job) {
         w.dents.resize(kDentsBuffer);
         runTask(&w, root);
         delete root;
+        if (job->reused) *job->reused = w.reused;
         return w.lines;
     }
     s.queue.push_back(root);
@@ -813,5 +927,6 @@ long scanwalk_run(const scanwalk_job *job) {
     for (int i = 0; i < threads; i++) pool.emplace_back(workerLoop, &s);
     writerLoop(&s, root);
     for (auto &t : pool) t.join();
+    if (job->reused) *job->reused = s.reused.load();
     return s.lines.load();
 }

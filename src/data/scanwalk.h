@@ -3,8 +3,10 @@
 #ifndef ZUB_SCANWALK_H
 #define ZUB_SCANWALK_H
 
+#include <stdint.h>
 #include <stdio.h>
 
+#include "data/scanrecord.h"
 #include "records/nameset.h"
 
 /* Called about ten times a second from the thread that writes the file: directories written
@@ -25,6 +27,14 @@ typedef struct scanwalk_job {
      * give work back; 0 for the usual sizes (tests make them tiny). */
     long blockSize;
     long bufferLimit;
+    /* The previous scan's record, whose unchanged directories are not read again, and the
+     * writer of this scan's; either may be NULL. A directory changed at notBefore (wall
+     * clock, ns) or later may change again within its file system's time step unseen, so
+     * it is left out of the new record. */
+    scanrecord *previous;
+    scanrecord_writer *record;
+    int64_t notBefore;
+    long *reused; /* when not NULL: directories whose names came from previous */
 } scanwalk_job;
 
 /* Writes one line per directory below and including job->start, each directory before its
@@ -33,6 +43,10 @@ typedef struct scanwalk_job {
  * links are never followed; paths too long for a path buffer are reported on standard
  * output and left out. Returns the number of lines written. */
 long scanwalk_run(const scanwalk_job *job);
+
+/* Turns the physical path of a directory (a DD_MAXPATH buffer) into its tree-file line, as
+ * the walk writes it: 0, or -1 when the walk leaves it out (excluded, a line break). */
+int scanwalk_line(char *path, int *homeFromEnv, nameset *excludes);
 
 /* Threads to use when nothing else is asked: the CPUs this process may run on, up to the
  * count past which more threads only add time spent waiting in the kernel. */

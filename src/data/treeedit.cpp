@@ -15,6 +15,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
+#include <unordered_set>
+#include <vector>
+
 #include "base/direnum.h"
 #include "base/match.h"
 #include "base/showname.h"
@@ -35,11 +39,23 @@ typedef struct subdir {
     struct subdir *next;
 } subdir;
 
+/* The lines a rewrite drops: dir and what lies below it, letter case ignored; or, when dir
+ * is NULL, the lines of lines and what lies at or below a path of subtrees, exactly. */
+typedef struct dropped_lines {
+    const char *dir;
+    size_t dirLen;
+    const std::unordered_set<std::string> *subtrees;
+    const std::unordered_set<std::string> *lines;
+} dropped_lines;
+
 static void emptyDirAt(int dfd);
+static int isDropped(const char *line, size_t len, const dropped_lines *drop);
+static int rewriteWithout(const char *treefile, const dropped_lines *drop,
+                          const std::vector<std::string> *added);
 static int askRecursiveRemove(const char *path);
 static int foldEqual(const char *a, const char *b, size_t n);
 static int liesAtOrBelow(const char *line, size_t len, const char *dir, size_t dirLen);
-static int streamWithout(int in, FILE *out, const char *dir, size_t dirLen);
+static int streamWithout(int in, FILE *out, const dropped_lines *drop);
 static const char *findDoubleSlash(const char *p, size_t n);
 
 int addCurPathToFile(const char *treefile, int *homeFromEnv, int parents) {
@@ -296,7 +312,7 @@ static const char *findDoubleSlash(const char *p, size_t n) {
  * trailing '/' goes; empty lines go, and the last line gets its '\n'. Memory stays at two
  * blocks whatever the size of the file (a longer line gets room of its own). 0, or -1 when
  * reading or writing failed. */
-static int streamWithout(int in, FILE *out, const char *dir, size_t dirLen) {
+static int streamWithout(int in, FILE *out, const dropped_lines *drop) {
     size_t cap = REWRITE_BLOCK;
     char *buf = textNewSize((int)cap);
     char *outBuf = textNewSize(REWRITE_BLOCK);
@@ -356,7 +372,7 @@ static int streamWithout(int in, FILE *out, const char *dir, size_t dirLen) {
                 len = zub_tidypath(tidy, kept);
                 line = tidy;
             }
-            if (len == 0 || liesAtOrBelow(line, len, dir, dirLen)) continue;
+            if (len == 0 || isDropped(line, len, drop)) continue;
             if (outUsed + len + 1 > REWRITE_BLOCK) {
                 if (outUsed && fwrite(outBuf, 1, outUsed, out) != outUsed) failed = 1;
                 outUsed = 0;
@@ -379,12 +395,54 @@ static int streamWithout(int in, FILE *out, const char *dir, size_t dirLen) {
     return failed ? -1 : 0;
 }
 
+static int isDropped(const char *line, size_t len, const dropped_lines *drop) {
+    if (drop->dir) return liesAtOrBelow(line, len, drop->dir, drop->dirLen);
+    std::string text(line, len);
+    if (drop->lines->count(text)) return 1;
+    if (drop->subtrees->empty()) return 0;
+    /* The line itself and each of its parents. */
+    for (size_t end = len; end > 0; end--) {
+        if (end < len && line[end] != '/') continue;
+        text.resize(end);
+        if (drop->subtrees->count(text)) return 1;
+    }
+    return 0;
+}
+
 int cleanTreeFile(const char *treefile, const char *dir) {
     if (!treefile || !dir) return -1;
-    int rc = -1;
     char *key = textNew(dir);
     size_t keyLen = zub_tidypath(key, strlen(key));
     key[keyLen] = '\0';
+    dropped_lines drop = {key, keyLen, NULL, NULL};
+    int rc = rewriteWithout(treefile, &drop, NULL);
+    free(key);
+    return rc;
+}
+
+int editTreeFile(const char *treefile, const std::vector<std::string> &gone,
+                 const std::vector<std::string> &added, int unique) {
+    if (gone.empty() && !unique) {
+        if (added.empty()) return 0;
+        std::string lines;
+        for (const auto &line : added) lines += line + "\n";
+        zub_lockfile lock = zub_lock(treefile);
+        int rc = zub_append(treefile, lines.data(), lines.size());
+        zub_unlock(lock);
+        return rc;
+    }
+    std::unordered_set<std::string> subtrees(gone.begin(), gone.end());
+    std::unordered_set<std::string> lines;
+    if (unique) lines.insert(added.begin(), added.end());
+    dropped_lines drop = {NULL, 0, &subtrees, &lines};
+    return rewriteWithout(treefile, &drop, &added);
+}
+
+/* The locked rewrite of treefile without the dropped lines, added ones (may be NULL) at
+ * its end. 0, or -1 (reported). */
+static int rewriteWithout(const char *treefile, const dropped_lines *drop,
+                          const std::vector<std::string> *added) {
+    int rc = -1;
     /* Held from the read to the rename: whatever another run adds meanwhile waits and
      * lands in the new file instead of the one being replaced. */
     zub_lockfile lock = zub_lock(treefile);
@@ -403,7 +461,11 @@ int cleanTreeFile(const char *treefile, const char *dir) {
         } else {
             /* The blocks go to write() as they are. */
             setvbuf(out, NULL, _IONBF, 0);
-            int failed = in >= 0 && streamWithout(in, out, key, keyLen) != 0;
+            int failed = in >= 0 && streamWithout(in, out, drop) != 0;
+            for (size_t i = 0; added && !failed && i < added->size(); i++)
+                if (fwrite((*added)[i].data(), 1, (*added)[i].size(), out) != (*added)[i].size() ||
+                    putc('\n', out) == EOF)
+                    failed = 1;
             /* The commit fails too when a write failed. */
             if (failed)
                 zub_newfile_abort(&nf);
@@ -418,6 +480,5 @@ int cleanTreeFile(const char *treefile, const char *dir) {
     }
     if (in >= 0) close(in);
     zub_unlock(lock);
-    free(key);
     return rc;
 }

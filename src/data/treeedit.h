@@ -2,6 +2,9 @@
 #ifndef ZUB_TREEEDIT_H
 #define ZUB_TREEEDIT_H
 
+#include <string>
+#include <vector>
+
 #include "records/nameset.h"
 
 /* 0, or -1 when nothing was added (reported): among others, a current directory whose
@@ -18,5 +21,11 @@ void rmTree(const char *dir);
  * (it names a directory that exists or was listed); every other line is kept as it is.
  * 0, or -1 when the file could not be rewritten (reported; it stays as it was). */
 int cleanTreeFile(const char *treefile, const char *dir);
+/* One locked change of treefile: the lines of gone and everything below them go, letter
+ * case kept, and added goes to the end; unique: lines equal to one of added go too, so
+ * that none is listed twice. Without gone or unique the file is only appended to.
+ * 0, or -1 when the file could not be changed (reported; it stays as it was). */
+int editTreeFile(const char *treefile, const std::vector<std::string> &gone,
+                 const std::vector<std::string> &added, int unique);
 
 #endif

@@ -12,8 +12,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <thread>
-
 #include "base/wfixpath.h"
 #include "data/safefile.h"
 #include "data/textline.h"
@@ -55,10 +53,7 @@ static off_t lineStartFrom(int fd, off_t from) {
     }
 }
 
-size_t treeRangeStarts(int fd, off_t size, size_t rangeMin, off_t *starts) {
-    size_t cores = std::thread::hardware_concurrency();
-    size_t count = (size_t)size / rangeMin;
-    if (count > cores) count = cores;
+size_t treeRangeStarts(int fd, off_t size, size_t count, off_t *starts) {
     if (count > TREE_RANGES_MAX) count = TREE_RANGES_MAX;
     size_t n = 0;
     for (size_t i = 0; i < count; i++) {

@@ -40,9 +40,9 @@ void treeReaderOpenRange(TreeReader *r, int fd, off_t from, off_t to);
 /* The most ranges a file is cut into for the searches' threads. */
 #define TREE_RANGES_MAX 64
 /* Fills starts with the line starts that cut the file open on fd, of size bytes, into
- * ranges of at least rangeMin bytes, one per processor and at most TREE_RANGES_MAX;
+ * count ranges of about the same size (at most TREE_RANGES_MAX; fewer when lines are long);
  * returns their number. The first is 0; each range ends where the next begins. */
-size_t treeRangeStarts(int fd, off_t size, size_t rangeMin, off_t *starts);
+size_t treeRangeStarts(int fd, off_t size, size_t count, off_t *starts);
 void treeReaderClose(TreeReader *r);
 /* Moves nextCR and nextNUL up to the first such byte at or after pos; fresh after the
  * buffer was refilled, otherwise only when pos went past them. */

@@ -27,8 +27,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -120,7 +118,6 @@ static void searchCandidates(TreeReader *r, SearchState *st);
 static void takeMatch(SearchState *st, int perfect, const char *line, size_t len);
 static void searchRange(TreeReader *r, SearchState *st);
 static void noteLongLine(void *arg);
-static off_t lineStartFrom(int fd, off_t from);
 static void searchRanges(SearchState *st, int fd, off_t size, size_t count);
 static void keepFound(SearchState *st, int kind, const char *text, size_t len);
 static void takeFound(SearchState *st, RangeFinds *finds);
@@ -515,37 +512,16 @@ static void searchRange(TreeReader *r, SearchState *st) {
 
 static void noteLongLine(void *arg) { keepFound((SearchState *)arg, FOUND_LONG_LINE, "", 0); }
 
-/* The first line start at or after from: from itself when a '\n' ends the byte before it.
- * The end of the file when none follows. */
-static off_t lineStartFrom(int fd, off_t from) {
-    if (from == 0) return 0;
-    char block[16384];
-    off_t at = from - 1;
-    for (;;) {
-        ssize_t n = pread(fd, block, sizeof block, at);
-        if (n <= 0) return at;
-        const char *nl = (const char *)memchr(block, '\n', (size_t)n);
-        if (nl) return at + (nl - block) + 1;
-        at += n;
-    }
-}
-
 /* A big file is cut at line starts into ranges searched at once, one thread each: the
  * reading (the kernel's copy) and the scan are most of a search. Line starts are the same
  * wherever the reading begins, since a '\n' ends every line, also one cut at
  * TREE_LINE_MAX; so each range finds what the search in one go finds there. The calling
  * thread takes the ranges' findings in file order. */
 static void searchRanges(SearchState *st, int fd, off_t size, size_t count) {
-    if (count > 64) count = 64;
-    std::vector<off_t> starts;
-    for (size_t i = 0; i < count; i++) {
-        off_t start = lineStartFrom(fd, (off_t)((uint64_t)size * i / count));
-        if (starts.empty() || start > starts.back()) starts.push_back(start);
-    }
-    size_t n = starts.size();
+    off_t starts[TREE_RANGES_MAX];
+    size_t n = treeRangeStarts(fd, size, count, starts);
     std::vector<SearchState *> states(n);
     std::vector<RangeFinds> finds(n);
-    std::vector<std::thread> threads;
     int perfectBefore = !isEmptyNamesetArray(st->perfect);
     for (size_t i = 0; i < n; i++) {
         SearchState *part = (SearchState *)textNewSize((int)sizeof(SearchState));
@@ -555,26 +531,17 @@ static void searchRanges(SearchState *st, int fd, off_t size, size_t count) {
         part->finds = &finds[i];
         states[i] = part;
     }
-    auto work = [&](size_t i) {
+    /* Range 0 is the calling thread's own; a thread that cannot start leaves its range to
+     * the calling thread too. */
+    run_workers((int)n, [&](int w) {
+        size_t i = (size_t)w;
         TreeReader r;
         treeReaderOpenRange(&r, fd, starts[i], i + 1 < n ? starts[i + 1] : -1);
         r.onLongLine = noteLongLine;
         r.onLongLineArg = states[i];
         searchRange(&r, states[i]);
         treeReaderClose(&r);
-    };
-    /* Range 0 is the calling thread's own; a thread that cannot start leaves its range to
-     * the calling thread too. */
-    for (size_t i = 1; i < n; i++) {
-        try {
-            threads.emplace_back(work, i);
-        } catch (const std::system_error &) {
-            break;
-        }
-    }
-    work(0);
-    for (std::thread &t : threads) t.join();
-    for (size_t next = 1 + threads.size(); next < n; next++) work(next);
+    });
     size_t total = 0;
     for (const RangeFinds &f : finds) total += f.kinds.size();
     if (total >= treeSearchBulkTake) {

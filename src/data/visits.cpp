@@ -231,14 +231,13 @@ int visits_leader(nameset *list, const zub_visits *v, long long now) {
     visits.reserve(v->size);
     for (size_t i = 0; i < v->size; i++) visits.emplace(v->items[i].path, &v->items[i]);
     int best = -1;
-    double first = 0, second = 0, count = 0;
+    double first = 0, second = 0;
     for (int i = 0; i < n; i++) {
         char *entry = elementAtNamesetArray(i, list);
         auto found = entry ? visits.find(entry) : visits.end();
         if (found == visits.end()) continue;
         double score = visits_score(found->second->count, found->second->last, now);
         if (score > first) {
-            count = found->second->count;
             second = first;
             first = score;
             best = i;
@@ -246,7 +245,7 @@ int visits_leader(nameset *list, const zub_visits *v, long long now) {
             second = score;
         }
     }
-    return count >= VISITS_HABIT && first >= 2 * second ? best : -1;
+    return best >= 0 && first >= 2 * second ? best : -1;
 }
 
 void visits_rank_last(nameset *list, const zub_visits *v, long long now) {

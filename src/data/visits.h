@@ -57,12 +57,9 @@ int visits_forget(const char *file, const char *path);
  * their order in list), then the others in the order they had. Returns the number of
  * visited entries. */
 int visits_rank(nameset *list, const zub_visits *v, long long now);
-/* The visits that make a habit: an entry visited fewer times never leads clearly. */
-#define VISITS_HABIT 5.0
-
-/* The entry of list that ranking takes without asking: one visited VISITS_HABIT times or
- * more whose score is at least twice every other entry's (which are then unvisited, or
- * far less used). Its index, or -1 when no entry leads so. */
+/* The entry of list that ranking takes without asking: the visited one whose score is at
+ * least twice every other entry's (so also the only visited one). Its index, or -1 when no
+ * entry leads so. */
 int visits_leader(nameset *list, const zub_visits *v, long long now);
 /* The same order read from the end: the others first in the order they had, then the
  * visited ones with the best last. */

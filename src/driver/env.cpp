@@ -26,21 +26,27 @@ typedef struct SettingRow {
 } SettingRow;
 
 static int checkOrder(const char *value);
+static int checkAsk(const char *value);
 static int checkThreads(const char *value);
 static int checkHome(const char *value);
 static int checkPath(const char *value);
+static int checkFullPath(const char *value);
 
 /* Every name a settings file may hold. */
 static const SettingRow kSettings[] = {
-    {"ZUBHOME", checkHome, N_("an existing directory")},
-    {"ZUBSTACKFILE", checkPath, N_("a path of at most 1023 bytes")},
+    {"ZUBHOME", checkHome, N_("the absolute path of an existing directory")},
+    {"ZUBSTACKFILE", checkFullPath, N_("an absolute path of at most 1023 bytes")},
     {"ZUBUSERSHOME", checkPath, N_("a path of at most 1023 bytes")},
     {"ZUBORDER", checkOrder, N_("frecent or nothing")},
+    {"ZUBASK", checkAsk, N_("always or nothing")},
     {"ZUBEXCLUDE", NULL, NULL},
     {"ZUBBAN", NULL, NULL},
     {"ZUBFILTER", NULL, NULL},
     {"ZUBSCANTHREADS", checkThreads, N_("a whole number of at least 1")},
     {"ZUBSCANPSEUDO", NULL, NULL},
+    {"ZUBSCANRECORD", NULL, NULL},
+    {"ZUBWATCH", NULL, NULL},
+    {"ZUBWATCHINOTIFY", NULL, NULL},
 };
 
 static const char *setting(const zub_settings *s, const char *name);
@@ -55,6 +61,8 @@ static int joinPath(char *out, const char *dir, const char *leaf);
 
 static int checkOrder(const char *value) { return !*value || strcmp(value, "frecent") == 0; }
 
+static int checkAsk(const char *value) { return !*value || strcmp(value, "always") == 0; }
+
 static int checkThreads(const char *value) {
     if (!*value) return 1;
     char *end;
@@ -62,13 +70,16 @@ static int checkThreads(const char *value) {
     return *end == '\0' && n >= 1;
 }
 
-/* As the start-up's own limit for the home: the file names joined to it must fit. */
+/* As the start-up's own limit for the home: the file names joined to it must fit. A file's
+ * value is absolute: the timer, cron and the shell start in different directories. */
 static int checkHome(const char *value) {
     struct stat st;
-    return strlen(value) <= 1004 && stat(value, &st) == 0 && S_ISDIR(st.st_mode);
+    return value[0] == '/' && strlen(value) <= 1004 && stat(value, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 static int checkPath(const char *value) { return strlen(value) < DD_MAXPATH; }
+
+static int checkFullPath(const char *value) { return value[0] == '/' && checkPath(value); }
 
 /* The environment's value, else the last line of the settings that names it. */
 static const char *setting(const zub_settings *s, const char *name) {
@@ -116,7 +127,9 @@ static int userDir(char *out, const char *xdgBase, const char *homeBelow) {
 
 /* The installation's configuration directory, found from where the program itself lies
  * (the build puts the way from its program directory there into the configuration), so
- * that a program run where it was built, never installed, has none. 0, or -1 with out "". */
+ * that a program run where it was built, never installed, has none: that one lies in a
+ * directory not named as the installation's program directory, whatever lies near it.
+ * 0, or -1 with out "". */
 static int systemDir(char *out) {
     out[0] = '\0';
     char self[PATH_MAX];
@@ -126,6 +139,8 @@ static int systemDir(char *out) {
     char *slash = strrchr(self, '/');
     if (!slash) return -1;
     *slash = '\0';
+    const char *dirName = strrchr(self, '/');
+    if (strcmp(dirName ? dirName + 1 : self, ZUB_BINDIR_NAME) != 0) return -1;
     char joined[PATH_MAX + 64];
     snprintf(joined, sizeof joined, "%s/%s/zub", self, ZUB_SYSCONFDIR_FROM_BINDIR);
     char real[PATH_MAX];
@@ -233,6 +248,20 @@ const char *env_locale_dir(void) { return getenv("ZUBLOCALEDIR"); }
 const char *env_visit(void) { return getenv("ZUB_VISIT"); }
 const char *env_xdg_config_home(void) { return getenv("XDG_CONFIG_HOME"); }
 const char *env_xdg_data_home(void) { return getenv("XDG_DATA_HOME"); }
+const char *env_xdg_cache_home(void) { return getenv("XDG_CACHE_HOME"); }
+
+int env_cache_home(char *out) {
+    out[0] = '\0';
+    const char *base = env_xdg_cache_home();
+    if (base && base[0] == '/') {
+        if (strlen(base) >= DD_MAXPATH) return -1;
+        textCopy(out, base, DD_MAXPATH);
+        return 0;
+    }
+    const char *home = env_home();
+    if (!home || !*home) return -1;
+    return joinPath(out, strcmp(home, "/") == 0 ? "" : home, ".cache");
+}
 const char *env_temp(void) { return getenv("TEMP"); }
 const char *env_tmp(void) { return getenv("TMP"); }
 const char *env_tmpdir(void) { return getenv("TMPDIR"); }
@@ -272,5 +301,17 @@ int env_scan_threads(const zub_settings *s) {
 
 int env_scan_pseudo(const zub_settings *s) {
     const char *value = setting(s, "ZUBSCANPSEUDO");
+    return value && *value && strcmp(value, "0") != 0;
+}
+
+int env_scan_record(const zub_settings *s) {
+    const char *value = setting(s, "ZUBSCANRECORD");
+    return !(value && strcmp(value, "0") == 0);
+}
+
+const char *env_watch_roots(const zub_settings *s) { return setting(s, "ZUBWATCH"); }
+
+int env_watch_inotify(const zub_settings *s) {
+    const char *value = setting(s, "ZUBWATCHINOTIFY");
     return value && *value && strcmp(value, "0") != 0;
 }

@@ -64,6 +64,13 @@ int env_go_raw(void);
  * (then ~/.config and ~/.local/share). */
 const char *env_xdg_config_home(void);
 const char *env_xdg_data_home(void);
+/* XDG_CACHE_HOME: the base of the user's cache directory; NULL when unset. An empty or
+ * relative value is ignored by env_cache_home. */
+const char *env_xdg_cache_home(void);
+/* The user's cache directory, $XDG_CACHE_HOME when it is an absolute path, else ~/.cache,
+ * written into out (DD_MAXPATH bytes) whether it exists or not: 0, or -1 with out "" when
+ * there is no home or the name does not fit. */
+int env_cache_home(char *out);
 /* The user's data directory, $XDG_DATA_HOME/zub or ~/.local/share/zub, written into out
  * (DD_MAXPATH bytes) whether it exists or not: 0, or -1 with out "" when there is no home
  * or the name does not fit. */
@@ -80,10 +87,11 @@ const char *env_tmpdir(void);
  * a settings file are bad. */
 
 /* ZUBHOME: the directory of the data files in place of HOME; NULL when unset. Empty or not
- * a directory is the caller's to refuse (a settings file's must be a directory). */
+ * a directory is the caller's to refuse (a settings file's must be the absolute path of a
+ * directory). */
 const char *env_zubhome(const zub_settings *s);
 /* ZUBSTACKFILE: the stack file in place of the data directory's stack.zub; NULL when
- * unset. A value too long for a path is bad in a settings file. */
+ * unset. A value too long for a path or not absolute is bad in a settings file. */
 const char *env_stack_file(const zub_settings *s);
 /* ZUBUSERSHOME: where the users' homes lie; NULL when unset ("//users"). A value too long
  * for a path is the caller's to report (bad in a settings file). */
@@ -92,7 +100,7 @@ const char *env_users_home(const zub_settings *s);
  * settings file's must be "frecent" or empty). */
 int env_rank_by_use(const zub_settings *s);
 /* ZUBASK: 1 for "always" (with ranking, the chooser opens even for a clear leader); 0
- * when unset, empty or anything else. */
+ * when unset, empty or anything else (a settings file's must be "always" or empty). */
 int env_always_ask(const zub_settings *s);
 /* ZUBEXCLUDE, ZUBBAN, ZUBFILTER: ';'-separated patterns; NULL when unset, and an empty
  * value or empty pieces add none. */
@@ -106,5 +114,15 @@ int env_scan_threads(const zub_settings *s);
 /* ZUBSCANPSEUDO: 1 when the scan enters pseudo file systems too, for any value but empty
  * and "0"; 0 when unset, empty or "0". */
 int env_scan_pseudo(const zub_settings *s);
+/* ZUBSCANRECORD: 0 for "0" (every scan reads every directory and keeps no record of what
+ * it found); 1 when unset, empty or anything else. */
+int env_scan_record(const zub_settings *s);
+/* ZUBWATCH: the directories zub-watch watches when its command line names none,
+ * separated by ':'; NULL when unset, and an empty value or empty pieces name none (then
+ * the home). */
+const char *env_watch_roots(const zub_settings *s);
+/* ZUBWATCHINOTIFY: 1 when zub-watch uses per-directory watches even where it may mark
+ * whole file systems, for any value but empty and "0"; 0 when unset, empty or "0". */
+int env_watch_inotify(const zub_settings *s);
 
 #endif

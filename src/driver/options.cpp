@@ -24,6 +24,7 @@
 #include "data/treeedit.h"
 #include "data/treereader.h"
 #include "driver/texts.h"
+#include "driver/watchstatus.h"
 #include "records/Text.h"
 #include "screens/chooser_plain.h"
 
@@ -288,6 +289,7 @@ static int showVersion(zub_run *r, const char *, int) {
     files.exclude = scanExcludeFile(r, exclude);
     if (strcmp(r->dataDir, r->homeDir) != 0) files.dataDir = r->dataDir;
     print_version(r->localeDir, &files);
+    print_watch_status(r->cacheDir, r->treeFile);
     return ZUB_END_DONE;
 }
 

@@ -95,6 +95,9 @@ typedef struct zub_run {
     nameset *scanList;
     /* What the shell integration asked for besides the go script (ZUB_GO_RAW). */
     int goRaw;
+    /* The user's cache directory ($XDG_CACHE_HOME or ~/.cache), "" without a home: the
+     * scan record and the watcher's status lie in zub below it. */
+    char cacheDir[DD_MAXPATH];
     /* What every scan of the run takes from the settings. */
     scan_settings scan;
     zub_settings settings;

@@ -8,6 +8,7 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include "base/direnum.h"
 #include "base/showname.h"
@@ -43,7 +44,6 @@ typedef struct TreeSource {
     int optional; /* searched only when it can be read; read for the browser without a report */
 } TreeSource;
 
-static int startUp(zub_run *r);
 static void useDataDirectory(zub_run *r);
 static enum zub_ending road(zub_run *r);
 static TreeSource *treeSources(const zub_run *r, int *count);
@@ -78,7 +78,7 @@ static int fileReadable(const char *name) {
 int zub_main(int argc, char **argv) {
     zub_run run;
     memset(&run, 0, sizeof run);
-    int ending = startUp(&run);
+    int ending = zub_start_up(&run);
     /* The shell integration's hook tells of a change of directory made by other means: it
      * is counted, and nothing else is done; above all no go script is touched. */
     const char *visited = env_visit();
@@ -118,18 +118,18 @@ static int exitStatus(enum zub_ending ending) {
 
 /* Without ZUBHOME the data files move out of the home into the user's data directory once
  * that is a directory (zub-shell-init makes it for a new user); a home that already holds
- * them keeps them until the user moves them. */
+ * them keeps them until the user moves them. One that another user made (a shell of root's
+ * with this user's HOME) would take files this user cannot write: the home serves then. */
 static void useDataDirectory(zub_run *r) {
     char dir[DD_MAXPATH];
     if (env_data_dir(dir) != 0 || strlen(dir) > 1004) return;
     struct stat st;
-    if (stat(dir, &st) != 0 || !S_ISDIR(st.st_mode)) return;
+    if (stat(dir, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return;
     textCopy(r->dataDir, dir, sizeof r->dataDir);
     zub_fixpath(r->dataDir, DD_MAXPATH);
 }
 
-/* Returns -1 when the run goes on, or the ending that ends it. */
-static int startUp(zub_run *r) {
+int zub_start_up(zub_run *r) {
     const char *value = env_locale_dir();
     if (value && strlen(value) <= DD_MAXPATH - 1) {
         textCopy(r->localeDir, value, sizeof r->localeDir);
@@ -158,6 +158,8 @@ static int startUp(zub_run *r) {
     r->scan.tempDirs[0] = env_temp();
     r->scan.tempDirs[1] = env_tmp();
     r->scan.tempDirs[2] = env_tmpdir();
+    env_cache_home(r->cacheDir);
+    if (env_scan_record(&r->settings)) r->scan.recordDir = r->cacheDir;
     replace_volume_path_HOME_reset(env_home());
 
     const char *zubHome = env_zubhome(&r->settings);

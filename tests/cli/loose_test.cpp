@@ -9,17 +9,6 @@ using namespace zubtest;
 
 namespace {
 
-std::string noMatch(const std::string &arg) {
-    return "Zub: No directory found matching " + arg +
-           "\nZub: Perhaps you need to rescan the disk or path is banned.\n";
-}
-
-std::string cdScript(const std::string &path) {
-    std::string q;
-    for (char c : path) q += c == '/' ? '\\' : c;
-    return "@echo off\ncd \"" + q + "\"\n";
-}
-
 class Loose : public ::testing::Test {
    protected:
     ZubHome h;
@@ -47,7 +36,7 @@ TEST_F(Loose, OneMatchIsTakenAndSeveralAreOfferedAsLooser) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "-> " + shaders + "\n");
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(h.go(), cdScript(shaders));
+    EXPECT_EQ(h.go(), cd_script(shaders));
 
     r = h.run({"-o", "ader"}, "2\n");
     EXPECT_EQ(r.status, 0);
@@ -55,7 +44,7 @@ TEST_F(Loose, OneMatchIsTakenAndSeveralAreOfferedAsLooser) {
                          "\n\nLoose match for 2 directories.\n"
                          "Please choose one (<Enter> to abort): -> " +
                          at("old/vulkanshaders") + "\n");
-    EXPECT_EQ(h.go(), cdScript(at("old/vulkanshaders")));
+    EXPECT_EQ(h.go(), cd_script(at("old/vulkanshaders")));
 
     r = h.run({"-od", "ader"});
     EXPECT_EQ(r.status, 0);
@@ -135,7 +124,7 @@ TEST_F(Loose, NothingFoundEndsAsBefore) {
         RunResult r = h.run({arg});
         EXPECT_EQ(r.status, 1) << arg;
         EXPECT_EQ(r.out, "") << arg;
-        EXPECT_EQ(r.err, noMatch(arg)) << arg;
+        EXPECT_EQ(r.err, no_match(arg)) << arg;
         EXPECT_EQ(h.go(), "\n") << arg;
     }
 }

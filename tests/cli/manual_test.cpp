@@ -14,6 +14,7 @@ namespace {
 
 const std::string page = ZUB_SOURCE_DIR "/doc/zub.1";
 const std::string initPage = ZUB_SOURCE_DIR "/doc/zub-shell-init.1";
+const std::string watchPage = ZUB_SOURCE_DIR "/doc/zub-watch.1";
 const std::string shellInit = ZUB_SOURCE_DIR "/shell/zub-shell-init";
 
 bool have(const std::string &program) { return access(program.c_str(), X_OK) == 0; }
@@ -26,7 +27,7 @@ std::string plainText(const std::string &manPage, const ZubHome &h) {
 TEST(Manual, RendersWithoutWarnings) {
     if (!have("/usr/bin/groff")) GTEST_SKIP() << "groff is not installed";
     ZubHome h;
-    for (const std::string &p : {page, initPage}) {
+    for (const std::string &p : {page, initPage, watchPage}) {
         RunResult r = run_program({"/usr/bin/groff", "-man", "-Tutf8", "-ww", "-z", p}, h.env);
         EXPECT_EQ(r.status, 0) << p;
         EXPECT_EQ(r.err, "") << p;

@@ -13,11 +13,6 @@ using namespace zubtest;
 
 namespace {
 
-std::string noMatch(const std::string &arg) {
-    return "Zub: No directory found matching " + arg +
-           "\nZub: Perhaps you need to rescan the disk or path is banned.\n";
-}
-
 class Ranking : public ::testing::Test {
    protected:
     ZubHome h;
@@ -110,24 +105,36 @@ TEST_F(Ranking, JustGoStillTakesTheNextAfterTheCurrentDirectory) {
     EXPECT_EQ(r.out, quoted);
 }
 
-// A directory entered five times and scoring twice the others' is taken at once; anything
-// less, the setting, -p and the listings on standard output keep the chooser.
+// A directory scoring twice every other match's, or the only one entered, is taken at once;
+// anything less, the setting, -p and the listings on standard output keep the chooser.
 TEST_F(Ranking, AClearLeaderIsTakenWithoutAsking) {
     const std::string now = std::to_string((long long)time(nullptr));
+    // c/src entered c times, b/src b times (none: no line), both just now.
     auto visits = [&](int c, int b) {
-        write_file(h.file("visits.zub"), std::to_string(c) + "\t" + now + "\t" + root + "/c/src\n" +
-                                             std::to_string(b) + "\t" + now + "\t" + root +
-                                             "/b/src\n");
+        std::string text = std::to_string(c) + "\t" + now + "\t" + root + "/c/src\n";
+        if (b > 0) text += std::to_string(b) + "\t" + now + "\t" + root + "/b/src\n";
+        write_file(h.file("visits.zub"), text);
     };
     const std::string terminal =
         "Zub: warning: Error opening terminal, falling back to stdout interface.\n";
-    for (const char *arg : {"src", "sr"}) {
-        visits(5, 2);
-        RunResult r = ranked({arg});
-        EXPECT_EQ(r.status, 0) << arg;
-        EXPECT_EQ(r.out, "-> " + root + "/c/src\n") << arg;
-        EXPECT_EQ(r.err, "") << arg;
-        EXPECT_EQ(counts()[root + "/c/src"], "6") << arg;
+    const struct {
+        const char *what;
+        int c, b;
+        const char *arg;
+    } leads[] = {
+        {"twice the next", 5, 2, "src"},
+        {"twice the next, a wild match", 5, 2, "sr"},
+        {"the only one entered, once", 1, 0, "src"},
+        {"four against one", 4, 1, "src"},
+    };
+    for (const auto &c : leads) {
+        visits(c.c, c.b);
+        RunResult r = ranked({c.arg});
+        EXPECT_EQ(r.status, 0) << c.what;
+        EXPECT_EQ(r.out, "-> " + root + "/c/src\n") << c.what;
+        EXPECT_EQ(r.err, "") << c.what;
+        EXPECT_EQ(h.go(), cd_script(root + "/c/src")) << c.what;
+        EXPECT_EQ(counts()[root + "/c/src"], std::to_string(c.c + 1)) << c.what;
     }
 
     const struct {
@@ -137,7 +144,6 @@ TEST_F(Ranking, AClearLeaderIsTakenWithoutAsking) {
         std::vector<std::string> args;
         std::string err;
     } asks[] = {
-        {"fewer than five visits", 4, 1, {}, {"src"}, terminal},
         {"less than twice the next", 5, 3, {}, {"src"}, terminal},
         {"two used alike", 6, 6, {}, {"src"}, terminal},
         {"the setting", 5, 1, {{"ZUBASK", "always"}}, {"src"}, terminal},
@@ -255,9 +261,11 @@ TEST_F(Ranking, VisitedDirectoriesOutsideTheTreeFileAreFound) {
     ASSERT_EQ(h.run({}).status, 0);
     h.env.erase("ZUB_VISIT");
 
-    RunResult without = h.run({"newone"});
-    EXPECT_EQ(without.status, 1);
-    EXPECT_EQ(without.err, noMatch("newone"));
+    for (const char *arg : {"newone", "fre/ewo"}) {
+        RunResult without = h.run({arg});
+        EXPECT_EQ(without.status, 1) << arg;
+        EXPECT_EQ(without.err, no_match(arg)) << arg;
+    }
     EXPECT_EQ(h.run({"-od", "src"}).out, lines({"a/src", "b/src", "c/src"}));
 
     const struct {
@@ -274,6 +282,7 @@ TEST_F(Ranking, VisitedDirectoriesOutsideTheTreeFileAreFound) {
         {"path part", {}, {"-od", "fresh/src"}, lines({"fresh/src"})},
         {"wild", {}, {"-od", "newo"}, lines({"fresh/newone"})},
         {"wildcard", {}, {"-od", "n?wone"}, lines({"fresh/newone"})},
+        {"looser", {}, {"-od", "fre/ewo"}, lines({"fresh/newone"})},
         {"case ignored", {}, {"-od", "NEWONE"}, lines({"fresh/newone"})},
         {"case regarded", {}, {"+i", "-od", "NEWONE"}, ""},
         {"banned", {{"ZUBBAN", root + "/fresh"}}, {"-od", "newone"}, ""},

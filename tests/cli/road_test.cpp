@@ -8,31 +8,6 @@ using namespace zubtest;
 
 namespace {
 
-// The quoted go-script form of a path: backslashes, doubled '%', in double quotes.
-std::string goQuoted(const std::string &path) {
-    std::string q = "\"";
-    for (char c : path) {
-        if (c == '/')
-            q += '\\';
-        else if (c == '%')
-            q += "%%";
-        else
-            q += c;
-    }
-    return q + "\"";
-}
-
-std::string cdScript(const std::string &path) { return "@echo off\ncd " + goQuoted(path) + "\n"; }
-
-const std::string kNoMatch =
-    "Zub: No directory found matching %s\nZub: Perhaps you need to rescan the disk or path is "
-    "banned.\n";
-
-std::string noMatch(const std::string &arg) {
-    std::string m = kNoMatch;
-    return m.replace(m.find("%s"), 2, arg);
-}
-
 class Road : public ::testing::Test {
    protected:
     ZubHome h;
@@ -56,7 +31,7 @@ TEST_F(Road, NoArgumentsGoesHome) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "-> " + h.home + "\n");
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(h.go(), cdScript(h.home));
+    EXPECT_EQ(h.go(), cd_script(h.home));
     EXPECT_EQ(read_file(h.file("stack.zub")), "0 0\n" + h.home + "\n");
 }
 
@@ -65,7 +40,7 @@ TEST_F(Road, SinglePerfectMatchWinsOverWildOnes) {
     RunResult r = h.run({"src"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "-> " + root + "/proj/src\n");
-    EXPECT_EQ(h.go(), cdScript(root + "/proj/src"));
+    EXPECT_EQ(h.go(), cd_script(root + "/proj/src"));
 }
 
 TEST_F(Road, PlainChooserOffersSortedMatchesAndTakesTheAnswer) {
@@ -76,7 +51,7 @@ TEST_F(Road, PlainChooserOffersSortedMatchesAndTakesTheAnswer) {
                          "/proj/src\n\nPerfect match for 2 directories.\n"
                          "Please choose one (<Enter> to abort): -> " +
                          root + "/proj/src\n");
-    EXPECT_EQ(h.go(), cdScript(root + "/proj/src"));
+    EXPECT_EQ(h.go(), cd_script(root + "/proj/src"));
 }
 
 TEST_F(Road, WildMatchesAreOfferedWhenNoPerfectOne) {
@@ -93,14 +68,14 @@ TEST_F(Road, WithoutATerminalTheFullScreenChooserFallsBack) {
     RunResult r = h.run({"src"}, "1\n");
     EXPECT_EQ(r.err, "Zub: warning: Error opening terminal, falling back to stdout interface.\n");
     EXPECT_EQ(r.out.substr(0, 3), "1  ");
-    EXPECT_EQ(h.go(), cdScript(root + "/old/src"));
+    EXPECT_EQ(h.go(), cd_script(root + "/old/src"));
     // A known terminal type does not help when output goes to a pipe.
     h.env["TERM"] = "xterm";
     RunResult piped = h.run({"src"}, "2\n");
     EXPECT_EQ(piped.err,
               "Zub: warning: Error opening terminal, falling back to stdout interface.\n");
     EXPECT_EQ(piped.out.substr(0, 3), "1  ");
-    EXPECT_EQ(h.go(), cdScript(root + "/proj/src"));
+    EXPECT_EQ(h.go(), cd_script(root + "/proj/src"));
 }
 
 TEST_F(Road, DumpPrintsMatchesAndChangesNothing) {
@@ -119,7 +94,7 @@ TEST_F(Road, NoMatchGivesTheMessageAndTheEmptyGoScript) {
     write_file(h.file("zubgo.cmd"), "@echo off\ncd \"\\old\"\n");  // must not be repeated
     RunResult r = h.run({"nothing"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, noMatch("nothing"));
+    EXPECT_EQ(r.err, no_match("nothing"));
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(h.go(), "\n");
 
@@ -133,13 +108,13 @@ TEST_F(Road, AnExistingDirectoryIsTakenWhenNothingMatches) {
     make_dirs(h.home + "/here/deep");
     RunResult r = h.run({"here/deep/"});
     EXPECT_EQ(r.out, "-> here/deep\n");
-    EXPECT_EQ(h.go(), cdScript(h.home + "/here/deep"));
+    EXPECT_EQ(h.go(), cd_script(h.home + "/here/deep"));
 
     // -c takes it before any tree file is read, even when the tree has a match.
     make_dirs(h.home + "/docs");
     RunResult direct = h.run({"-c", "docs"});
     EXPECT_EQ(direct.out, "-> docs\n");
-    EXPECT_EQ(h.go(), cdScript(h.home + "/docs"));
+    EXPECT_EQ(h.go(), cd_script(h.home + "/docs"));
 }
 
 TEST_F(Road, AVanishedDirectoryIsReportedAndRemovedFromTheTree) {
@@ -158,7 +133,7 @@ TEST_F(Road, AVanishedDirectoryIsReportedAndRemovedFromTheTree) {
 TEST_F(Road, GoScriptQuotingOfAwkwardNames) {
     tree({"100%/real"});
     h.run({"real"});
-    EXPECT_EQ(h.go(), "@echo off\ncd " + goQuoted(root + "/100%/real") + "\n");
+    EXPECT_EQ(h.go(), "@echo off\ncd " + go_quoted(root + "/100%/real") + "\n");
     EXPECT_NE(h.go().find("100%%"), std::string::npos);
 
     // A double quote or a line break would let the path leave its line: empty script.
@@ -188,7 +163,7 @@ TEST_F(Road, GoScriptOptions) {
     std::string dir = h.dir.path + "/godir";
     RunResult made = h.run({"-G", dir, "docs"});
     EXPECT_EQ(made.err, "Zub: creating directory " + dir + "\n");
-    EXPECT_EQ(read_file(dir + "/zubgo.cmd"), cdScript(root + "/docs"));
+    EXPECT_EQ(read_file(dir + "/zubgo.cmd"), cd_script(root + "/docs"));
 }
 
 TEST_F(Road, JustGoCyclesThroughTheMatches) {
@@ -200,8 +175,8 @@ TEST_F(Road, JustGoCyclesThroughTheMatches) {
     } steps[] = {{h.home, a}, {a, b}, {b, c}, {c, a}};
     for (auto &s : steps) {
         RunResult r = h.run({"-j", "src"}, "", s.from);
-        EXPECT_EQ(r.out, goQuoted(s.to) + "\n") << "from " << s.from;
-        EXPECT_EQ(h.go(), cdScript(s.to));
+        EXPECT_EQ(r.out, go_quoted(s.to) + "\n") << "from " << s.from;
+        EXPECT_EQ(h.go(), cd_script(s.to));
     }
 }
 

@@ -378,6 +378,58 @@ TEST(Safety, KilledAdditionLeavesTheOldFileOrTheWholeOne) {
     EXPECT_EQ(left.out, "");
 }
 
+// Half a line at the end of a data file (what a run killed in the middle of a write left)
+// would join the next line added, and the two could name another directory: the next
+// addition cuts it off first and says so, whether the addition is renamed into place or,
+// where no file can be made beside it, written in place.
+TEST(Safety, AdditionCutsOffAHalfLineLeftAtTheEnd) {
+    struct {
+        const char *what;
+        const char *file;
+        std::vector<std::string> args;
+        bool inPlace;
+    } cases[] = {
+        {"-A", "treedata.zub", {"-GN", "-A", ""}, false},
+        {"-A in a directory not writable", "treedata.zub", {"-GN", "-A", ""}, true},
+        {"-a", "treedata.zub", {"-a"}, false},
+        {"-l", "alias.zub", {"-l", "w"}, false},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ZubHome h;
+        const std::string disk = h.dir / "disk", file = h.file(c.file);
+        make_dirs(disk + "/sub");
+        for (auto &arg : c.args)
+            if (arg.empty()) arg = disk;
+        write_file(file, "/kept/one\n/kept/tw");
+        std::vector<std::string> argv;
+        if (c.inPlace) {
+            // Root may make files anywhere: another user meets the directory's mode.
+            if (geteuid() == 0) {
+                ASSERT_EQ(run_program({"/bin/chown", "-R", "65534:65534", h.dir.path}, {}).status,
+                          0);
+                chmod(h.dir.path.c_str(), 0755);
+                argv = as_user(65534);
+            }
+            chmod(h.home.c_str(), 0555);
+        }
+        argv.push_back(ZUB_BINARY);
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        RunResult r = run_program(argv, h.env, "", disk);
+        chmod(h.home.c_str(), 0755);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find("Zub: error: Only part of the data reached file " + file +
+                             "; that part was taken back.\n"),
+                  std::string::npos)
+            << r.err;
+        const std::string now = read_file(file);
+        const std::string added = c.file == std::string("alias.zub") ? "w " + disk + "\n"
+                                  : c.args[0] == "-a"                ? disk + "\n"
+                                                      : disk + "\n" + disk + "/sub\n";
+        EXPECT_EQ(now, "/kept/one\n" + added);
+    }
+}
+
 // An empty go script that cannot be written in full is reported, as a full one is: the
 // shell could otherwise follow what an earlier run left there.
 TEST(Safety, FileSizeLimitOnTheEmptyGoScriptIsReported) {

@@ -1,6 +1,7 @@
 // Disk scans end to end: the file a many-thread scan writes is the one-thread file byte for
 // byte, names keep every byte, pseudo file systems are listed but not entered, and progress
 // shows only on a terminal.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/stat.h>
@@ -16,6 +17,18 @@
 using namespace zubtest;
 
 namespace {
+
+std::vector<std::string> entriesOf(const std::string &dir) {
+    std::vector<std::string> out;
+    DIR *d = opendir(dir.c_str());
+    if (!d) return out;
+    while (struct dirent *e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name != "." && name != "..") out.push_back(name);
+    }
+    closedir(d);
+    return out;
+}
 
 const char kAnnounce[] = "Zub: Please wait. Scanning disk. Building treedata-file from ";
 
@@ -98,6 +111,46 @@ TEST_F(Scan, ManyThreadsWriteTheOneThreadFile) {
                 ASSERT_EQ(scan(threads, args), one) << c.what << ", threads " << threads;
         for (auto &kv : c.env) h.env.erase(kv.first);
     }
+}
+
+/* A rescan takes the directories that did not change from the record the scan before left
+ * in the user's cache directory, and writes the file a scan reading everything writes. */
+TEST_F(Scan, RescanFromTheRecordWritesTheFullScanFile) {
+    buildTree();
+    std::string cache = h.file(".cache"), records = cache + "/zub";
+    // No cache directory, or the setting that turns records off: none kept.
+    scan("4");
+    EXPECT_FALSE(file_exists(cache));
+    make_dirs(cache);
+    h.env["ZUBSCANRECORD"] = "0";
+    scan("4");
+    EXPECT_FALSE(file_exists(records));
+    h.env.erase("ZUBSCANRECORD");
+    // Directories changed in the last seconds before a scan are not recorded.
+    sleep(4);
+    scan("4");
+    auto names = entriesOf(records);
+    ASSERT_EQ(names.size(), 1u);
+    struct stat st;
+    ASSERT_EQ(stat(records.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(stat((records + "/" + names[0]).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_GT(st.st_size, 100 * 40);
+    make_dirs(root + "/w3/m3/new dir/below");
+    remove_tree(root + "/w5");
+    rename((root + "/w6/m2").c_str(), (root + "/chain/c0/m2").c_str());
+    make_dirs(root + "/chain/c0/c1/c2/c3/c4/c5/c6/c7/c8/c9/c10/c11/c12/c13/c14/c15/deep");
+    for (const char *threads : {"1", "4"}) {
+        std::string again = scan(threads);
+        h.env["ZUBSCANRECORD"] = "0";
+        EXPECT_EQ(again, scan(threads)) << threads;
+        h.env.erase("ZUBSCANRECORD");
+    }
+    // Another cache directory by its setting.
+    h.env["XDG_CACHE_HOME"] = h.dir.path + "/tmp";
+    scan("1");
+    EXPECT_EQ(entriesOf(h.dir.path + "/tmp/zub").size(), 1u);
 }
 
 TEST_F(Scan, NamesAreWrittenByteForByte) {

@@ -15,6 +15,8 @@ std::string configured(const std::string &name) {
     std::string text = read_file(std::string(ZUB_SOURCE_DIR) + "/schedule/" + name);
     for (size_t at; (at = text.find("@ZUB_PROGRAM@")) != std::string::npos;)
         text.replace(at, 13, ZUB_BINARY);
+    for (size_t at; (at = text.find("@ZUB_WATCH_PROGRAM@")) != std::string::npos;)
+        text.replace(at, 19, ZUB_WATCH_BINARY);
     return text;
 }
 
@@ -33,6 +35,27 @@ TEST(Schedule, SystemdAcceptsTheUnits) {
     user.insert(user.begin() + 1, "--user");
     RunResult r = run_program(user, env);
     // Without a user manager to ask, the system manager's checks are the same for these.
+    if (r.status != 0 && r.err.find("initialize manager") != std::string::npos)
+        r = run_program(verify, env);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "") << "warnings are faults in a shipped unit";
+}
+
+TEST(Schedule, SystemdAcceptsTheWatcherUnit) {
+    if (access("/usr/bin/systemd-analyze", X_OK) != 0)
+        GTEST_SKIP() << "systemd-analyze is not installed: the unit is not checked";
+    TempDir t;
+    make_dirs(t / "run");
+    chmod((t / "run").c_str(), 0700);
+    std::string unit = configured("zub-watch.service.in");
+    EXPECT_NE(unit.find("\nExecStart=" + std::string(ZUB_WATCH_BINARY) + "\n"), std::string::npos);
+    write_file(t / "zub-watch.service", unit);
+    std::map<std::string, std::string> env{{"XDG_RUNTIME_DIR", t / "run"}, {"HOME", t.path}};
+    std::vector<std::string> verify{"/usr/bin/systemd-analyze", "--man=no", "verify",
+                                    t / "zub-watch.service"};
+    std::vector<std::string> user = verify;
+    user.insert(user.begin() + 1, "--user");
+    RunResult r = run_program(user, env);
     if (r.status != 0 && r.err.find("initialize manager") != std::string::npos)
         r = run_program(verify, env);
     EXPECT_EQ(r.status, 0) << r.err;

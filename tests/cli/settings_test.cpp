@@ -3,8 +3,11 @@
 // scan uses, the data directory that keeps the home clean, and lock files that go away.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -146,23 +149,36 @@ TEST_F(Settings, BadLinesAreNamedAndTheDefaultIsUsed) {
         "ZUBNOSUCH=1\n"
         "HOME=/elsewhere\n"
         "just words\n"
-        "ZUBSCANTHREADS=0\r\n");
+        "ZUBSCANTHREADS=0\r\n"
+        "ZUBASK=sometimes\n"
+        "ZUBHOME=home\n"
+        "ZUBSTACKFILE=stack.zub\n");
     const std::string warn = "Zub: warning: " + file + ", line ";
     const std::string used = "; the default is used.\n";
-    RunResult r = h.run({"-od", "src"});
-    EXPECT_EQ(
-        r.err,
-        warn + "5: bad value ZUBSCANTHREADS=many (needs a whole number of at least 1)" + used +
-            warn + "6: bad value ZUBORDER=often (needs frecent or nothing)" + used + warn +
-            "7: bad value ZUBHOME=" + h.dir.path + "/none (needs an existing directory)" + used +
-            warn + "8: bad value ZUBUSERSHOME=/" + tooLong +
-            " (needs a path of at most 1023 bytes)" + used + warn + "9: bad value ZUBSTACKFILE=/" +
-            tooLong + " (needs a path of at most 1023 bytes)" + used + warn +
-            "10: unknown setting ZUBNOSUCH; the line is ignored.\n" + warn +
-            "11: unknown setting HOME; the line is ignored.\n" + warn +
-            "12: not NAME=value; the line is ignored.\n" + warn +
-            "13: bad value ZUBSCANTHREADS=0 (needs a whole number of at least 1)" + used);
-    // The ban counts, blanks around it ignored; the bad home left the files in HOME.
+    // A relative home is bad even where it names a directory: the timer starts elsewhere.
+    make_dirs(h.home + "/home");
+    RunResult r = h.run({"-od", "src"}, "", h.home);
+    const std::string path = " (needs a path of at most 1023 bytes)";
+    const std::string fullPath = " (needs an absolute path of at most 1023 bytes)";
+    const std::string dir = " (needs the absolute path of an existing directory)";
+    const std::vector<std::string> said = {
+        "5: bad value ZUBSCANTHREADS=many (needs a whole number of at least 1)" + used,
+        "6: bad value ZUBORDER=often (needs frecent or nothing)" + used,
+        "7: bad value ZUBHOME=" + h.dir.path + "/none" + dir + used,
+        "8: bad value ZUBUSERSHOME=/" + tooLong + path + used,
+        "9: bad value ZUBSTACKFILE=/" + tooLong + fullPath + used,
+        "10: unknown setting ZUBNOSUCH; the line is ignored.\n",
+        "11: unknown setting HOME; the line is ignored.\n",
+        "12: not NAME=value; the line is ignored.\n",
+        "13: bad value ZUBSCANTHREADS=0 (needs a whole number of at least 1)" + used,
+        "14: bad value ZUBASK=sometimes (needs always or nothing)" + used,
+        "15: bad value ZUBHOME=home" + dir + used,
+        "16: bad value ZUBSTACKFILE=stack.zub" + fullPath + used,
+    };
+    std::string want;
+    for (const auto &line : said) want += warn + line;
+    EXPECT_EQ(r.err, want);
+    // The ban counts, blanks around it ignored; the bad homes left the files in HOME.
     EXPECT_EQ(r.out, lines({"b/src"}));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(h.go(), "\n");
@@ -171,6 +187,40 @@ TEST_F(Settings, BadLinesAreNamedAndTheDefaultIsUsed) {
     RunResult visit = h.run({});
     EXPECT_EQ(visit.err, "");
     EXPECT_EQ(visit.status, 0);
+}
+
+// Every setting of the manual's ENVIRONMENT may stand in the settings file, and its SETTINGS
+// section names it: a variable added later is not left out of the file.
+TEST_F(Settings, EverySettingOfTheEnvironmentMayStandInTheFile) {
+    const std::string page = read_file(ZUB_SOURCE_DIR "/doc/zub.1");
+    auto section = [&](const std::string &name) {
+        size_t at = page.find("\n.SH " + name + "\n");
+        EXPECT_NE(at, std::string::npos) << name;
+        at = page.find('\n', at + 1);
+        return page.substr(at, page.find("\n.SH ", at) - at);
+    };
+    const std::string environment = section("ENVIRONMENT"), listed = section("SETTINGS");
+    // The values of the process, read before the settings or set by the integrations.
+    const std::set<std::string> ofTheProcess = {"ZUBLOCALEDIR", "ZUB_GO_RAW", "ZUB_VISIT"};
+    const std::map<std::string, std::string> good = {
+        {"ZUBHOME", h.home}, {"ZUBSTACKFILE", h.home + "/stack.zub"}, {"ZUBSCANTHREADS", "2"}};
+    std::string text;
+    const std::string entry = "\n.TP\n.B ZUB";
+    for (size_t at = 0; (at = environment.find(entry, at)) != std::string::npos;) {
+        at += entry.size() - 3;
+        std::string name = environment.substr(at, environment.find('\n', at) - at);
+        if (ofTheProcess.count(name)) continue;
+        auto value = good.find(name);
+        text += name + "=" + (value == good.end() ? "" : value->second) + "\n";
+        EXPECT_TRUE(listed.find("\n.BR " + name + " ,\n") != std::string::npos ||
+                    listed.find("\n.B " + name + "\n") != std::string::npos)
+            << name << " is not among the names of SETTINGS";
+    }
+    EXPECT_NE(text.find("ZUBORDER=\n"), std::string::npos) << text;
+    settings(text);
+    RunResult r = h.run({"-V"});
+    EXPECT_EQ(r.err, "") << text;
+    EXPECT_EQ(r.status, 0);
 }
 
 // A settings file that is no regular file is refused, and the run goes on.
@@ -265,6 +315,21 @@ TEST_F(Settings, SystemExcludeFileWhenTheUserHasNone) {
     unlink((configDir + "/exclude").c_str());
     h.run({"-S", p});
     EXPECT_NE(read_file(h.file("treedata.zub")).find("node_modules"), std::string::npos);
+
+    // Nor does a copy in a directory not named as the installation's (the build's src/),
+    // even with files where the installation's would lie.
+    std::string built = h.dir.path + "/build/src/zub";
+    std::string near = h.dir.path + "/build/src/" + ZUB_SYSCONFDIR_FROM_BINDIR + "/zub";
+    make_dirs(near);
+    write_file(near + "/exclude", "*/node_modules\n");
+    write_file(near + "/config", "ZUBSCANTHREADS=none\n");
+    write_file(built, read_file(ZUB_BINARY));
+    chmod(built.c_str(), 0755);
+    RunResult scan = run_program({built, "-S", p}, h.env, "", h.home);
+    EXPECT_EQ(scan.err.find("ZUBSCANTHREADS"), std::string::npos) << scan.err;
+    EXPECT_NE(read_file(h.file("treedata.zub")).find("node_modules"), std::string::npos);
+    EXPECT_EQ(run_program({built, "-V"}, h.env, "", h.home).out.find("Exclude file:"),
+              std::string::npos);
 }
 
 // A new user of the installed program: the first search's scan leaves out what the shipped
@@ -358,6 +423,28 @@ TEST_F(Settings, ShellInitMakesTheDataDirectoryForANewUser) {
     EXPECT_TRUE(file_exists(h.dir.path + "/xdg/zub"));
 }
 
+// A data directory or a home of another user's, as a shell of root's with a user's HOME
+// would leave them, takes nothing: the user's own runs stay in the home.
+TEST_F(Settings, DataDirectoryOfAnotherUserIsNotTaken) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to give a directory away";
+    std::string data = h.home + "/.local/share/zub";
+    make_dirs(data);
+    ASSERT_EQ(chown(data.c_str(), 65534, 65534), 0);
+    make_dirs(h.home + "/p/src");
+    EXPECT_EQ(h.run({"-s"}).status, 0);
+    EXPECT_TRUE(file_exists(h.file("treedata.zub")));
+    EXPECT_FALSE(file_exists(data + "/treedata.zub"));
+    EXPECT_EQ(h.run({"-V"}).out.find("Data directory"), std::string::npos);
+
+    rmdir(data.c_str());
+    unlink(h.file("treedata.zub").c_str());
+    unlink(h.file("zubgo.cmd").c_str());
+    ASSERT_EQ(chown(h.home.c_str(), 65534, 65534), 0);
+    RunResult init = run_program({ZUB_SOURCE_DIR "/shell/zub-shell-init", "bash"}, h.env, "", "/");
+    EXPECT_EQ(init.status, 0) << init.err;
+    EXPECT_FALSE(file_exists(data));
+}
+
 // A new user's day with the bash integration and its hook leaves no zub file in the home.
 TEST_F(Settings, IntegrationKeepsANewUsersHomeClean) {
     if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no bash";
@@ -419,10 +506,52 @@ TEST_F(Settings, TimerRunsWithTheSameSettings) {
     std::string tree = read_file(h.file("treedata.zub"));
     EXPECT_NE(tree.find(h.home + "/p/src\n"), std::string::npos) << tree;
     EXPECT_EQ(tree.find("node_modules"), std::string::npos) << tree;
+    // The shell's zub -s and cron's line give the same tree file.
+    EXPECT_EQ(h.run({"-s"}).status, 0);
+    EXPECT_EQ(read_file(h.file("treedata.zub")), tree);
+    EXPECT_EQ(run_program({ZUB_BINARY, "-s", "-GN"}, timer, "", "/").status, 0);
+    EXPECT_EQ(read_file(h.file("treedata.zub")), tree);
     // Ranking is on: the change of directory is counted.
     RunResult go = run_program({ZUB_BINARY, "-GN", "src"}, timer, "", "/");
     EXPECT_EQ(go.status, 0) << go.err;
     EXPECT_NE(read_file(h.file("visits.zub")).find(h.home + "/p/src"), std::string::npos);
+}
+
+// Ranking set in the file decides, and asking always set there keeps the chooser; the
+// environment wins over both.
+TEST_F(Settings, RankingAndAskingFromTheFile) {
+    tree({"a/src", "b/src"});
+    write_file(h.file("visits.zub"),
+               "3\t" + std::to_string((long long)time(nullptr)) + "\t" + root + "/b/src\n");
+    const std::string chooser = "1  " + root + "/b/src\n2  " + root +
+                                "/a/src\n\nPerfect match for 2 directories.\n"
+                                "Please choose one (<Enter> to abort): ";
+    const std::string terminal =
+        "Zub: warning: Error opening terminal, falling back to stdout interface.\n";
+    const std::string leader = "-> " + root + "/b/src\n";
+    const struct {
+        const char *what;
+        std::string settings;
+        std::map<std::string, std::string> env;
+        std::string out, err;
+    } cases[] = {
+        {"ranking decides", "ZUBORDER=frecent\n", {}, leader, ""},
+        {"asking always", "ZUBORDER=frecent\nZUBASK=always\n", {}, chooser, terminal},
+        {"the environment's asking wins",
+         "ZUBORDER=frecent\nZUBASK=always\n",
+         {{"ZUBASK", ""}},
+         leader,
+         ""},
+    };
+    for (const auto &c : cases) {
+        settings(c.settings);
+        for (const auto &kv : c.env) h.env[kv.first] = kv.second;
+        RunResult r = h.run({"src"}, "\n");
+        for (const auto &kv : c.env) h.env.erase(kv.first);
+        EXPECT_EQ(r.out, c.out) << c.what;
+        EXPECT_EQ(r.err, c.err) << c.what;
+        EXPECT_EQ(r.status, c.out == leader ? 0 : 1) << c.what;
+    }
 }
 
 }  // namespace

@@ -59,14 +59,17 @@ etc="$p/etc"
 {
     printf '%s\n' "-rwxr-xr-x root/root $p/bin/zub" \
         "-rwxr-xr-x root/root $p/bin/zub-shell-init" \
+        "-rwxr-xr-x root/root $p/bin/zub-watch" \
         "-rw-r--r-- root/root $p/share/bash-completion/completions/zub" \
         "-rw-r--r-- root/root $p/share/doc/zub/changelog.gz" \
         "-rw-r--r-- root/root $p/share/doc/zub/copyright" \
         "-rw-r--r-- root/root $p/share/fish/vendor_completions.d/zub.fish" \
         "-rw-r--r-- root/root $p/share/man/man1/zub.1.gz" \
         "-rw-r--r-- root/root $p/share/man/man1/zub-shell-init.1.gz" \
+        "-rw-r--r-- root/root $p/share/man/man1/zub-watch.1.gz" \
         "-rw-r--r-- root/root $p/share/systemd/user/zub-scan.service" \
         "-rw-r--r-- root/root $p/share/systemd/user/zub-scan.timer" \
+        "-rw-r--r-- root/root $p/share/systemd/user/zub-watch.service" \
         "-rw-r--r-- root/root $p/share/zub/zub-scan.cron" \
         "-rw-r--r-- root/root $p/share/zsh/site-functions/_zub" \
         "-rw-r--r-- root/root $etc/zub/exclude"
@@ -115,7 +118,7 @@ fi
 
 # The compressed pages and changelog are whole, and the changelog's latest entry is this
 # version.
-for f in share/man/man1/zub.1.gz share/man/man1/zub-shell-init.1.gz share/doc/zub/changelog.gz; do
+for f in share/man/man1/zub.1.gz share/man/man1/zub-shell-init.1.gz share/man/man1/zub-watch.1.gz share/doc/zub/changelog.gz; do
     gzip -t "$work/root/${prefix#/}/$f" 2>/dev/null || fail "$f is not a whole gzip file"
 done
 gzip -dc "$work/root/${prefix#/}/share/doc/zub/changelog.gz" >"$work/changelog" 2>/dev/null || true

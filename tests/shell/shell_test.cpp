@@ -786,6 +786,27 @@ TEST_P(ShellTest, RemovesTheDirectoriesOfShellsThatAreGone) {
     for (auto &dir : kept) EXPECT_TRUE(file_exists(dir)) << dir;
 }
 
+/* exec keeps the PID, and the shell it ends runs nothing: the shell that takes over removes
+ * the directory of the one it replaced. */
+TEST_P(ShellTest, RemovesTheDirectoryOfTheShellItReplaced) {
+    if (dialect == Dialect::Elvish || dialect == Dialect::Xonsh)
+        GTEST_SKIP() << "started with -c only in these tests";
+    h.tree({"uniq", "other"});
+    const std::string next = h.dir.path + "/next";
+    write_file(next, prelude() + "zub other; report " + (posix ? "$?" : "$status") + "\n");
+    std::string argv = shell;
+    for (auto &option : kind.options) argv += " " + option;
+    RunResult r = run("zub uniq; report $ST\nexec " + argv + " '" + next + "'");
+    EXPECT_EQ(reports(r), (std::vector<std::string>{at(h.data + "/uniq"), at(h.data + "/other")}))
+        << r.out << r.err;
+    RunResult left = run_program(
+        {"/usr/bin/find", h.env["TMPDIR"], "-mindepth", "1", "-maxdepth", "1", "-name", "zub.*"},
+        h.env);
+    // tcsh cannot remove its own at its end: the next tcsh does.
+    EXPECT_EQ(std::count(left.out.begin(), left.out.end(), '\n'), dialect == Dialect::Tcsh ? 1 : 0)
+        << left.out;
+}
+
 INSTANTIATE_TEST_SUITE_P(Shells, ShellTest, ::testing::ValuesIn(shellKinds),
                          [](const ::testing::TestParamInfo<ShellKind> &info) {
                              return std::string(info.param.name);

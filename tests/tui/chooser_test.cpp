@@ -315,9 +315,10 @@ TEST(Chooser, RankedByUseTheBestIsNearestThePrompt) {
         std::string now = std::to_string((long long)time(nullptr));
         zubtest::write_file(
             self.home.file("visits.zub"),
-            "1\t" + now + "\t" + self.path(20) + "\n3\t" + now + "\t" + self.path(5) + "\n");
+            "2\t" + now + "\t" + self.path(20) + "\n3\t" + now + "\t" + self.path(5) + "\n");
         self.home.env["ZUBORDER"] = "frecent";
     });
+    // Less than twice the next one's score: no clear leader, so the chooser opens.
     ASSERT_TRUE(c.tmux->waitFor(prompt));
     // The others in their order above the visited ones, the best on the last row.
     EXPECT_EQ("a " + c.path(11), c.tmux->row(0));

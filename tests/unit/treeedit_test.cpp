@@ -247,6 +247,33 @@ TEST_F(Edit, CleanTreeFileNormalisesAndRemoves) {
     EXPECT_TRUE(file_exists(missing));
 }
 
+/* The watcher's batches: whole subtrees go by their exact names, additions go to the end,
+ * and lines about to be added are not kept twice when asked. */
+TEST_F(Edit, EditTreeFileDropsSubtreesExactlyAndAppends) {
+    std::string tree = t / "tree";
+    struct {
+        const char *what;
+        std::vector<std::string> gone, added;
+        int unique;
+        const char *expected;
+    } cases[] = {
+        {"only added: appended", {}, {"/n", "/n/m"}, 0, "/a\n/a/b\n/A/x\n/ab\n/c d\n/n\n/n/m\n"},
+        {"subtree gone, letter case and sibling prefix kept", {"/a"}, {}, 0, "/A/x\n/ab\n/c d\n"},
+        {"several gone, one added", {"/ab", "/c d"}, {"/z"}, 0, "/a\n/a/b\n/A/x\n/z\n"},
+        {"inner directory gone", {"/a/b"}, {}, 0, "/a\n/A/x\n/ab\n/c d\n"},
+        {"unique: an added line listed already is not doubled",
+         {},
+         {"/ab", "/new"},
+         1,
+         "/a\n/a/b\n/A/x\n/c d\n/ab\n/new\n"},
+    };
+    for (const auto &c : cases) {
+        write_file(tree, "/a\n/a/b\n/A/x\n/ab\n/c d\n");
+        EXPECT_EQ(editTreeFile(tree.c_str(), c.gone, c.added, c.unique), 0) << c.what;
+        EXPECT_EQ(read_file(tree), c.expected) << c.what;
+    }
+}
+
 TEST_F(Edit, CleanTreeFileLeavesUnreadableFileAlone) {
     if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
     std::string tree = t / "tree";

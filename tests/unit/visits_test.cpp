@@ -87,7 +87,7 @@ TEST(VisitsRank, BestLastReadsTheSameOrderFromTheEnd) {
     visits_free(&v);
 }
 
-TEST(VisitsLeader, OnlyAHabitTwiceAsStrongAsTheRestLeads) {
+TEST(VisitsLeader, OnlyAScoreTwiceEveryOtherLeads) {
     zub_visits v = {NULL, 0, 0};
     auto visit = [&v](const char *path, int times, long long age) {
         for (int i = 0; i < times; i++) visits_add(&v, path, kNow - age);
@@ -111,9 +111,11 @@ TEST(VisitsLeader, OnlyAHabitTwiceAsStrongAsTheRestLeads) {
         // Less than twice, or a tie
         {{"/five", "/four"}, -1},
         {{"/ten", "/twenty"}, -1},
-        // Fewer than five visits never lead, however strong the score
-        {{"/four", "/a", "/b"}, -1},
-        {{"/once"}, -1},
+        // The only visited one, however few its visits; one visit is no match for a habit
+        {{"/a", "/once", "/b"}, 1},
+        {{"/once"}, 0},
+        {{"/once", "/tenold"}, -1},
+        {{"/once", "/ten"}, 1},
         // Nothing visited, or nothing at all
         {{"/a", "/b"}, -1},
         {{}, -1},
