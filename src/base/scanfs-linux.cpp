@@ -38,6 +38,23 @@ int scanfs_is_pseudo(int fd) {
     return 0;
 }
 
+/* Checked in their kernels' code: a new directory adds a link to its parent, its removal
+ * takes one away (ext4 stops counting at 65000 and says 1 from there on). */
+static const unsigned long kSubdirCountTypes[] = {
+    0xef53UL,     /* ext2, ext3, ext4 */
+    0x58465342UL, /* xfs */
+    0x01021994UL, /* tmpfs */
+};
+
+int scanfs_counts_subdirs(int fd) {
+    struct statfs st;
+    if (fstatfs(fd, &st) != 0) return 0;
+    unsigned long type = (unsigned long)st.f_type & 0xffffffffUL;
+    for (unsigned long counting : kSubdirCountTypes)
+        if (type == counting) return 1;
+    return 0;
+}
+
 int scanfs_searches_all(void) {
     struct __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
     struct __user_cap_data_struct data[2] = {};

@@ -7,9 +7,13 @@
  * another idle hands it the unvisited siblings at the shallowest level of its walk and
  * leaves a reference to that piece in its output where those siblings' lines belong. One
  * writer follows the blocks and references in order. Idle threads take the piece that
- * comes first in the file, and a thread whose buffered output is far ahead of the writer
- * hands all its unvisited work back, so memory stays bounded by a few megabytes of lines
- * whatever the size of the tree. */
+ * comes first in the file. Memory stays bounded by a few megabytes of lines whatever the
+ * size of the tree: once the output buffered ahead of the writer passes a limit, the
+ * thread the writer waits for (and those it handed work to) keep handing off the
+ * directories that come next after their own, and a thread whose work lies further on
+ * hands all its unvisited work back and takes those; past twice the limit, only work near
+ * the writer goes on. Otherwise the writer would wait on one thread reading one directory
+ * at a time while the rest sat idle with the backlog full. */
 #include "data/scanwalk.h"
 
 #include <dirent.h>
@@ -45,8 +49,13 @@ namespace {
 
 /* Output is handed over in blocks of about this size. */
 const long kBlockSize = 64 * 1024;
-/* Lines buffered ahead of the writer before threads give their work back. */
-const long kBufferedLimit = 4L * 1024 * 1024;
+/* Lines buffered ahead of the writer before threads whose work lies further on than some
+ * queued work give theirs back and take that; past twice as much, every thread but the one
+ * the writer waits for gives its work back. */
+const long kBufferedLimit = 5L * 512 * 1024;
+/* Over the limit, a thread looks for queued work before its own every this many
+ * directories: it takes the lock to look. */
+const long kLookEvery = 16;
 /* Levels of one walk that keep their descriptor, and below them the deepest levels that
  * keep theirs; one further up gives its own up, and is opened again from the deepest kept
  * level above it, without following any link, when its walk comes back to it: a deep tree
@@ -77,6 +86,9 @@ struct Task {
     bool isStart = false;
     std::deque<Item> items; /* guarded by Shared::lock */
     bool done = false;
+    /* Handed off just after the place the writer waits for: may run further past the
+     * limits, since the writer needs its lines next. */
+    bool near = false;
 };
 
 struct TaskLater {
@@ -91,6 +103,8 @@ struct Shared {
     uid_t euid = 0;
     size_t blockSize = kBlockSize;
     long limit = kBufferedLimit;
+    long hardLimit = 2 * kBufferedLimit;
+    long nearLimit = 3 * kBufferedLimit;
 
     std::mutex lock;
     std::condition_variable work;  /* idle threads */
@@ -101,9 +115,15 @@ struct Shared {
     bool finished = false;
     bool writerWaiting = false;
     Task *current = nullptr; /* the task the writer is reading */
+    /* Written blocks, empty, for the threads to fill again: a block made by one thread and
+     * freed by the writer would stay in that thread's heap, and the heaps of many threads
+     * would hold several backlogs' worth. */
+    std::vector<std::string> spare;
+    size_t mostSpare = 0;
 
     std::atomic<int> hungry{0};
     std::atomic<int> queued{0};
+    std::atomic<int> nearQueued{0};
     std::atomic<long> buffered{0};
     std::atomic<Task *> currentFast{nullptr};
     std::atomic<long> lines{0};
@@ -124,6 +144,8 @@ struct Level {
     size_t end = 0;
     unsigned index = 0;       /* index in the tree of the child at cursor */
     std::vector<Task *> refs; /* handed-off siblings, written after the children */
+    /* The file system's link counts tell which children have no subdirectories. */
+    bool leafLinks = false;
 };
 
 struct Walker {
@@ -138,6 +160,7 @@ struct Walker {
     char stored[DD_MAXPATH];
     std::vector<char> dents;
     long lines = 0;
+    long untilLook = 0;
     long reused = 0;
     std::string entries; /* for the new scan record */
     size_t hint = 0;     /* where in the previous record the walk is */
@@ -158,8 +181,11 @@ bool unchangedChild(Walker *w, int base, const char *path, dev_t parentDev);
 bool visit(Walker *w, int fd, bool readable, const struct stat *st, bool crossing);
 void runTask(Walker *w, Task *task);
 void walkLevels(Walker *w);
-bool handOff(Walker *w, size_t at);
+bool handOff(Walker *w, size_t at, bool near);
+void handOffNearest(Walker *w);
 bool giveBack(Walker *w);
+bool fartherThanQueued(Walker *w);
+Task *takeTask(Shared *s);
 void writeBytes(Shared *s, const std::string &bytes);
 void workerLoop(Shared *s);
 void writerLoop(Shared *s, Task *root);
@@ -214,9 +240,9 @@ void publish(Walker *w, Task *ref) {
         return;
     }
     std::string bytes;
-    if (w->block.size() >= s->blockSize / 2) {
+    bool full = w->block.size() >= s->blockSize / 2;
+    if (full) {
         bytes.swap(w->block);
-        w->block.reserve(s->blockSize + DD_MAXPATH);
     } else {
         /* A short block before a hand-off or at a task's end: a copy of its size, so that
          * the memory the writer's backlog holds stays what it counts. */
@@ -236,6 +262,14 @@ void publish(Walker *w, Task *ref) {
         w->task->items.push_back(std::move(item));
     }
     if (s->writerWaiting && s->current == w->task) s->ready.notify_one();
+    if (full) {
+        if (!s->spare.empty()) {
+            w->block.swap(s->spare.back());
+            s->spare.pop_back();
+        } else {
+            w->block.reserve(s->blockSize + DD_MAXPATH);
+        }
+    }
 }
 
 void emitMessage(Walker *w, const char *name) {
@@ -426,8 +460,8 @@ bool writeLine(Walker *w) {
     return true;
 }
 
-/* The directory at w->raw, open as fd: its line, then its children queued on a new level.
- * false when it is left out. */
+/* The directory at w->raw, open as fd (-1: a leaf, listed only): its line, then its
+ * children queued on a new level. false when it is left out. */
 bool visit(Walker *w, int fd, bool readable, const struct stat *st, bool crossing) {
     Shared *s = w->shared;
     if (!writeLine(w)) return false;
@@ -449,6 +483,9 @@ bool visit(Walker *w, int fd, bool readable, const struct stat *st, bool crossin
         far.fd = -1;
     }
     level.fd = fd;
+    if (enter)
+        level.leafLinks = crossing || w->levels.empty() ? scanfs_counts_subdirs(fd) != 0
+                                                        : w->levels.back().leafLinks;
     w->levels.push_back(std::move(level));
     if (w->block.size() >= s->blockSize) publish(w, nullptr);
     return true;
@@ -457,7 +494,7 @@ bool visit(Walker *w, int fd, bool readable, const struct stat *st, bool crossin
 /* Hands the unvisited children of levels[at] to a new task, with a descriptor of their
  * parent of its own; false when none can be had (out of descriptors), and the children
  * stay here. */
-bool handOff(Walker *w, size_t at) {
+bool handOff(Walker *w, size_t at, bool near) {
     Level &level = w->levels[at];
     int own;
     if (level.fd >= 0) {
@@ -478,8 +515,10 @@ bool handOff(Walker *w, size_t at) {
     t->names.assign(w->arena, level.cursor, level.end - level.cursor);
     level.end = level.cursor;
     level.refs.insert(level.refs.begin(), t);
+    t->near = near;
     Shared *s = w->shared;
     std::lock_guard<std::mutex> hold(s->lock);
+    if (near) s->nearQueued++;
     s->queue.push_back(t);
     std::push_heap(s->queue.begin(), s->queue.end(), TaskLater());
     s->queued.store((int)s->queue.size(), std::memory_order_relaxed);
@@ -492,8 +531,42 @@ bool handOff(Walker *w, size_t at) {
 bool giveBack(Walker *w) {
     bool given = false;
     for (size_t k = w->levels.size(); k-- > 0;)
-        if (w->levels[k].cursor < w->levels[k].end && handOff(w, k)) given = true;
+        if (w->levels[k].cursor < w->levels[k].end && handOff(w, k, false)) given = true;
     return given;
+}
+
+/* The unvisited directories whose lines come next after the subtree this thread is in: the
+ * siblings at the deepest level that has any, the next child kept here. Past the hard
+ * limit the writer waits on this thread alone; handed off this way, its work is shared
+ * out in pieces near the writer, and many directories are read at once. */
+void handOffNearest(Walker *w) {
+    for (size_t k = w->levels.size(); k-- > 0;) {
+        Level &l = w->levels[k];
+        if (l.cursor >= l.end) continue;
+        if (k + 1 < w->levels.size()) {
+            handOff(w, k, true);
+            return;
+        }
+        size_t first = strlen(w->arena.c_str() + l.cursor) + 1;
+        if (l.end - l.cursor <= first) continue;
+        l.cursor += first;
+        l.index++;
+        bool given = handOff(w, k, true);
+        l.cursor -= first;
+        l.index--;
+        if (given) l.end = l.cursor + first;
+        return;
+    }
+}
+
+/* Over the limit: whether queued work comes before this thread's task in the file, so that
+ * the writer needs it first. Asked every kLookEvery directories. */
+bool fartherThanQueued(Walker *w) {
+    if (--w->untilLook > 0) return false;
+    w->untilLook = kLookEvery;
+    Shared *s = w->shared;
+    std::lock_guard<std::mutex> hold(s->lock);
+    return !s->queue.empty() && TaskLater()(w->task, s->queue.front());
 }
 
 /* The walk of the current task, from levels[0] down and back. */
@@ -511,12 +584,23 @@ void walkLevels(Walker *w) {
             continue;
         }
         if (!s->direct) {
-            if (s->buffered.load(std::memory_order_relaxed) > s->limit &&
-                s->currentFast.load(std::memory_order_relaxed) != w->task && giveBack(w)) {
+            long buffered = s->buffered.load(std::memory_order_relaxed);
+            bool writing = s->currentFast.load(std::memory_order_relaxed) == w->task;
+            long stop = w->task->near ? s->nearLimit : s->hardLimit;
+            /* Far ahead, the threads move to the work the writer needs sooner; the one it
+             * waits for never stops. */
+            if (buffered > s->limit && !writing && (buffered > stop || fartherThanQueued(w)) &&
+                giveBack(w)) {
                 continue;
             }
-            if (s->hungry.load(std::memory_order_relaxed) >
-                s->queued.load(std::memory_order_relaxed)) {
+            int hungry = s->hungry.load(std::memory_order_relaxed);
+            if (buffered > s->limit) {
+                /* Threads further on move to work near the writer, and past the hard limit
+                 * only that may start: this is it. */
+                if ((writing || w->task->near) && (hungry > 0 || buffered <= s->hardLimit) &&
+                    s->nearQueued.load(std::memory_order_relaxed) == 0)
+                    handOffNearest(w);
+            } else if (hungry > s->queued.load(std::memory_order_relaxed)) {
                 for (size_t k = 0; k < w->levels.size(); k++) {
                     Level &l = w->levels[k];
                     /* Keep the next child here: it is about to be visited anyway. */
@@ -527,12 +611,12 @@ void walkLevels(Walker *w) {
                             size_t first = strlen(w->arena.c_str() + l.cursor) + 1;
                             l.cursor += first;
                             l.index++;
-                            bool given = handOff(w, k);
+                            bool given = handOff(w, k, false);
                             l.cursor -= first;
                             l.index--;
                             if (given) l.end = l.cursor + first;
                         } else {
-                            handOff(w, k);
+                            handOff(w, k, false);
                         }
                         break;
                     }
@@ -570,16 +654,34 @@ void walkLevels(Walker *w) {
             }
             continue;
         }
-        int readable = 0;
-        int fd = openChild(path, base, &readable);
+        int fd = -1;
         bool entered = false;
         struct stat st;
-        if (fd >= 0 && fstat(fd, &st) == 0 && mayEnter(w, base, path, &st)) {
-            if (tooLong) {
-                /* No path buffer holds it: reported, left out with its subtree. */
-                emitMessage(w, name);
-            } else {
-                entered = visit(w, fd, readable, &st, st.st_dev != parentDev);
+        if (w->levels.back().leafLinks && fstatat(base, path, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISDIR(st.st_mode) && st.st_nlink == 2 && st.st_dev == parentDev) {
+            /* No subdirectories: listed without being opened and read. Most directories
+             * of a tree are such leaves, and every open and close takes the lock of the
+             * process's one descriptor table, which many threads queue for. Recorded as
+             * a directory read and found empty would be: readable or not, nothing lies
+             * below it. */
+            if (mayEnter(w, base, path, &st)) {
+                if (tooLong) {
+                    emitMessage(w, name);
+                } else if (visit(w, -1, 0, &st, false)) {
+                    entered = true;
+                    remember(w, &st, "", 0);
+                }
+            }
+        } else {
+            int readable = 0;
+            fd = openChild(path, base, &readable);
+            if (fd >= 0 && fstat(fd, &st) == 0 && mayEnter(w, base, path, &st)) {
+                if (tooLong) {
+                    /* No path buffer holds it: reported, left out with its subtree. */
+                    emitMessage(w, name);
+                } else {
+                    entered = visit(w, fd, readable, &st, st.st_dev != parentDev);
+                }
             }
         }
         if (!entered) {
@@ -645,6 +747,7 @@ void runTask(Walker *w, Task *task) {
         w->arena = task->names;
         level.namesBegin = level.cursor = 0;
         level.end = level.fd >= 0 ? w->arena.size() : 0;
+        level.leafLinks = level.fd >= 0 && scanfs_counts_subdirs(level.fd) != 0;
         level.index = task->key.back();
         w->keyBase.assign(task->key.begin(), task->key.end() - 1);
         w->levels.push_back(std::move(level));
@@ -666,20 +769,7 @@ void workerLoop(Shared *s) {
     w.block.reserve(s->blockSize + DD_MAXPATH);
     std::unique_lock<std::mutex> hold(s->lock);
     for (;;) {
-        Task *t = nullptr;
-        if (!s->queue.empty() && s->buffered.load() <= s->limit) {
-            std::pop_heap(s->queue.begin(), s->queue.end(), TaskLater());
-            t = s->queue.back();
-            s->queue.pop_back();
-        } else if (!s->queue.empty()) {
-            /* Over the limit only the task the writer waits for may start. */
-            auto it = std::find(s->queue.begin(), s->queue.end(), s->current);
-            if (it != s->queue.end()) {
-                t = *it;
-                s->queue.erase(it);
-                std::make_heap(s->queue.begin(), s->queue.end(), TaskLater());
-            }
-        }
+        Task *t = takeTask(s);
         s->queued.store((int)s->queue.size(), std::memory_order_relaxed);
         if (!t) {
             if (s->finished) break;
@@ -702,6 +792,27 @@ void workerLoop(Shared *s) {
             s->work.notify_all();
         }
     }
+}
+
+/* The next task to run, under the lock, or NULL: the one first in the file; past the hard
+ * limit only the one the writer waits for, or a near one up to the near limit. */
+Task *takeTask(Shared *s) {
+    if (s->queue.empty()) return nullptr;
+    long buffered = s->buffered.load();
+    Task *t = nullptr;
+    if (buffered <= s->hardLimit || (s->queue.front()->near && buffered <= s->nearLimit)) {
+        std::pop_heap(s->queue.begin(), s->queue.end(), TaskLater());
+        t = s->queue.back();
+        s->queue.pop_back();
+    } else {
+        auto it = std::find(s->queue.begin(), s->queue.end(), s->current);
+        if (it == s->queue.end()) return nullptr;
+        t = *it;
+        s->queue.erase(it);
+        std::make_heap(s->queue.begin(), s->queue.end(), TaskLater());
+    }
+    if (t->near) s->nearQueued--;
+    return t;
 }
 
 /* Follows the root task's items, and the tasks they refer to, in order. */
@@ -744,7 +855,13 @@ void writerLoop(Shared *s, Task *root) {
                 if (s->job->progress) shown = lastLine(item.bytes);
                 long before = s->buffered.fetch_sub((long)item.bytes.size());
                 hold.lock();
-                if (before > s->limit && before - (long)item.bytes.size() <= s->limit)
+                if (item.bytes.capacity() >= s->blockSize && s->spare.size() < s->mostSpare) {
+                    item.bytes.clear();
+                    s->spare.push_back(std::move(item.bytes));
+                }
+                long after = before - (long)item.bytes.size();
+                if ((before > s->hardLimit && after <= s->hardLimit) ||
+                    (before > s->nearLimit && after <= s->nearLimit))
                     s->work.notify_all();
             }
         }
@@ -756,9 +873,10 @@ void writerLoop(Shared *s, Task *root) {
     }
 }
 
-/* Past this many threads a scan gets no faster, only busier in the kernel: every open and
- * close takes the process's one descriptor-table lock, and the threads queue for it. */
-const int kMostThreads = 8;
+/* Past this many threads a scan gets little faster, only busier in the kernel (every open
+ * and close takes the process's one descriptor-table lock) and bigger: each thread holds
+ * its own blocks, names and heap. */
+const int kMostThreads = 16;
 
 }  // namespace
 
@@ -783,6 +901,8 @@ long scanwalk_run(const scanwalk_job *job) {
     s.euid = geteuid();
     if (job->blockSize > 0) s.blockSize = (size_t)job->blockSize;
     if (job->bufferLimit > 0) s.limit = job->bufferLimit;
+    s.hardLimit = 2 * s.limit;
+    s.nearLimit = 3 * s.limit;
     /* Decided here, once, before any thread reads it. */
     char probe[DD_MAXPATH] = "/";
     replace_volume_path_HOME(probe, DD_MAXPATH);
@@ -802,6 +922,7 @@ long scanwalk_run(const scanwalk_job *job) {
     }
     s.queue.push_back(root);
     s.queued.store(1);
+    s.mostSpare = (size_t)threads;
     std::vector<std::thread> pool;
     for (int i = 0; i < threads; i++) pool.emplace_back(workerLoop, &s);
     writerLoop(&s, root);

@@ -172,15 +172,20 @@ TEST_F(Scan, NamesAreWrittenByteForByte) {
 TEST_F(Scan, UnreadableDirectoriesAsAnotherUser) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to run the scan as a second user";
     buildTree();
-    make_dirs(root + "/shut/below");       // neither read nor enter: left out
-    make_dirs(root + "/enteronly/below");  // enter, not read: listed, nothing below
-    make_dirs(root + "/readonly/below");   // read, not enter: left out
-    chmod((root + "/shut").c_str(), 0);
-    chmod((root + "/enteronly").c_str(), 0311);
-    chmod((root + "/readonly").c_str(), 0644);
+    // Each also as a leaf, which the walk may list without opening it.
+    for (const char *leaf : {"", "leaf"}) {
+        std::string below = *leaf ? "" : "/below";
+        make_dirs(root + "/shut" + leaf + below);       // neither read nor enter: left out
+        make_dirs(root + "/enteronly" + leaf + below);  // enter, not read: listed, nothing below
+        make_dirs(root + "/readonly" + leaf + below);   // read, not enter: left out
+        chmod((root + "/shut" + leaf).c_str(), 0);
+        chmod((root + "/enteronly" + leaf).c_str(), 0311);
+        chmod((root + "/readonly" + leaf).c_str(), 0644);
+    }
     std::string one = scan("1", {}, true);
     EXPECT_EQ(one.find("/shut"), std::string::npos);
     EXPECT_NE(one.find(root + "/enteronly\n"), std::string::npos);
+    EXPECT_NE(one.find(root + "/enteronlyleaf\n"), std::string::npos);
     EXPECT_EQ(one.find("/enteronly/below"), std::string::npos);
     EXPECT_EQ(one.find("/readonly"), std::string::npos);
     EXPECT_NE(one.find(root + "/w0/m0/k0\n"), std::string::npos);
