@@ -35,7 +35,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT INT TERM
 
 python3 - "$zub" "$watch" "$work" "$trials" "$tree" <<'EOF'
-import os, signal, statistics, subprocess, sys, time
+import atexit, os, signal, statistics, subprocess, sys, time
 zub, watch, work, trials, tree = sys.argv[1:]
 trials = int(trials)
 home = os.path.join(work, "home")
@@ -50,9 +50,14 @@ print("source: %s" % ("watches" if env.get("ZUBWATCHINOTIFY", "0") not in ("", "
                       or os.geteuid() != 0 else "file-system mark"))
 tick = os.sysconf("SC_CLK_TCK")
 
+started = []
+# A watcher left running when this ends early is stopped by its process number.
+atexit.register(lambda: [p.kill() for p in started if p.poll() is None])
+
 def start(where):
     log = open(os.path.join(work, "watch.log"), "a")
     p = subprocess.Popen([watch, where], env=env, stdout=log, stderr=log)
+    started.append(p)
     treefile = os.path.join(home, "treedata.zub")
     while not os.path.exists(treefile):
         time.sleep(0.01)

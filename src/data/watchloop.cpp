@@ -23,6 +23,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -57,6 +58,43 @@ bool atOrBelow(const std::string &path, const std::string &dir) {
            (path.size() == dir.size() || path[dir.size()] == '/' || dir == "/");
 }
 
+/* A set of 64-bit digests in one flat table (0 marks a free slot): a few bytes per
+ * watched directory where a node set would take several times that. */
+struct DigestSet {
+    std::vector<uint64_t> slots;
+    size_t used = 0;
+
+    void insert(uint64_t key) {
+        key = key ? key : 1;
+        if ((used + 1) * 2 > slots.size()) grow();
+        size_t mask = slots.size() - 1;
+        for (size_t i = key & mask;; i = (i + 1) & mask) {
+            if (slots[i] == key) return;
+            if (!slots[i]) {
+                slots[i] = key;
+                used++;
+                return;
+            }
+        }
+    }
+    bool has(uint64_t key) const {
+        if (slots.empty()) return false;
+        key = key ? key : 1;
+        size_t mask = slots.size() - 1;
+        for (size_t i = key & mask; slots[i]; i = (i + 1) & mask)
+            if (slots[i] == key) return true;
+        return false;
+    }
+    void grow() {
+        std::vector<uint64_t> old;
+        old.swap(slots);
+        slots.assign(old.empty() ? 1024 : old.size() * 2, 0);
+        used = 0;
+        for (uint64_t key : old)
+            if (key) insert(key);
+    }
+};
+
 }  // namespace
 
 struct watchloop {
@@ -76,6 +114,11 @@ struct watchloop {
      * events of a busy disk come from a few directories, and each look-up by handle costs
      * an open and a readlink. Emptied when a directory moves, or when it is full. */
     std::unordered_map<std::string, std::string> handlePaths;
+    /* Digests of the handles of the directories watched through marks, and of the roots'
+     * parents: an event naming another parent is none of ours, and is dropped without a
+     * look-up. unfiltered: a handle could not be had, so every event is looked up. */
+    DigestSet fanDirs;
+    bool unfiltered = false;
     /* Each path is kept once: byWatch points at byPath's keys, whose nodes never move. */
     std::unordered_map<std::string, int> byPath;
     std::vector<const std::string *> byWatch; /* by watch descriptor, small numbers */
@@ -95,6 +138,8 @@ static void handle(watchloop *w, const struct inotify_event *e);
 static void lostEvents(watchloop *w);
 static void tellCap(long cap, const char *dir);
 static bool fanCovers(watchloop *w, const std::string &dir, dev_t dev);
+static uint64_t handleKey(const void *fsid, int type, const unsigned char *bytes, unsigned n);
+static void rememberHandle(watchloop *w, const std::string &dir, dev_t dev);
 static void handleFan(watchloop *w, const struct fanotify_event_metadata *m);
 static void applyChange(watchloop *w, uint32_t what, const std::string &path);
 static const std::string *pathOf(const watchloop *w, int wd);
@@ -179,6 +224,7 @@ static void watchTree(watchloop *w, const std::string &top, bool report, bool ag
         if (known && !again) continue;
         if (!known && fanCovers(w, dir, st.st_dev)) {
             w->byPath.emplace(dir, -1);
+            rememberHandle(w, dir, st.st_dev);
             if (report) noteAdded(w, line);
         } else if (!known) {
             if (w->watched >= w->options.cap) {
@@ -349,6 +395,34 @@ static bool fanCovers(watchloop *w, const std::string &dir, dev_t dev) {
     return true;
 }
 
+static uint64_t handleKey(const void *fsid, int type, const unsigned char *bytes, unsigned n) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    auto mix = [&h](const unsigned char *p, size_t len) {
+        for (size_t i = 0; i < len; i++) h = (h ^ p[i]) * 0x100000001b3ull;
+    };
+    mix((const unsigned char *)fsid, sizeof(fsid_t));
+    mix((const unsigned char *)&type, sizeof type);
+    mix(bytes, n);
+    return h;
+}
+
+static void rememberHandle(watchloop *w, const std::string &dir, dev_t dev) {
+    const fsid_t *fsid = nullptr;
+    for (const auto &m : w->marked)
+        if (m.dev == dev) fsid = &m.fsid;
+    union {
+        struct file_handle fh;
+        char room[sizeof(struct file_handle) + MAX_HANDLE_SZ];
+    } h;
+    h.fh.handle_bytes = MAX_HANDLE_SZ;
+    int mountId;
+    if (!fsid || name_to_handle_at(AT_FDCWD, dir.c_str(), &h.fh, &mountId, 0) != 0) {
+        w->unfiltered = true;
+        return;
+    }
+    w->fanDirs.insert(handleKey(fsid, h.fh.handle_type, h.fh.f_handle, h.fh.handle_bytes));
+}
+
 /* One file-system event: the directory it names, from the parent's handle and the name. */
 static void handleFan(watchloop *w, const struct fanotify_event_metadata *m) {
     if (m->mask & FAN_Q_OVERFLOW) {
@@ -368,6 +442,9 @@ static void handleFan(watchloop *w, const struct fanotify_event_metadata *m) {
         struct file_handle *handle = (struct file_handle *)fid->handle;
         const char *name = (const char *)handle->f_handle + handle->handle_bytes;
         if (strpbrk(name, "\n\r")) return;
+        if (!w->unfiltered && !w->fanDirs.has(handleKey(&fid->fsid, handle->handle_type,
+                                                        handle->f_handle, handle->handle_bytes)))
+            return;
         std::string key((const char *)&fid->fsid, sizeof fid->fsid);
         key.append((const char *)&handle->handle_type, sizeof handle->handle_type);
         key.append((const char *)handle->f_handle, handle->handle_bytes);
@@ -421,7 +498,17 @@ watchloop *watchloop_open(const watchloop_options *options) {
     if (!options->inotifyOnly)
         w->fan = fanotify_init(FAN_CLASS_NOTIF | FAN_REPORT_DFID_NAME | FAN_NONBLOCK | FAN_CLOEXEC,
                                O_RDONLY | O_LARGEFILE);
-    for (const auto &root : w->options.roots) watchTree(w, root, false, false);
+    for (const auto &root : w->options.roots) {
+        watchTree(w, root, false, false);
+        /* The root's own going is told in its parent. */
+        struct stat st;
+        std::string up = root.substr(0, root.rfind('/'));
+        if (up.empty()) up = "/";
+        if (w->fan >= 0 && root != "/" && lstat(up.c_str(), &st) == 0) {
+            for (const auto &m : w->marked)
+                if (m.dev == st.st_dev) rememberHandle(w, up, st.st_dev);
+        }
+    }
     return w;
 }
 
@@ -442,13 +529,19 @@ int watchloop_wait(watchloop *w, int stop, watch_batch *batch) {
     w->batch = batch;
     w->addedSet.clear();
     alignas(struct inotify_event) char buffer[64 * 1024];
-    long opened = -1;
+    /* When the batch opened and when it last changed; -1 while it is empty. */
+    long opened = -1, changed = -1;
+    size_t items = 0;
     for (;;) {
         struct pollfd fds[3] = {{w->fd, POLLIN, 0}, {stop, POLLIN, 0}, {w->fan, POLLIN, 0}};
         int timeout = -1;
         if (opened >= 0) {
-            long left = opened + kLongestMs - nowMs();
-            timeout = (int)(left < kQuietMs ? (left > 0 ? left : 0) : kQuietMs);
+            /* It closes when no change came for a moment, or when it is old enough; news
+             * that changed nothing does not hold it open. */
+            long due = std::min(opened + kLongestMs, changed + kQuietMs);
+            long left = due - nowMs();
+            if (left <= 0) break;
+            timeout = (int)left;
         }
         int n = poll(fds, w->fan >= 0 ? 3 : 2, timeout);
         if (n < 0 && errno == EINTR) continue;
@@ -461,10 +554,7 @@ int watchloop_wait(watchloop *w, int stop, watch_batch *batch) {
             w->batch = nullptr;
             return 0;
         }
-        if (n == 0 || (opened >= 0 && nowMs() - opened >= kLongestMs)) {
-            if (opened >= 0) break;
-            continue;
-        }
+        if (n == 0) continue;
         bool fanRead = false;
         if (w->fan >= 0 && (fds[2].revents & POLLIN)) {
             ssize_t got = read(w->fan, buffer, sizeof buffer);
@@ -496,8 +586,12 @@ int watchloop_wait(watchloop *w, int stop, watch_batch *batch) {
         }
         /* A batch opens with its first change: the files and other directories of a marked
          * file system say nothing to it. */
-        if (opened < 0 && (!batch->added.empty() || !batch->gone.empty() || !batch->rescan.empty()))
-            opened = nowMs();
+        size_t now = batch->added.size() + batch->gone.size() + batch->rescan.size();
+        if (now != items) {
+            items = now;
+            changed = nowMs();
+            if (opened < 0) opened = changed;
+        }
         if (fanRead && opened < 0) {
             struct timespec pause = {0, kIdleWakeNs};
             nanosleep(&pause, nullptr);
