@@ -51,7 +51,8 @@ namespace {
 const long kBlockSize = 64 * 1024;
 /* Lines buffered ahead of the writer before threads whose work lies further on than some
  * queued work give theirs back and take that; past twice as much, every thread but the one
- * the writer waits for gives its work back. */
+ * the writer waits for gives its work back, but those near it, which go on up to three
+ * times as much. */
 const long kBufferedLimit = 5L * 512 * 1024;
 /* Over the limit, a thread looks for queued work before its own every this many
  * directories: it takes the lock to look. */

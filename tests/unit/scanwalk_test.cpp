@@ -2,14 +2,20 @@
  * the writer are tiny, so that work is handed off and given back all the time. */
 #include "data/scanwalk.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -74,6 +80,59 @@ TEST_F(Walk, HandOffsAndGiveBacksKeepTheOrder) {
                     << "block " << block << " limit " << limit << " threads " << threads;
                 EXPECT_EQ(got, lines);
             }
+}
+
+/* Where link counts count subdirectories (the test's directory and a tmpfs, where there is
+ * one), leaves are listed without being opened: every directory must still be there, and
+ * nothing else, whatever the thread count. The oracle is a plain physical walk. */
+TEST_F(Walk, LeavesListedUnopenedAreAllThere) {
+    std::vector<std::string> bases{t.path};
+    struct statfs fs;
+    if (statfs("/dev/shm", &fs) == 0 && ((unsigned long)fs.f_type & 0xffffffffUL) == 0x01021994UL)
+        bases.push_back("/dev/shm");
+    for (const std::string &base : bases) {
+        std::string tmpl = base + "/zubleaf.XXXXXX";
+        std::vector<char> buf(tmpl.begin(), tmpl.end());
+        buf.push_back('\0');
+        ASSERT_NE(mkdtemp(buf.data()), nullptr) << base;
+        std::string root = buf.data();
+        // Leaves beside files and links, one-child chains, and a directory whose only
+        // subdirectory is removed again (its count goes back to two).
+        for (int i = 0; i < 6; i++) {
+            std::string d = root + "/d" + std::to_string(i);
+            make_dirs(d + "/c/c/c");
+            for (int j = 0; j < i; j++) make_dirs(d + "/leaf" + std::to_string(j));
+            zubtest::write_file(d + "/file", "x");
+            ASSERT_EQ(symlink(root.c_str(), (d + "/up").c_str()), 0);
+        }
+        make_dirs(root + "/emptied/gone");
+        ASSERT_EQ(rmdir((root + "/emptied/gone").c_str()), 0);
+        std::set<std::string> expected;
+        std::function<void(const std::string &)> physical = [&](const std::string &dir) {
+            expected.insert(dir);
+            DIR *d = opendir(dir.c_str());
+            ASSERT_NE(d, nullptr) << dir;
+            while (struct dirent *e = readdir(d)) {
+                std::string name = e->d_name, path = dir + "/" + name;
+                struct stat st;
+                if (name != "." && name != ".." && lstat(path.c_str(), &st) == 0 &&
+                    S_ISDIR(st.st_mode))
+                    physical(path);
+            }
+            closedir(d);
+        };
+        physical(root);
+        for (int threads : {1, 7}) {
+            long lines = 0;
+            std::string out = walk(root, threads, 50, 300, &lines);
+            std::set<std::string> got;
+            std::stringstream ss(out);
+            for (std::string line; std::getline(ss, line);) got.insert(line);
+            EXPECT_EQ(got, expected) << base << ", threads " << threads;
+            EXPECT_EQ(lines, (long)expected.size()) << base;
+        }
+        zubtest::remove_tree(root);
+    }
 }
 
 /* Someone who owns a directory inside the tree keeps swapping it with a link to a private
