@@ -131,6 +131,60 @@ static int returnTo(int fd, const char *path) {
     return path[0] ? zub_chdir(path) : -1;
 }
 
+/* The name of treefile's scan record and its key: 1 when it has one, with *previous the
+ * record of the scan before when that can be trusted (else NULL); 0 when none is kept. */
+static int recordOf(const char *treefile, const nameset *excludes, const scan_settings *settings,
+                    int64_t now, char *name, size_t size, uint64_t *key, scanrecord **previous) {
+    *previous = NULL;
+    *key = 0;
+    if (!settings->recordDir || !settings->recordDir[0] ||
+        scanrecord_path(settings->recordDir, treefile, name, size) != 0)
+        return 0;
+    *key = scanrecord_settings(excludes, settings->pseudo);
+    *previous = scanrecord_load(name, *key, now);
+    return 1;
+}
+
+int scanSubtree(char *path, const char *treefile, FILE *out, int *homeFromEnv, nameset *excludes,
+                const scan_settings *settings) {
+    zub_fixpath(path, DD_MAXPATH);
+    if (!zub_is_directory(path)) {
+        fprintf(stderr, _("Zub: error: Permission denied to open directory %s\n"), path);
+        return -1;
+    }
+    fprintf(stderr, _("Zub: Please wait. Scanning disk. Building treedata-file from %s\n"), path);
+    char remembered[DD_MAXPATH];
+    if (!zub_getcwd(remembered, DD_MAXPATH)) remembered[0] = '\0';
+    int back = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    /* Under the tree file's lock, as an addition's scan: the record read is the latest. */
+    zub_lockfile lock = zub_lock(treefile);
+    char recordName[DD_MAXPATH + 16];
+    int64_t begun = wallClock();
+    uint64_t recordKey;
+    scanrecord *previous = NULL;
+    int recorded = recordOf(treefile, excludes, settings, begun, recordName, sizeof recordName,
+                            &recordKey, &previous);
+    scanrecord_writer *record = recorded ? scanrecord_create(recordName, recordKey, begun) : NULL;
+    int offset = 0;
+    walk(path, &offset, out, homeFromEnv, excludes, settings, previous, record, begun);
+    int failed = fflush(out) != 0 || ferror(out);
+    if (record) {
+        if (failed) {
+            scanrecord_abort(record);
+        } else {
+            scanrecord_keep_unseen(record, previous);
+            scanrecord_commit(record);
+        }
+    }
+    scanrecord_free(previous);
+    zub_unlock(lock);
+    if (returnTo(back, remembered) != 0) {
+        /* Nothing more to do: where we started is gone. */
+    }
+    if (back >= 0) close(back);
+    return failed ? -1 : 0;
+}
+
 int scanDisk(char *path, char *treefile, int relative, int append, int *homeFromEnv,
              nameset *excludes, const scan_settings *settings) {
     int offset = 0;
@@ -176,12 +230,11 @@ int scanDisk(char *path, char *treefile, int relative, int append, int *homeFrom
     zub_lockfile lock = zub_lock(treefile);
     /* The previous scan's record, read under the lock so that it is the latest one. */
     char recordName[DD_MAXPATH + 16];
-    int recorded =
-        settings->recordDir && settings->recordDir[0] &&
-        scanrecord_path(settings->recordDir, treefile, recordName, sizeof recordName) == 0;
     int64_t begun = wallClock();
-    uint64_t recordKey = recorded ? scanrecord_settings(excludes, settings->pseudo) : 0;
-    scanrecord *previous = recorded ? scanrecord_load(recordName, recordKey, begun) : NULL;
+    uint64_t recordKey;
+    scanrecord *previous = NULL;
+    int recorded = recordOf(treefile, excludes, settings, begun, recordName, sizeof recordName,
+                            &recordKey, &previous);
     FILE *out = append ? zub_newfile_open_copy(&nf, treefile) : zub_newfile_open(&nf, treefile);
     int replacing = out != NULL;
     if (!out && append && (errno == EACCES || errno == EROFS)) out = zub_append_open(&af, treefile);

@@ -23,6 +23,11 @@ typedef struct scan_settings {
  * 0, or -1 when the scan could not be written anywhere (reported). */
 int scanDisk(char *path, char *treefile, int relative, int append, int *homeFromEnv,
              nameset *excludes, const scan_settings *settings);
+/* A scan of path, as an addition to treefile would make it (its record used and renewed),
+ * written to out instead of the tree file, for a caller that puts it in place itself.
+ * 0, or -1 when path is no directory or out failed (reported). */
+int scanSubtree(char *path, const char *treefile, FILE *out, int *homeFromEnv, nameset *excludes,
+                const scan_settings *settings);
 /* Depth first from dir, with the settings' threads; pseudo file systems are listed but not
  * entered unless the settings say so. The current directory is the same on return as on
  * entry. */

@@ -51,7 +51,8 @@ typedef struct dropped_lines {
 static void emptyDirAt(int dfd);
 static int isDropped(const char *line, size_t len, const dropped_lines *drop);
 static int rewriteWithout(const char *treefile, const dropped_lines *drop,
-                          const std::vector<std::string> *added);
+                          const std::vector<std::string> *added, const char *text = NULL,
+                          size_t textSize = 0);
 static int askRecursiveRemove(const char *path);
 static int foldEqual(const char *a, const char *b, size_t n);
 static int liesAtOrBelow(const char *line, size_t len, const char *dir, size_t dirLen);
@@ -438,10 +439,19 @@ int editTreeFile(const char *treefile, const std::vector<std::string> &gone,
     return rewriteWithout(treefile, &drop, &added);
 }
 
+int replaceTreeSubtree(const char *treefile, const char *root, const char *text, size_t size) {
+    std::unordered_set<std::string> subtrees;
+    if (root) subtrees.insert(root);
+    std::unordered_set<std::string> lines;
+    dropped_lines drop = {NULL, 0, &subtrees, &lines};
+    return rewriteWithout(treefile, &drop, NULL, text, size);
+}
+
 /* The locked rewrite of treefile without the dropped lines, added ones (may be NULL) at
  * its end. 0, or -1 (reported). */
 static int rewriteWithout(const char *treefile, const dropped_lines *drop,
-                          const std::vector<std::string> *added) {
+                          const std::vector<std::string> *added, const char *text,
+                          size_t textSize) {
     int rc = -1;
     /* Held from the read to the rename: whatever another run adds meanwhile waits and
      * lands in the new file instead of the one being replaced. */
@@ -466,6 +476,7 @@ static int rewriteWithout(const char *treefile, const dropped_lines *drop,
                 if (fwrite((*added)[i].data(), 1, (*added)[i].size(), out) != (*added)[i].size() ||
                     putc('\n', out) == EOF)
                     failed = 1;
+            if (!failed && textSize > 0 && fwrite(text, 1, textSize, out) != textSize) failed = 1;
             /* The commit fails too when a write failed. */
             if (failed)
                 zub_newfile_abort(&nf);

@@ -27,5 +27,9 @@ int cleanTreeFile(const char *treefile, const char *dir);
  * 0, or -1 when the file could not be changed (reported; it stays as it was). */
 int editTreeFile(const char *treefile, const std::vector<std::string> &gone,
                  const std::vector<std::string> &added, int unique);
+/* One locked rewrite of treefile: the line root (may be NULL) and everything below it go,
+ * and text, whole lines as a scan writes them, goes to the end; nobody sees the file with
+ * the subtree gone and not yet back. 0, or -1 (reported; it stays as it was). */
+int replaceTreeSubtree(const char *treefile, const char *root, const char *text, size_t size);
 
 #endif

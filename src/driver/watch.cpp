@@ -22,6 +22,7 @@
 
 #include "base/showname.h"
 #include "base/wfixpath.h"
+#include "core/alloc.h"
 #include "core/common.h"
 #include "data/safefile.h"
 #include "data/scanner.h"
@@ -73,18 +74,23 @@ bool findRoots(Watch *w, int argc, char **argv, const char *home) {
     return true;
 }
 
-/* The root's lines go, then a scan of it is added: the record makes that cheap. */
+/* The root's lines are replaced by a scan of it in one rewrite, so that no run meanwhile
+ * finds the file without them; the record makes the scan cheap. */
 void rescan(Watch *w, const std::string &root) {
+    zub_run *r = w->run;
     char line[DD_MAXPATH];
     memcpy(line, root.c_str(), root.size() + 1);
-    struct stat st;
-    zub_run *r = w->run;
-    if (stat(r->treeFile, &st) == 0 && scanwalk_line(line, &r->homeFromEnv, w->excludes) == 0)
-        editTreeFile(r->treeFile, std::vector<std::string>{line}, {}, 0);
-    char path[DD_MAXPATH], tree[DD_MAXPATH];
+    int listed = scanwalk_line(line, &r->homeFromEnv, w->excludes) == 0;
+    char path[DD_MAXPATH];
     memcpy(path, root.c_str(), root.size() + 1);
-    memcpy(tree, r->treeFile, sizeof tree);
-    scanDisk(path, tree, 0, 1, &r->homeFromEnv, w->excludes, &r->scan);
+    char *text = NULL;
+    size_t size = 0;
+    FILE *out = open_memstream(&text, &size);
+    if (!out) malloc_error("rescan()");
+    int scanned = scanSubtree(path, r->treeFile, out, &r->homeFromEnv, w->excludes, &r->scan);
+    if (fclose(out) != 0) scanned = -1;
+    if (scanned == 0) replaceTreeSubtree(r->treeFile, listed ? line : NULL, text, size);
+    free(text);
     /* The scan's buffers are not needed until the next one. */
     malloc_trim(0);
 }

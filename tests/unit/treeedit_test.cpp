@@ -274,6 +274,30 @@ TEST_F(Edit, EditTreeFileDropsSubtreesExactlyAndAppends) {
     }
 }
 
+/* The watcher's rescan of a root: the root's old lines and the scan's new ones change
+ * places in one rewrite; a root the scan leaves out (NULL) only adds. */
+TEST_F(Edit, ReplaceTreeSubtreeSwapsTheRootsLinesInOneRewrite) {
+    std::string tree = t / "tree";
+    const std::string scan = "/a\n/a/new\n";
+    struct {
+        const char *what;
+        const char *root;
+        const char *expected;
+    } cases[] = {
+        {"the root's lines replaced, letter case and sibling prefix kept", "/a",
+         "/A/x\n/ab\n/c d\n/a\n/a/new\n"},
+        {"no root line: only added", nullptr, "/a\n/a/b\n/A/x\n/ab\n/c d\n/a\n/a/new\n"},
+    };
+    for (const auto &c : cases) {
+        write_file(tree, "/a\n/a/b\n/A/x\n/ab\n/c d\n");
+        EXPECT_EQ(replaceTreeSubtree(tree.c_str(), c.root, scan.data(), scan.size()), 0) << c.what;
+        EXPECT_EQ(read_file(tree), c.expected) << c.what;
+    }
+    std::string missing = t / "none";
+    EXPECT_EQ(replaceTreeSubtree(missing.c_str(), "/a", scan.data(), scan.size()), 0);
+    EXPECT_EQ(read_file(missing), scan);
+}
+
 TEST_F(Edit, CleanTreeFileLeavesUnreadableFileAlone) {
     if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
     std::string tree = t / "tree";
