@@ -19,7 +19,13 @@
 # (default 5).
 #
 # ZUB_BENCH_COLD=1 (root only): the page cache, dentries and inodes are dropped before
-# every run (sync; echo 3 >/proc/sys/vm/drop_caches), so each scan reads the disk.
+# every run (sync; echo 3 >/proc/sys/vm/drop_caches), so each scan reads the disk. That
+# drops every other program's caches too; on a shared machine, ZUB_BENCH_COLD=MOUNTPOINT
+# instead unmounts and mounts again the file system mounted there before every run, which
+# makes only that file system cold. As root, for instance:
+#   truncate -s 12G fs.img && mkfs.ext4 -q -N 2500000 fs.img
+#   dev=$(losetup -f --show --direct-io=on fs.img)     # no caching by the host's file
+#   mount "$dev" /mnt/zub && ZUB_BENCH_DIR=/mnt/zub ZUB_BENCH_COLD=/mnt/zub bench/rescan.sh
 set -eu
 here="$(cd "$(dirname "$0")" && pwd)"
 # lib.sh is checked on its own.
@@ -30,8 +36,8 @@ dirs="${2:-1000000}"
 benchdir="${ZUB_BENCH_DIR:-/var/tmp/zub-bench}"
 runs="${ZUB_BENCH_RUNS:-5}"
 cold="${ZUB_BENCH_COLD:-0}"
-if [ "$cold" = 1 ] && [ "$(id -u)" != 0 ]; then
-    echo "ZUB_BENCH_COLD=1 needs root" >&2
+if [ "$cold" != 0 ] && [ "$(id -u)" != 0 ]; then
+    echo "ZUB_BENCH_COLD needs root" >&2
     exit 1
 fi
 
@@ -71,11 +77,19 @@ def touch():
         open(p, "wb").close()
         os.remove(p)
 
+source = None
+if cold not in ("0", "1"):
+    source = subprocess.run(["findmnt", "-no", "SOURCE", cold], stdout=subprocess.PIPE,
+                            check=True, text=True).stdout.strip()
+
 def drop():
     if cold == "1":
         os.sync()
         with open("/proc/sys/vm/drop_caches", "w") as f:
             f.write("3\n")
+    elif source:
+        subprocess.run(["umount", cold], check=True)
+        subprocess.run(["mount", source, cold], check=True)
 
 def timed(home, record):
     env = dict(os.environ, HOME=home)
@@ -106,7 +120,7 @@ lines = sum(1 for _ in open(full, "rb"))
 record = sum(os.path.getsize(f) for f in glob.glob(os.path.join(work, "inc/.cache/zub/*")))
 print("%s cache, %d rounds; %d directories in the tree file; record %.1f MiB; peak RSS "
       "full %s KiB, rescan %s KiB; same bytes: %s"
-      % ("cold" if cold == "1" else "warm", runs, lines, record / 2**20, fullpeak, incpeak,
+      % ("warm" if cold == "0" else "cold (%s)" % ("all caches" if cold == "1" else cold), runs, lines, record / 2**20, fullpeak, incpeak,
          "yes" if same else "no"))
 print("%-12s %10s %10s %10s %8s %8s" % ("scan", "median", "user", "system", "x time", "x sys"))
 med = {k: [statistics.median(x[i] for x in v) for i in range(3)] for k, v in times.items()}

@@ -178,7 +178,7 @@ bool writeLine(Walker *w);
 bool recordedChildren(Walker *w, Level *level, const struct stat *st);
 void remember(Walker *w, const struct stat *st, const char *names, size_t length);
 void flushEntries(Walker *w);
-bool unchangedChild(Walker *w, int base, const char *path, dev_t parentDev);
+bool unchangedChild(Walker *w, int base, const char *path, const struct stat *st, dev_t parentDev);
 bool visit(Walker *w, int fd, bool readable, const struct stat *st, bool crossing);
 void runTask(Walker *w, Task *task);
 void walkLevels(Walker *w);
@@ -406,16 +406,17 @@ void flushEntries(Walker *w) {
 
 /* A child the record knows as unchanged needs no reading: true when it was dealt with
  * that way (its line written, or left out as the ordinary visit leaves it out), false when
- * the ordinary visit must read it. One without subdirectories is not even opened; one with
- * them is opened only as a place to find them from, never to read. */
-bool unchangedChild(Walker *w, int base, const char *path, dev_t parentDev) {
+ * the ordinary visit must read it. st: the child as fstatat saw it. One without
+ * subdirectories is not even opened; one with them is opened only as a place to find them
+ * from, never to read. */
+bool unchangedChild(Walker *w, int base, const char *path, const struct stat *child,
+                    dev_t parentDev) {
     scanrecord *previous = w->shared->job->previous;
-    struct stat st;
+    const struct stat &st = *child;
     const char *names;
     size_t length;
     size_t hint = w->hint;
-    if (fstatat(base, path, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
-        !scanrecord_unchanged(previous, &st, &names, &length, &w->hint)) {
+    if (!S_ISDIR(st.st_mode) || !scanrecord_unchanged(previous, &st, &names, &length, &w->hint)) {
         /* The visit looks it up again. */
         w->hint = hint;
         return false;
@@ -647,32 +648,34 @@ void walkLevels(Walker *w) {
             continue;
         }
         const char *path = name;
-        if (s->job->previous && !tooLong && unchangedChild(w, base, path, parentDev)) {
+        int fd = -1;
+        bool entered = false;
+        struct stat st;
+        bool leafLinks = w->levels.back().leafLinks;
+        /* One look at the child serves both the leaf test and the record. */
+        bool looked =
+            (leafLinks || s->job->previous) && fstatat(base, path, &st, AT_SYMLINK_NOFOLLOW) == 0;
+        if (looked && leafLinks && S_ISDIR(st.st_mode) && st.st_nlink == 2 &&
+            st.st_dev == parentDev) {
+            /* No subdirectories: listed without being opened and read. Most directories
+             * of a tree are such leaves, and every open and close takes the lock of the
+             * process's one descriptor table, which many threads queue for. It needs no
+             * entry in the record: the next scan knows it for a leaf the same way. */
+            if (mayEnter(w, base, path, &st)) {
+                if (tooLong) {
+                    emitMessage(w, name);
+                } else if (visit(w, -1, 0, &st, false)) {
+                    entered = true;
+                }
+            }
+        } else if (looked && s->job->previous && !tooLong &&
+                   unchangedChild(w, base, path, &st, parentDev)) {
             /* A visit leaves its level in place, to be walked next. */
             if (w->levels.back().rawLength != w->rawLength) {
                 w->rawLength = parentLength;
                 w->raw[parentLength] = '\0';
             }
             continue;
-        }
-        int fd = -1;
-        bool entered = false;
-        struct stat st;
-        if (w->levels.back().leafLinks && fstatat(base, path, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISDIR(st.st_mode) && st.st_nlink == 2 && st.st_dev == parentDev) {
-            /* No subdirectories: listed without being opened and read. Most directories
-             * of a tree are such leaves, and every open and close takes the lock of the
-             * process's one descriptor table, which many threads queue for. Recorded as
-             * a directory read and found empty would be: readable or not, nothing lies
-             * below it. */
-            if (mayEnter(w, base, path, &st)) {
-                if (tooLong) {
-                    emitMessage(w, name);
-                } else if (visit(w, -1, 0, &st, false)) {
-                    entered = true;
-                    remember(w, &st, "", 0);
-                }
-            }
         } else {
             int readable = 0;
             fd = openChild(path, base, &readable);

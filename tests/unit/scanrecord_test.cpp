@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/scanfs.h"
 #include "core/common.h"
 #include "data/scanwalk.h"
 #include "harness.h"
@@ -55,6 +56,15 @@ class Record : public testing::Test {
         recordName = name;
     }
     void TearDown() override { freeNameset(excludes, 1); }
+
+    /* Where a directory's link count counts its subdirectories, the walk knows leaves
+     * without the record and keeps none of them in it. */
+    bool leavesKnownByLinks() {
+        int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        bool counts = fd >= 0 && scanfs_counts_subdirs(fd) != 0;
+        if (fd >= 0) close(fd);
+        return counts;
+    }
 
     /* One walk of root: with previous (may be NULL) and writing a record when record. */
     std::string walk(scanrecord *previous, bool record, int threads, long *reused,
@@ -127,9 +137,10 @@ TEST_F(Record, RandomChangesRescanAsAFullScanDoes) {
         }
     };
     grow(40);
-    long reusedTotal = 0;
+    long reusedTotal = 0, recordedTotal = 0;
     for (int trial = 0; trial < 100; trial++) {
         scanrecord *previous = settledRecord();
+        recordedTotal += scanrecord_count(previous);
         ASSERT_NE(previous, nullptr) << "trial " << trial;
         ASSERT_GT(scanrecord_count(previous), 0);
         /* A few changes of every kind the walk must notice. */
@@ -176,25 +187,28 @@ TEST_F(Record, RandomChangesRescanAsAFullScanDoes) {
         reusedTotal += reused;
         scanrecord_free(previous);
     }
-    /* Most directories stay as they were from one trial to the next. */
-    EXPECT_GT(reusedTotal, 100 * 10);
+    /* Most recorded directories stay as they were from one trial to the next. */
+    EXPECT_GT(reusedTotal * 2, recordedTotal);
+    EXPECT_GT(reusedTotal, 100 * 5);
 }
 
 TEST_F(Record, UnchangedTreeIsNotReadAgain) {
     for (int i = 0; i < 5; i++) make_dirs(root + "/p" + std::to_string(i) + "/q/r");
     scanrecord *previous = settledRecord();
     ASSERT_NE(previous, nullptr);
-    EXPECT_EQ(scanrecord_count(previous), 16);
+    /* Every directory, or every one but the five leaves. */
+    long recorded = leavesKnownByLinks() ? 11 : 16;
+    EXPECT_EQ(scanrecord_count(previous), recorded);
     long reused = 0, none = 0;
     std::string full = walk(nullptr, false, 1, &none, 0);
     EXPECT_EQ(walk(previous, false, 1, &reused, 0), full);
-    EXPECT_EQ(reused, 16);
+    EXPECT_EQ(reused, recorded);
     scanrecord_free(previous);
 }
 
 /* Directories changed within the settling time of the scan are read again next time. */
 TEST_F(Record, RecentChangesAreNotRecorded) {
-    make_dirs(root + "/old/inner");
+    make_dirs(root + "/old/inner/leaf");
     struct timespec pause = {0, 2 * kSettle};
     nanosleep(&pause, nullptr);
     int64_t notBefore = wallClock() - kSettle;
@@ -203,8 +217,9 @@ TEST_F(Record, RecentChangesAreNotRecorded) {
     walk(nullptr, true, 1, &reused, notBefore);
     scanrecord *r = load();
     ASSERT_NE(r, nullptr);
-    /* root and old/inner; old and old/new just changed. */
-    EXPECT_EQ(scanrecord_count(r), 2);
+    /* root and old/inner (and its leaf unless links tell leaves); old and old/new just
+     * changed. */
+    EXPECT_EQ(scanrecord_count(r), leavesKnownByLinks() ? 2 : 3);
     scanrecord_free(r);
 }
 
@@ -270,11 +285,12 @@ TEST_F(Record, UntrustedRecordsAreNotUsed) {
 
 /* A scan of one subtree keeps the entries of the rest, the ones it did not look at. */
 TEST_F(Record, KeepUnseenCarriesTheRestOver) {
-    make_dirs(root + "/a/x");
-    make_dirs(root + "/b/y");
+    make_dirs(root + "/a/x/leaf");
+    make_dirs(root + "/b/y/leaf");
+    long recorded = leavesKnownByLinks() ? 5 : 7;
     scanrecord *whole = settledRecord();
     ASSERT_NE(whole, nullptr);
-    ASSERT_EQ(scanrecord_count(whole), 5);
+    ASSERT_EQ(scanrecord_count(whole), recorded);
     std::string all = root;
     root = all + "/b";
     scanrecord_writer *w = scanrecord_create(recordName.c_str(), settings(), wallClock());
@@ -297,7 +313,7 @@ TEST_F(Record, KeepUnseenCarriesTheRestOver) {
     scanrecord_free(whole);
     scanrecord *r = load();
     ASSERT_NE(r, nullptr);
-    EXPECT_EQ(scanrecord_count(r), 5);
+    EXPECT_EQ(scanrecord_count(r), recorded);
     scanrecord_free(r);
     struct stat st;
     ASSERT_EQ(stat(recordName.c_str(), &st), 0);
