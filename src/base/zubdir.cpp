@@ -15,25 +15,9 @@
 #include "core/common.h"
 #include "records/Text.h"
 
-namespace {
+enum { kOff = 0, kUndecided = 1, kOn = 2 };
 
-enum HomeRewrite { kUndecided, kOff, kOn };
-
-/* Off until the run gives HOME; then decided on the first call and kept for the run. */
-struct HomeState {
-    HomeRewrite state = kOff;
-    char home[DD_MAXPATH];        /* the HOME value */
-    char real[DD_MAXPATH];        /* the physical path of the home directory */
-    char pattern[DD_MAXPATH + 1]; /* real followed by "*" */
-    int homeLength = 0;
-    int realLength = 0;
-};
-
-HomeState homeState;
-
-}  // namespace
-
-static void decide_home_rewrite(void);
+static void decide_home_rewrite(home_spelling *h);
 
 int zub_is_directory(const char *path) {
     struct stat st;
@@ -61,16 +45,16 @@ void zub_make_file_dir(const char *file) {
     free(dir);
 }
 
-char *zub_getcwd(char *buffer, int size) {
+char *zub_getcwd(char *buffer, int size, home_spelling *h) {
     if (!buffer || size <= 0) return nullptr;
     char *result = getcwd(buffer, (size_t)size);
     /* On failure the buffer holds nothing worth rewriting. */
-    if (result) replace_volume_path_HOME(buffer, size);
+    if (result) replace_volume_path_HOME(buffer, size, h);
     return result;
 }
 
-static void decide_home_rewrite(void) {
-    HomeState &h = homeState;
+static void decide_home_rewrite(home_spelling *hp) {
+    home_spelling &h = *hp;
     h.state = kOff;
     /* Without a way back the current directory would be lost: leave it alone. */
     char start[DD_MAXPATH];
@@ -88,10 +72,10 @@ static void decide_home_rewrite(void) {
     }
 }
 
-char *replace_volume_path_HOME(char *path, int size) {
-    if (!path) return path;
-    HomeState &h = homeState;
-    if (h.state == kUndecided) decide_home_rewrite();
+char *replace_volume_path_HOME(char *path, int size, home_spelling *hp) {
+    if (!path || !hp) return path;
+    home_spelling &h = *hp;
+    if (h.state == kUndecided) decide_home_rewrite(hp);
     if (h.state != kOn || size <= 0) return path;
     if (!dd_match(path, h.pattern, 0)) return path;
     /* Wildcard characters in the real path can match a shorter path; the prefix to replace
@@ -117,9 +101,9 @@ char *replace_volume_path_HOME(char *path, int size) {
     return path;
 }
 
-void replace_volume_path_HOME_reset(const char *home) {
-    HomeState &h = homeState;
-    h = HomeState();
+void home_spelling_set(home_spelling *hp, const char *home) {
+    home_spelling &h = *hp;
+    memset(&h, 0, sizeof h);
     /* Longer values cannot be shown in a path buffer anyway. */
     if (!home || strlen(home) >= sizeof h.home) return;
     h.homeLength = (int)strlen(home);

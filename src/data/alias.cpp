@@ -110,14 +110,14 @@ static int validWord(const char *word) {
     return n > 0 && n <= ALIAS_WORD_MAX;
 }
 
-int writeAlias(const char *word, const char *aliasfile, int *homeFromEnv) {
+int writeAlias(const char *word, const char *aliasfile, int *homeFromEnv, home_spelling *home) {
     if (word == NULL || !validWord(word)) {
         fprintf(stderr, _("Zub: error: An alias must be one word of at most %d characters.\n"),
                 ALIAS_WORD_MAX);
         return -1;
     }
     char dir[DD_MAXPATH];
-    if (zub_getcwd(dir, DD_MAXPATH) == NULL) {
+    if (zub_getcwd(dir, DD_MAXPATH, home) == NULL) {
         fprintf(stderr, _("Zub: error: Cannot read the current directory.\n"));
         return -1;
     }

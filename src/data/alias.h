@@ -2,6 +2,7 @@
 #ifndef ZUB_ALIAS_H
 #define ZUB_ALIAS_H
 
+#include "base/zubdir.h"
 #include "records/nameset.h"
 
 /* Appends the directories recorded under fragment (a leading '/' ignored) to perfect, or to
@@ -10,6 +11,6 @@ void scanaliasfile(const char *fragment, const char *aliasfile, nameset *perfect
                    int wildonly);
 /* Appends "word directory" for the current directory; 0 on success, -1 when the alias file
  * cannot be opened (reported). */
-int writeAlias(const char *word, const char *aliasfile, int *homeFromEnv);
+int writeAlias(const char *word, const char *aliasfile, int *homeFromEnv, home_spelling *home);
 
 #endif

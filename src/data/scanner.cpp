@@ -88,6 +88,7 @@ static void walk(const char *dir, int *offset, FILE *out, int *homeFromEnv, name
     job.offset = offset ? *offset : 0;
     job.out = out;
     job.homeFromEnv = homeFromEnv;
+    job.home = settings->home;
     job.excludes = excludes;
     job.threads = settings->threads > 0 ? settings->threads : scanwalk_default_threads();
     job.pseudo = settings->pseudo;
@@ -154,7 +155,7 @@ int scanSubtree(char *path, const char *treefile, FILE *out, int *homeFromEnv, n
     }
     fprintf(stderr, _("Zub: Please wait. Scanning disk. Building treedata-file from %s\n"), path);
     char remembered[DD_MAXPATH];
-    if (!zub_getcwd(remembered, DD_MAXPATH)) remembered[0] = '\0';
+    if (!zub_getcwd(remembered, DD_MAXPATH, settings->home)) remembered[0] = '\0';
     int back = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
     /* Under the tree file's lock, as an addition's scan: the record read is the latest. */
     zub_lockfile lock = zub_lock(treefile);
@@ -191,7 +192,7 @@ int scanDisk(char *path, char *treefile, int relative, int append, int *homeFrom
     zub_fixpath(path, DD_MAXPATH);
     zub_fixpath(treefile, DD_MAXPATH);
     char remembered[DD_MAXPATH];
-    if (!zub_getcwd(remembered, DD_MAXPATH)) remembered[0] = '\0';
+    if (!zub_getcwd(remembered, DD_MAXPATH, settings->home)) remembered[0] = '\0';
 
     if (!zub_is_directory(path)) {
         fprintf(stderr, _("Zub: error: Permission denied to open directory %s\n"), path);
@@ -208,7 +209,7 @@ int scanDisk(char *path, char *treefile, int relative, int append, int *homeFrom
     if (relative) {
         if (zub_chdir(path) == 0) {
             char start[DD_MAXPATH];
-            if (zub_getcwd(start, DD_MAXPATH)) {
+            if (zub_getcwd(start, DD_MAXPATH, settings->home)) {
                 zub_fixpath(start, DD_MAXPATH);
                 rmDriveLetter(start, homeFromEnv);
                 size_t length = strlen(start);

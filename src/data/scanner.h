@@ -4,6 +4,7 @@
 
 #include <stdio.h>
 
+#include "base/zubdir.h"
 #include "records/nameset.h"
 
 /* What a scan takes from the settings; the driver fills it. */
@@ -16,6 +17,9 @@ typedef struct scan_settings {
     /* Where the scan record goes, so that the next scan reads only what changed (the
      * user's cache directory for zub); NULL or "": every scan reads everything. */
     const char *recordDir;
+    /* The run's spelling of the home, for the lines written (NULL: paths as the system gives
+     * them). */
+    home_spelling *home;
 } scan_settings;
 
 /* Scans path into treefile (both 1024-byte buffers, normalised in place). treefile may be

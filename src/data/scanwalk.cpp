@@ -451,7 +451,8 @@ bool unchangedChild(Walker *w, int base, const char *path, const struct stat *ch
 bool writeLine(Walker *w) {
     Shared *s = w->shared;
     memcpy(w->stored, w->raw, w->rawLength + 1);
-    if (scanwalk_line(w->stored, s->job->homeFromEnv, s->job->excludes) != 0) return false;
+    if (scanwalk_line(w->stored, s->job->home, s->job->homeFromEnv, s->job->excludes) != 0)
+        return false;
     size_t length = strlen(w->stored);
     size_t cut = s->job->offset > 0 ? (size_t)s->job->offset : 0;
     if (length > cut) w->block.append(w->stored + cut, length - cut);
@@ -889,8 +890,8 @@ int scanwalk_default_threads(void) {
     return cpus < kMostThreads ? cpus : kMostThreads;
 }
 
-int scanwalk_line(char *path, int *homeFromEnv, nameset *excludes) {
-    replace_volume_path_HOME(path, DD_MAXPATH);
+int scanwalk_line(char *path, home_spelling *home, int *homeFromEnv, nameset *excludes) {
+    replace_volume_path_HOME(path, DD_MAXPATH, home);
     zub_fixpath_names(path, DD_MAXPATH);
     rmDriveLetter(path, homeFromEnv);
     /* Children with line breaks are never queued; this catches the start path. */
@@ -909,7 +910,7 @@ long scanwalk_run(const scanwalk_job *job) {
     s.nearLimit = 3 * s.limit;
     /* Decided here, once, before any thread reads it. */
     char probe[DD_MAXPATH] = "/";
-    replace_volume_path_HOME(probe, DD_MAXPATH);
+    replace_volume_path_HOME(probe, DD_MAXPATH, job->home);
 
     Task *root = new Task;
     root->isStart = true;

@@ -6,6 +6,7 @@
 #include <stdint.h>
 #include <stdio.h>
 
+#include "base/zubdir.h"
 #include "data/scanrecord.h"
 #include "records/nameset.h"
 
@@ -18,6 +19,7 @@ typedef struct scanwalk_job {
     int offset;        /* leading characters cut from every written path */
     FILE *out;
     int *homeFromEnv;
+    home_spelling *home; /* the run's spelling of the home; may be NULL */
     nameset *excludes;
     int threads;                /* 1: the walk runs in the calling thread */
     int pseudo;                 /* 1: descend into pseudo file systems (proc, sysfs, ...) too */
@@ -46,7 +48,7 @@ long scanwalk_run(const scanwalk_job *job);
 
 /* Turns the physical path of a directory (a DD_MAXPATH buffer) into its tree-file line, as
  * the walk writes it: 0, or -1 when the walk leaves it out (excluded, a line break). */
-int scanwalk_line(char *path, int *homeFromEnv, nameset *excludes);
+int scanwalk_line(char *path, home_spelling *home, int *homeFromEnv, nameset *excludes);
 
 /* Threads to use when nothing else is asked: the CPUs this process may run on, up to the
  * count past which more threads only add time spent waiting in the kernel. */

@@ -59,9 +59,9 @@ static int liesAtOrBelow(const char *line, size_t len, const char *dir, size_t d
 static int streamWithout(int in, FILE *out, const dropped_lines *drop);
 static const char *findDoubleSlash(const char *p, size_t n);
 
-int addCurPathToFile(const char *treefile, int *homeFromEnv, int parents) {
+int addCurPathToFile(const char *treefile, int *homeFromEnv, home_spelling *home, int parents) {
     char path[DD_MAXPATH];
-    if (!zub_getcwd(path, DD_MAXPATH)) {
+    if (!zub_getcwd(path, DD_MAXPATH, home)) {
         fprintf(stderr, _("Zub: error: can't determine the current directory.\nZub: path "
                           "probably too long.\n"));
         return -1;
@@ -108,7 +108,7 @@ int addCurPathToFile(const char *treefile, int *homeFromEnv, int parents) {
     return failed ? -1 : 0;
 }
 
-int makeDir(char *path, const char *treefile, int *homeFromEnv) {
+int makeDir(char *path, const char *treefile, int *homeFromEnv, home_spelling *home) {
     zub_fixpath(path, DD_MAXPATH);
     int changed = 0;
     char drive[3] = "";
@@ -124,7 +124,7 @@ int makeDir(char *path, const char *treefile, int *homeFromEnv) {
     if (back < 0) return -1; /* without a way back the current directory would be lost */
     int rc = -1;
     if (zub_chdir(path) == 0) {
-        rc = addCurPathToFile(treefile, homeFromEnv, 0);
+        rc = addCurPathToFile(treefile, homeFromEnv, home, 0);
         if (fchdir(back) != 0) {
             /* The directory we came from is gone; nothing depends on it any more. */
         }
@@ -151,7 +151,8 @@ static int askRecursiveRemove(const char *path) {
     }
 }
 
-int deleteDir(char *path, const char *treefile, int recursive, int *homeFromEnv) {
+int deleteDir(char *path, const char *treefile, int recursive, int *homeFromEnv,
+              home_spelling *home) {
     zub_fixpath(path, DD_MAXPATH);
     int changed = 0;
     char drive[3] = "";
@@ -165,7 +166,7 @@ int deleteDir(char *path, const char *treefile, int recursive, int *homeFromEnv)
     if (back < 0) return -1; /* without a way back the relative path would mean nothing */
     if (zub_chdir(path) == 0) {
         char full[DD_MAXPATH];
-        int known = zub_getcwd(full, DD_MAXPATH) != NULL;
+        int known = zub_getcwd(full, DD_MAXPATH, home) != NULL;
         int returned = fchdir(back) == 0;
         if (!known || !returned) {
             /* Removing by a path we could not pin down could hit the wrong directory. */

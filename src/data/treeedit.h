@@ -5,15 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "base/zubdir.h"
 #include "records/nameset.h"
 
 /* 0, or -1 when nothing was added (reported): among others, a current directory whose
  * name holds a line break. */
-int addCurPathToFile(const char *treefile, int *homeFromEnv, int parents);
+int addCurPathToFile(const char *treefile, int *homeFromEnv, home_spelling *home, int parents);
 /* path is a 1024-byte buffer, normalised in place. Both return 0 when done, -1 when the
  * directory or its line in treefile could not be made or removed (reported). */
-int makeDir(char *path, const char *treefile, int *homeFromEnv);
-int deleteDir(char *path, const char *treefile, int recursive, int *homeFromEnv);
+int makeDir(char *path, const char *treefile, int *homeFromEnv, home_spelling *home);
+int deleteDir(char *path, const char *treefile, int recursive, int *homeFromEnv,
+              home_spelling *home);
 /* Empties dir depth first, never following a symbolic link nor leaving the tree; dir
  * itself stays, and the parent of dir becomes the current directory. */
 void rmTree(const char *dir);

@@ -181,7 +181,8 @@ static bool treeLine(watchloop *w, const std::string &path, std::string *line) {
     if (path.size() >= DD_MAXPATH) return false;
     char stored[DD_MAXPATH];
     memcpy(stored, path.c_str(), path.size() + 1);
-    if (scanwalk_line(stored, w->options.homeFromEnv, w->options.excludes) != 0) return false;
+    if (scanwalk_line(stored, w->options.home, w->options.homeFromEnv, w->options.excludes) != 0)
+        return false;
     *line = stored;
     return true;
 }

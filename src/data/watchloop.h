@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/zubdir.h"
 #include "records/nameset.h"
 
 typedef struct watchloop watchloop;
@@ -13,10 +14,11 @@ typedef struct watchloop watchloop;
 typedef struct watchloop_options {
     std::vector<std::string> roots; /* physical paths of existing directories */
     int *homeFromEnv;
-    nameset *excludes; /* not watched, not listed, as in a scan */
-    int pseudo;        /* 1: pseudo file systems are entered too, as in a scan */
-    long cap;          /* directories watched at most */
-    int inotifyOnly;   /* 1: no file-system marks even when the process may take them */
+    home_spelling *home; /* the run's spelling of the home */
+    nameset *excludes;   /* not watched, not listed, as in a scan */
+    int pseudo;          /* 1: pseudo file systems are entered too, as in a scan */
+    long cap;            /* directories watched at most */
+    int inotifyOnly;     /* 1: no file-system marks even when the process may take them */
 } watchloop_options;
 
 /* What changed since the last batch, after every event in it. */

@@ -250,14 +250,15 @@ void print_options_help(void) {
 
 /* param: bit 1 the extra tree file, bit 0 the parent paths too. */
 static int addPath(zub_run *r, const char *, int param) {
-    if (addCurPathToFile(param & 2 ? r->extraFile : r->treeFile, &r->homeFromEnv, param & 1) != 0)
+    if (addCurPathToFile(param & 2 ? r->extraFile : r->treeFile, &r->homeFromEnv, &r->home,
+                         param & 1) != 0)
         r->actionFailed = 1;
     r->actionTaken = 1;
     return GO_ON;
 }
 
 static int banPath(zub_run *r, const char *, int) {
-    if (addCurPathToFile(r->banFile, &r->homeFromEnv, 0) != 0) r->actionFailed = 1;
+    if (addCurPathToFile(r->banFile, &r->homeFromEnv, &r->home, 0) != 0) r->actionFailed = 1;
     r->actionTaken = 1;
     return GO_ON;
 }
@@ -361,21 +362,23 @@ static int goScriptDir(zub_run *r, const char *value, int) {
 }
 
 static int aliasHere(zub_run *r, const char *value, int) {
-    return writeAlias(value, r->aliasFile, &r->homeFromEnv) == 0 ? ZUB_END_DONE : ZUB_END_UNCHANGED;
+    return writeAlias(value, r->aliasFile, &r->homeFromEnv, &r->home) == 0 ? ZUB_END_DONE
+                                                                           : ZUB_END_UNCHANGED;
 }
 
 /* extra: the new directory goes into the extra tree file. */
 static int makeDirOption(zub_run *r, const char *value, int extra) {
     char buf[DD_MAXPATH];
     textCopy(buf, value, DD_MAXPATH);
-    if (makeDir(buf, extra ? r->extraFile : r->treeFile, &r->homeFromEnv) != 0) r->actionFailed = 1;
+    if (makeDir(buf, extra ? r->extraFile : r->treeFile, &r->homeFromEnv, &r->home) != 0)
+        r->actionFailed = 1;
     return GO_ON;
 }
 
 static int removeDir(zub_run *r, const char *value, int recursive) {
     char buf[DD_MAXPATH];
     textCopy(buf, value, DD_MAXPATH);
-    if (deleteDir(buf, r->treeFile, recursive, &r->homeFromEnv) != 0) r->actionFailed = 1;
+    if (deleteDir(buf, r->treeFile, recursive, &r->homeFromEnv, &r->home) != 0) r->actionFailed = 1;
     return GO_ON;
 }
 

@@ -4,6 +4,7 @@
 #ifndef ZUB_RUNSTATE_H
 #define ZUB_RUNSTATE_H
 
+#include "base/zubdir.h"
 #include "core/common.h"
 #include "data/dupindex.h"
 #include "data/scanner.h"
@@ -55,6 +56,7 @@ typedef struct zub_run {
     dirnode *browserTree;
 
     int homeFromEnv;
+    home_spelling home; /* how paths below the home are spelt */
     int changedDrive;
     char driveSpec[3];
     int useGoScript;

@@ -80,7 +80,7 @@ void rescan(Watch *w, const std::string &root) {
     zub_run *r = w->run;
     char line[DD_MAXPATH];
     memcpy(line, root.c_str(), root.size() + 1);
-    int listed = scanwalk_line(line, &r->homeFromEnv, w->excludes) == 0;
+    int listed = scanwalk_line(line, &r->home, &r->homeFromEnv, w->excludes) == 0;
     char path[DD_MAXPATH];
     memcpy(path, root.c_str(), root.size() + 1);
     char *text = NULL;
@@ -167,6 +167,7 @@ int zubwatch_main(int argc, char **argv) {
     watchloop_options options;
     options.roots = w.roots;
     options.homeFromEnv = &run.homeFromEnv;
+    options.home = &run.home;
     options.excludes = w.excludes;
     options.pseudo = run.scan.pseudo;
     options.cap = watchloop_default_cap();

@@ -52,7 +52,7 @@ static void searchSources(zub_run *r, const TreeSource *sources, int count);
 static enum zub_ending browse(zub_run *r);
 static enum zub_ending chooseFrom(zub_run *r, nameset *list, int isPerfect);
 static enum zub_ending changeEnding(zub_run *r);
-static int currentDirectory(char *path, int *homeFromEnv);
+static int currentDirectory(char *path, int *homeFromEnv, home_spelling *home);
 static enum zub_ending directEnding(zub_run *r);
 static enum zub_ending stackEnding(zub_run *r);
 static enum zub_ending abortEnding(zub_run *r, enum zub_ending ending);
@@ -160,7 +160,8 @@ int zub_start_up(zub_run *r) {
     r->scan.tempDirs[2] = env_tmpdir();
     env_cache_home(r->cacheDir);
     if (env_scan_record(&r->settings)) r->scan.recordDir = r->cacheDir;
-    replace_volume_path_HOME_reset(env_home());
+    home_spelling_set(&r->home, env_home());
+    r->scan.home = &r->home;
 
     const char *zubHome = env_zubhome(&r->settings);
     const char *home = zubHome ? zubHome : env_home();
@@ -428,7 +429,7 @@ static enum zub_ending browse(zub_run *r) {
     treeBuildFinish(build, root);
     setXYTree(root);
     char chosen[DD_MAXPATH];
-    if (!selectANode(root, &r->homeFromEnv, r->ignoreCase, r->graphicsFlags, chosen))
+    if (!selectANode(root, &r->homeFromEnv, &r->home, r->ignoreCase, r->graphicsFlags, chosen))
         return ZUB_END_UNCHANGED;
     addToNamesetArray(textNew(chosen), r->perfectList);
     return ZUB_END_CHANGED;
@@ -451,7 +452,8 @@ static enum zub_ending chooseFrom(zub_run *r, nameset *list, int isPerfect) {
         dirnode *root = newBrowserTree(r);
         buildTreeFromNameset(list, root);
         setXYTree(root);
-        if (!selectANode(root, &r->homeFromEnv, r->ignoreCase, r->graphicsFlags, r->bestMatch))
+        if (!selectANode(root, &r->homeFromEnv, &r->home, r->ignoreCase, r->graphicsFlags,
+                         r->bestMatch))
             return abortEnding(r, ZUB_END_UNCHANGED);
         return changeEnding(r);
     }
@@ -462,7 +464,7 @@ static enum zub_ending chooseFrom(zub_run *r, nameset *list, int isPerfect) {
     if (!r->justGo && r->rankByUse && !r->alwaysAsk && r->stdoutFlags == 0) {
         int leader = visits_leader(list, runVisits(r), (long long)time(NULL));
         char here[DD_MAXPATH];
-        if (leader >= 0 && currentDirectory(here, &r->homeFromEnv) &&
+        if (leader >= 0 && currentDirectory(here, &r->homeFromEnv, &r->home) &&
             strcmp(here, elementAtNamesetArray(leader, list)) == 0)
             leader = -1;
         if (leader >= 0) {
@@ -470,8 +472,9 @@ static enum zub_ending chooseFrom(zub_run *r, nameset *list, int isPerfect) {
             return changeEnding(r);
         }
     }
-    int index = r->justGo ? pickDir(list, &r->homeFromEnv, r->rankByUse ? runVisits(r) : NULL)
-                          : display_list(list, isPerfect, r->useNumbers, r->stdoutFlags, &ranking);
+    int index = r->justGo
+                    ? pickDir(list, &r->homeFromEnv, &r->home, r->rankByUse ? runVisits(r) : NULL)
+                    : display_list(list, isPerfect, r->useNumbers, r->stdoutFlags, &ranking);
     if (index <= 0 || index > getSizeOfNamesetArray(list))
         return abortEnding(r, r->stdoutFlags & OUT_DUMP ? ZUB_END_DONE : ZUB_END_UNCHANGED);
     textCopy(r->bestMatch, elementAtNamesetArray(index - 1, list), sizeof r->bestMatch);
@@ -495,7 +498,7 @@ static enum zub_ending changeEnding(zub_run *r) {
         }
         return ZUB_END_UNCHANGED;
     }
-    if (!zub_getcwd(copy, DD_MAXPATH)) copy[0] = '\0';
+    if (!zub_getcwd(copy, DD_MAXPATH, &r->home)) copy[0] = '\0';
     printArrow(r);
     return finishChange(r, copy);
 }
@@ -536,7 +539,7 @@ static enum zub_ending directEnding(zub_run *r) {
     changeDisk(r->bestMatch, &r->changedDrive, r->driveSpec, &r->homeFromEnv);
     zub_chdir(r->dirArg); /* the road made sure that it is a directory */
     char copy[DD_MAXPATH];
-    if (!zub_getcwd(copy, DD_MAXPATH)) copy[0] = '\0';
+    if (!zub_getcwd(copy, DD_MAXPATH, &r->home)) copy[0] = '\0';
     return finishChange(r, copy);
 }
 
@@ -567,8 +570,8 @@ static enum zub_ending abortEnding(zub_run *r, enum zub_ending ending) {
 
 /* The current directory as the tree files write it, in path (DD_MAXPATH bytes); 0 when it
  * cannot be had (path is then empty). */
-static int currentDirectory(char *path, int *homeFromEnv) {
-    if (!zub_getcwd(path, DD_MAXPATH)) {
+static int currentDirectory(char *path, int *homeFromEnv, home_spelling *home) {
+    if (!zub_getcwd(path, DD_MAXPATH, home)) {
         path[0] = '\0';
         return 0;
     }
@@ -577,11 +580,11 @@ static int currentDirectory(char *path, int *homeFromEnv) {
     return 1;
 }
 
-int pickDir(nameset *list, int *homeFromEnv, const zub_visits *visits) {
+int pickDir(nameset *list, int *homeFromEnv, home_spelling *home, const zub_visits *visits) {
     if (!list) return 0;
     sort_list(list);
     char path[DD_MAXPATH];
-    currentDirectory(path, homeFromEnv);
+    currentDirectory(path, homeFromEnv, home);
     int i = inNameset(path, list);
     if (i != -1 && i + 1 < getSizeOfNamesetArray(list)) return i + 2;
     /* From outside the matches, the best-ranked one; the cycle through them keeps the

@@ -238,11 +238,11 @@ static int screenHelp(void *screen) {
 
 static void screenResize(void *screen) { followSize((browserScreen *)screen); }
 
-char *selectANode(dirnode *tree, int *homeFromEnv, int ignoreCase, int graphicsFlags,
-                  char *resultBuffer) {
+char *selectANode(dirnode *tree, int *homeFromEnv, home_spelling *home, int ignoreCase,
+                  int graphicsFlags, char *resultBuffer) {
     if (!tree) return NULL;
     char here[DD_MAXPATH];
-    getCurPath(here, DD_MAXPATH, homeFromEnv);
+    getCurPath(here, DD_MAXPATH, homeFromEnv, home);
     browser_state state;
     browserInit(&state, locatePathOrSo(here, tree), ignoreCase, graphicsFlags);
     browserScreen scr = {&state, NULL, NULL};

@@ -3,10 +3,12 @@
 #ifndef ZUB_BROWSER_CURSES_H
 #define ZUB_BROWSER_CURSES_H
 
+#include "base/zubdir.h"
 #include "records/dirnode.h"
 
 /* The full path chosen, written into chosen (DD_MAXPATH bytes) and returned, or NULL when the
  * user left without one. */
-char *selectANode(dirnode *tree, int *homeFromEnv, int ignoreCase, int graphicsFlags, char *chosen);
+char *selectANode(dirnode *tree, int *homeFromEnv, home_spelling *home, int ignoreCase,
+                  int graphicsFlags, char *chosen);
 
 #endif

@@ -758,9 +758,9 @@ dirnode *searchNodeForDir(char *path, dirnode *node, int start) {
 
 dirnode *locatePathOrSo(char *path, dirnode *node) { return searchNodeForDir(path, node, 0); }
 
-void getCurPath(char *buffer, int size, int *homeFromEnv) {
+void getCurPath(char *buffer, int size, int *homeFromEnv, home_spelling *home) {
     if (!buffer || size <= 0) return;
-    if (!zub_getcwd(buffer, size)) {
+    if (!zub_getcwd(buffer, size, home)) {
         buffer[0] = '\0';
         return;
     }

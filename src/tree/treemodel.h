@@ -7,6 +7,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "base/zubdir.h"
 #include "records/dirnode.h"
 #include "records/nameset.h"
 
@@ -64,7 +65,7 @@ dirnode *locatePathOrSo(char *path, dirnode *node);
 /* As locatePathOrSo, beginning at node itself when start is set. */
 dirnode *searchNodeForDir(char *path, dirnode *node, int start);
 /* The current directory as the tree spells it (without drive unless *homeFromEnv). */
-void getCurPath(char *buffer, int size, int *homeFromEnv);
+void getCurPath(char *buffer, int size, int *homeFromEnv, home_spelling *home);
 
 /* The first node of a line, or NULL past either end. */
 dirnode *getAnyNodeInLevel(dirnode *node, int line);

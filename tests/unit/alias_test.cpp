@@ -125,10 +125,11 @@ struct WriteResult {
     std::string out, err;
 };
 
-WriteResult write(const char *word, const std::string &file, int homeFromEnv) {
+WriteResult write(const char *word, const std::string &file, int homeFromEnv,
+                  home_spelling *spelling = nullptr) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    int rc = writeAlias(word, file.c_str(), &homeFromEnv);
+    int rc = writeAlias(word, file.c_str(), &homeFromEnv, spelling);
     fflush(stdout);
     std::string out = testing::internal::GetCapturedStdout();
     return {rc, out, testing::internal::GetCapturedStderr()};
@@ -138,13 +139,14 @@ TEST(WriteAlias, AppendsAndReadsBack) {
     zubtest::TempDir dir;
     CwdGuard guard;
     setenv("HOME", dir.path.c_str(), 1);
-    replace_volume_path_HOME_reset(dir.path.c_str());
+    home_spelling spelling;
+    home_spelling_set(&spelling, dir.path.c_str());
     zubtest::make_dirs(dir / "my work/proj");
     ASSERT_EQ(chdir((dir / "my work/proj").c_str()), 0);
     std::string file = dir / "alias.zub";
     zubtest::write_file(file, "old /old\n");
 
-    WriteResult r = write("proj", file, 1);
+    WriteResult r = write("proj", file, 1, &spelling);
     EXPECT_EQ(r.rc, 0);
     EXPECT_EQ(r.out, "Zub: " + dir / "my work/proj" + " added to aliasfile " + file + "\n");
     EXPECT_EQ(r.err, "");

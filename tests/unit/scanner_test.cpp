@@ -32,8 +32,9 @@ const char kTreeFileDenied[] =
 
 /* The scan's settings as the driver takes them from the temporary variables the test set;
  * the default threads, pseudo file systems not entered. */
-scan_settings settingsFromEnvironment() {
+scan_settings settingsFromEnvironment(home_spelling *spelling = nullptr) {
     scan_settings s = {};
+    s.home = spelling;
     s.tempDirs[0] = getenv("TEMP");
     s.tempDirs[1] = getenv("TMP");
     s.tempDirs[2] = getenv("TMPDIR");
@@ -51,6 +52,7 @@ class Scan : public testing::Test {
     treefs::Restore restore{{"HOME", "TEMP", "TMP", "TMPDIR"}};
     TempDir t;
     nameset *excludes = namesetNew();
+    home_spelling spelling = {}; /* off until a test gives HOME */
 
     void SetUp() override {
         setenv("HOME", t.path.c_str(), 1);
@@ -68,7 +70,7 @@ class Scan : public testing::Test {
         int homeFromEnv = 1;
         std::string before = treefs::cwd();
         ScanResult r;
-        scan_settings settings = settingsFromEnvironment();
+        scan_settings settings = settingsFromEnvironment(&spelling);
         r.output = treefs::capture(
             [&] { scanDisk(path, tree, relative, append, &homeFromEnv, excludes, &settings); });
         EXPECT_EQ(treefs::cwd(), before) << "the scan must return where it started";
@@ -143,10 +145,11 @@ TEST_F(Scan, ScanningTheRoot) {
             if (!freopen("/dev/null", "w", stdout) || chroot(t.path.c_str()) != 0 ||
                 chdir("/") != 0)
                 _exit(1);
-            replace_volume_path_HOME_reset(getenv("HOME"));
+            home_spelling spelling;
+            home_spelling_set(&spelling, getenv("HOME"));
             char path[DD_MAXPATH] = "/", tree[DD_MAXPATH] = "/treedata.zub";
             int homeFromEnv = 1;
-            scan_settings settings = settingsFromEnvironment();
+            scan_settings settings = settingsFromEnvironment(&spelling);
             scanDisk(path, tree, relative, 0, &homeFromEnv, excludes, &settings);
             _exit(0);
         }
@@ -250,7 +253,7 @@ TEST_F(Scan, PathsInTheSpellingOfHome) {
     make_dirs(t / "vol/meow");
     ASSERT_EQ(symlink((t / "vol/me").c_str(), (t / "home").c_str()), 0);
     setenv("HOME", (t / "home").c_str(), 1);
-    replace_volume_path_HOME_reset(getenv("HOME"));
+    home_spelling_set(&spelling, getenv("HOME"));
     scan(t / "vol", t / "tree");
     EXPECT_EQ(sorted(treefs::lines(t / "tree")),
               sorted({t / "vol", t / "home", t / "home/src", t / "homeow"}));

@@ -60,11 +60,12 @@ TEST_F(Edit, AddCurrentDirectoryAndItsParents) {
     std::string tree = t / "tree";
     write_file(tree, "/kept\n");
     ASSERT_EQ(chdir((t / "a/b/c").c_str()), 0);
-    treefs::Output o = treefs::capture([&] { addCurPathToFile(tree.c_str(), &homeFromEnv, 0); });
+    treefs::Output o =
+        treefs::capture([&] { addCurPathToFile(tree.c_str(), &homeFromEnv, nullptr, 0); });
     EXPECT_EQ(o.out, added(t / "a/b/c", tree));
     EXPECT_EQ(read_file(tree), "/kept\n" + t / "a/b/c" + "\n");
 
-    o = treefs::capture([&] { addCurPathToFile(tree.c_str(), &homeFromEnv, 1); });
+    o = treefs::capture([&] { addCurPathToFile(tree.c_str(), &homeFromEnv, nullptr, 1); });
     std::string want = "/kept\n" + t / "a/b/c" + "\n", said;
     // Every ancestor up to, not including, the root.
     for (std::string p = t / "a/b/c"; p.size() > 1; p = p.substr(0, p.rfind('/'))) {
@@ -75,14 +76,15 @@ TEST_F(Edit, AddCurrentDirectoryAndItsParents) {
     EXPECT_EQ(o.out, said);
 
     ASSERT_EQ(chdir("/"), 0);
-    o = treefs::capture([&] { addCurPathToFile(tree.c_str(), &homeFromEnv, 1); });
+    o = treefs::capture([&] { addCurPathToFile(tree.c_str(), &homeFromEnv, nullptr, 1); });
     EXPECT_EQ(o.out, added("/", tree));
     EXPECT_EQ(read_file(tree), want + "/\n");
 }
 
 TEST_F(Edit, AddToFileThatCannotBeOpened) {
     std::string tree = t / "nodir/tree";
-    treefs::Output o = treefs::capture([&] { addCurPathToFile(tree.c_str(), &homeFromEnv, 1); });
+    treefs::Output o =
+        treefs::capture([&] { addCurPathToFile(tree.c_str(), &homeFromEnv, nullptr, 1); });
     EXPECT_EQ(o.out, "");
     EXPECT_EQ(o.err, "Zub: error: Write access to file " + tree + " denied.\n");
 }
@@ -93,14 +95,15 @@ TEST_F(Edit, CurrentDirectoryTooLongForAPath) {
     make_dirs(deep + "/x");
     std::string tree = t / "tree";
     ASSERT_EQ(chdir(deep.c_str()), 0);
-    treefs::Output o = treefs::capture([&] { addCurPathToFile(tree.c_str(), &homeFromEnv, 1); });
+    treefs::Output o =
+        treefs::capture([&] { addCurPathToFile(tree.c_str(), &homeFromEnv, nullptr, 1); });
     EXPECT_EQ(o.err,
               "Zub: error: can't determine the current directory.\nZub: path probably too long.\n");
     EXPECT_FALSE(file_exists(tree));
 
     write_file(tree, deep + "/x\n");
     char path[DD_MAXPATH] = "x";
-    o = treefs::capture([&] { deleteDir(path, tree.c_str(), 0, &homeFromEnv); });
+    o = treefs::capture([&] { deleteDir(path, tree.c_str(), 0, &homeFromEnv, nullptr); });
     EXPECT_EQ(o.err,
               "Zub: error: can't determine path in directory x\nZub: path probably too long.\n");
     EXPECT_TRUE(file_exists(deep + "/x"));
@@ -113,13 +116,13 @@ TEST_F(Edit, MakeDirAddsItOnce) {
     std::string start = treefs::cwd();
     char path[DD_MAXPATH];
     snprintf(path, sizeof path, "%s//new/", t.path.c_str());
-    treefs::Output o = treefs::capture([&] { makeDir(path, tree.c_str(), &homeFromEnv); });
+    treefs::Output o = treefs::capture([&] { makeDir(path, tree.c_str(), &homeFromEnv, nullptr); });
     EXPECT_EQ(o.out, added(t / "new", tree));
     EXPECT_EQ(read_file(tree), t / "new" + "\n");
     EXPECT_EQ(treefs::cwd(), start);
 
     snprintf(path, sizeof path, "%s/new", t.path.c_str());
-    o = treefs::capture([&] { makeDir(path, tree.c_str(), &homeFromEnv); });
+    o = treefs::capture([&] { makeDir(path, tree.c_str(), &homeFromEnv, nullptr); });
     EXPECT_EQ(o.err, "Zub: error: Permission denied to create directory " + t / "new" + "\n");
     EXPECT_EQ(read_file(tree), t / "new" + "\n");
 }
@@ -134,18 +137,19 @@ TEST_F(Edit, DeleteDirNotRecursive) {
     char path[DD_MAXPATH];
 
     snprintf(path, sizeof path, "%s", (t / "file").c_str());
-    treefs::Output o = treefs::capture([&] { deleteDir(path, tree.c_str(), 0, &homeFromEnv); });
+    treefs::Output o =
+        treefs::capture([&] { deleteDir(path, tree.c_str(), 0, &homeFromEnv, nullptr); });
     EXPECT_EQ(o.err, "Zub: " + t / "file" + " is not a directory.\n");
 
     snprintf(path, sizeof path, "%s", (t / "x/full").c_str());
-    o = treefs::capture([&] { deleteDir(path, tree.c_str(), 0, &homeFromEnv); });
+    o = treefs::capture([&] { deleteDir(path, tree.c_str(), 0, &homeFromEnv, nullptr); });
     EXPECT_EQ(o.err, "Zub: error: Permission denied to remove directory " + t / "x/full" + "\n");
     EXPECT_EQ(read_file(tree), lines);
 
     // A relative name is stored in its full form.
     ASSERT_EQ(chdir((t / "x").c_str()), 0);
     snprintf(path, sizeof path, "empty/");
-    o = treefs::capture([&] { deleteDir(path, tree.c_str(), 0, &homeFromEnv); });
+    o = treefs::capture([&] { deleteDir(path, tree.c_str(), 0, &homeFromEnv, nullptr); });
     EXPECT_EQ(o.out, "Zub: Removed directory " + t / "x/empty" + "\n");
     EXPECT_EQ(o.err, "");
     EXPECT_FALSE(file_exists(t / "x/empty"));
@@ -179,7 +183,7 @@ TEST_F(Edit, RecursiveRemovalAsksFirst) {
         snprintf(path, sizeof path, "%s", dir.c_str());
         treefs::Output o;
         withInput(t.path, c.input, [&] {
-            o = treefs::capture([&] { deleteDir(path, tree.c_str(), 1, &homeFromEnv); });
+            o = treefs::capture([&] { deleteDir(path, tree.c_str(), 1, &homeFromEnv, nullptr); });
         });
         std::string prompt = "Zub: Recursively remove " + dir + "  Are you sure? y/n :", want;
         for (int i = 0; i < c.prompts; i++) want += prompt;

@@ -27,8 +27,7 @@ inline std::string cwd() {
     return getcwd(buffer, sizeof buffer) ? buffer : "";
 }
 
-/* Puts back the current directory and the variables named, and forgets the HOME spelling
- * decision, which depends on both. */
+/* Puts back the current directory and the variables named. */
 struct Restore {
     int fd;
     std::map<std::string, std::pair<bool, std::string>> saved;
@@ -37,7 +36,6 @@ struct Restore {
             const char *value = getenv(var.c_str());
             saved[var] = {value != nullptr, value ? value : ""};
         }
-        replace_volume_path_HOME_reset(nullptr);
     }
     ~Restore() {
         if (fchdir(fd) != 0) ADD_FAILURE() << "cannot return to the start directory";
@@ -48,7 +46,6 @@ struct Restore {
             else
                 unsetenv(kv.first.c_str());
         }
-        replace_volume_path_HOME_reset(nullptr);
     }
 };
 

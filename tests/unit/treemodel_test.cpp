@@ -210,7 +210,7 @@ TEST(TreeModel, CurrentPathWithoutDriveLetter) {
     char here[1024], got[1024];
     ASSERT_NE(getcwd(here, sizeof here), nullptr);
     for (int home : {0, 1}) {
-        getCurPath(got, sizeof got, &home);
+        getCurPath(got, sizeof got, &home, nullptr);
         EXPECT_STREQ(got, here) << home;
     }
 }

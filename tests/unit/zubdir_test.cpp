@@ -83,7 +83,7 @@ class HomeRewrite : public ::testing::Test {
         const char *home = getenv("HOME");
         hadHome = home != nullptr;
         if (home) savedHome = home;
-        replace_volume_path_HOME_reset(nullptr);
+        home_spelling_set(&spelling, nullptr);
         zubtest::make_dirs(t / "real/src");
         zubtest::make_dirs(t / "realX");
     }
@@ -92,14 +92,14 @@ class HomeRewrite : public ::testing::Test {
             setenv("HOME", savedHome.c_str(), 1);
         else
             unsetenv("HOME");
-        replace_volume_path_HOME_reset(nullptr);
         EXPECT_EQ(chdir(savedCwd.c_str()), 0);
     }
     // HOME as the run gives it at start-up.
-    void giveHome() { replace_volume_path_HOME_reset(getenv("HOME")); }
+    void giveHome() { home_spelling_set(&spelling, getenv("HOME")); }
+    home_spelling spelling;
     std::string cwdShown() {
         char buffer[DD_MAXPATH];
-        char *r = zub_getcwd(buffer, sizeof buffer);
+        char *r = zub_getcwd(buffer, sizeof buffer, &spelling);
         EXPECT_EQ(r, buffer);
         return r ? buffer : "";
     }
@@ -176,10 +176,10 @@ TEST_F(HomeRewrite, LongerSpellingIsCutToTheBuffer) {
     char buffer[DD_MAXPATH];
     memset(buffer, '#', sizeof buffer);
     strcpy(buffer, path.c_str());
-    EXPECT_EQ(replace_volume_path_HOME(buffer, size), buffer);
+    EXPECT_EQ(replace_volume_path_HOME(buffer, size, &spelling), buffer);
     EXPECT_EQ(std::string(buffer), home + "/abc");
     EXPECT_EQ(buffer[size], '#');
-    EXPECT_EQ(replace_volume_path_HOME(nullptr, size), nullptr);
+    EXPECT_EQ(replace_volume_path_HOME(nullptr, size, &spelling), nullptr);
 }
 
 // The real path acts as a pattern: a set in it matches paths shorter than the real path,
@@ -192,14 +192,14 @@ TEST_F(HomeRewrite, WildcardRealPathNeverReadsPastShortPaths) {
     char buffer[DD_MAXPATH];
     std::string shortPath = t / "a";
     strcpy(buffer, shortPath.c_str());
-    replace_volume_path_HOME(buffer, sizeof buffer);
+    replace_volume_path_HOME(buffer, sizeof buffer, &spelling);
     EXPECT_EQ(std::string(buffer), shortPath);
 }
 
 TEST(ZubGetcwd, RefusesUnusableBuffers) {
     char buffer[4];
-    EXPECT_EQ(zub_getcwd(buffer, 0), nullptr);
-    EXPECT_EQ(zub_getcwd(nullptr, 10), nullptr);
+    EXPECT_EQ(zub_getcwd(buffer, 0, nullptr), nullptr);
+    EXPECT_EQ(zub_getcwd(nullptr, 10, nullptr), nullptr);
 }
 
 }  // namespace
