@@ -100,6 +100,11 @@ int usable_cpus_from(const char *cgroupFile, const char *cgroupRoot) {
 
 int usable_cpus(void) { return usable_cpus_from("/proc/self/cgroup", "/sys/fs/cgroup"); }
 
+int usable_cpus_within(int most) {
+    int cpus = usable_cpus();
+    return most > 0 && most < cpus ? most : cpus;
+}
+
 int threads_for(long items, long perThread, int cpus) {
     if (perThread < 1) perThread = 1;
     if (items <= perThread || cpus <= 1) return 1;

@@ -7,6 +7,8 @@
  * control group where one is set; at least 1. Asks the kernel on every call: callers ask
  * only once they know the work is big enough to share. */
 int usable_cpus(void);
+/* usable_cpus, at most most when that is above 0 (a setting's limit). */
+int usable_cpus_within(int most);
 
 /* The same with the control-group membership read from cgroupFile (as /proc/self/cgroup
  * reads) and the unified hierarchy mounted at cgroupRoot. An unreadable or odd file sets

@@ -144,9 +144,9 @@ static const int kParallelRange = 1024;
 
 /* More threads than this help little: the first partition or the dealing into buckets is
  * one thread's work or one pass anyway. */
-static int spareThreads(int n) {
+static int spareThreads(int n, int most) {
     if (n < 2 * kParallelRange) return 0;
-    int cpus = usable_cpus();
+    int cpus = usable_cpus_within(most);
     return cpus > 16 ? 15 : cpus - 1;
 }
 
@@ -301,13 +301,16 @@ static int sortInBuckets(char *const *in, char **out, int n, int threads) {
     return !b.fallen;
 }
 
-void sort_list(nameset *list) {
+void sort_list(nameset *list) { sort_list_within(list, 0); }
+
+void sort_list_within(nameset *list, int most) {
     if (!list) return;
     int n = getSizeOfNamesetArray(list);
     if (n < 2) return;
     if (sort_is_bytewise()) {
         KeyedText *keyed = (KeyedText *)xmalloc((size_t)n * sizeof *keyed, "sort_list()");
-        int workers = n >= kParallelBytes ? threads_for(n, kParallelBytes / 4, usable_cpus()) : 1;
+        int workers =
+            n >= kParallelBytes ? threads_for(n, kParallelBytes / 4, usable_cpus_within(most)) : 1;
         if (workers > 1) {
             byteSortInBuckets(list->array, keyed, n, workers > 64 ? 64 : workers);
         } else {
@@ -320,7 +323,7 @@ void sort_list(nameset *list) {
     }
     /* Sorted by the cheaper comparison; where the full one finds a tie or a disagreement,
      * sorted again from the first order by the full one, as ssort does. */
-    int spare = spareThreads(n);
+    int spare = spareThreads(n, most);
     char **first = (char **)xmalloc((size_t)n * sizeof *first, "sort_list()");
     memcpy(first, list->array, (size_t)n * sizeof *first);
     if (!sortInBuckets(first, list->array, n, spare)) {

@@ -9,6 +9,8 @@
 void ssort(nameset *list, int left, int right);
 /* Ascending by strcoll, in place. */
 void sort_list(nameset *list);
+/* sort_list with at most most threads (0: the processors given). */
+void sort_list_within(nameset *list, int most);
 void swap(nameset *list, int i, int j);
 /* 1 when the collation of the locale is plain byte order (strcmp's). */
 int sort_is_bytewise(void);

@@ -14,6 +14,7 @@ typedef struct LooseSearch {
     nameset *found; /* the matches so far; new ones are appended */
     nameset *bans, *filters;
     DupIndex *index; /* the duplicate index of found, or NULL */
+    int threads;     /* the most threads the search uses; 0: the processors given */
 } LooseSearch;
 
 /* Appends the paths of treefile that match loosely, after the ban, filter and duplicate

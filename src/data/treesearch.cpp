@@ -78,6 +78,7 @@ typedef struct RangeFinds {
 typedef struct SearchState {
     const char *treefile;
     int icase, relative, perfectOn;
+    int threads;     /* the most threads the search uses; 0: the processors given */
     int literalName; /* the name patterns hold no wildcard or escape */
     /* The path pattern is "*" and the wild name pattern: a line whose name matches a name
      * pattern matches it too, the star taking the directories. */
@@ -123,7 +124,7 @@ static void keepFound(SearchState *st, int kind, const char *text, size_t len);
 static void takeFound(SearchState *st, RangeFinds *finds);
 static void takeInBulk(SearchState *st, std::vector<RangeFinds> &finds);
 static void addInBulk(nameset *list, std::vector<RangeFinds> &finds, int perfect,
-                      const std::vector<size_t> &taken);
+                      const std::vector<size_t> &taken, int most);
 typedef struct ChainReader ChainReader;
 static void chainLeave(ChainReader *c);
 static const char *chainNext(ChainReader *c, uint32_t *hash);
@@ -405,8 +406,8 @@ static void searchCandidates(TreeReader *r, SearchState *st) {
 
 void scanfile(const char *fragment, const char *treefile, int icase, nameset *perfect,
               nameset *wild, nameset *bans, nameset *filters, int relative, int wildonly) {
-    TreeSearch search = {fragment, icase,   wildonly,      perfect,      wild,
-                         bans,     filters, dupIndexNew(), dupIndexNew()};
+    TreeSearch search = {fragment, icase,   wildonly,      perfect,       wild,
+                         bans,     filters, dupIndexNew(), dupIndexNew(), 0};
     searchTreeFile(&search, treefile, relative);
     freeDupIndex(search.perfectIndex);
     freeDupIndex(search.wildIndex);
@@ -422,6 +423,7 @@ static SearchState *newSearchState(const TreeSearch *search, const char *treefil
     /* Every search starts in one go, finding nothing yet; searchRanges changes that. */
     memset(st, 0, sizeof *st);
     st->treefile = treefile;
+    st->threads = search->threads;
     st->icase = search->icase;
     st->relative = relative;
     st->perfect = search->perfect;
@@ -474,7 +476,8 @@ void searchTreeFile(const TreeSearch *search, const char *treefile, int relative
     /* The processors are asked only when the file is big enough to share. */
     int threads = 1;
     if (fstat(r.fd, &info) == 0 && (size_t)info.st_size >= 2 * treeSearchRangeMin)
-        threads = threads_for((long)info.st_size, (long)treeSearchRangeMin, usable_cpus());
+        threads = threads_for((long)info.st_size, (long)treeSearchRangeMin,
+                              usable_cpus_within(st->threads));
     if (threads > 1)
         searchRanges(st, r.fd, info.st_size, (size_t)threads);
     else
@@ -661,8 +664,8 @@ static void takeInBulk(SearchState *st, std::vector<RangeFinds> &finds) {
         std::vector<unsigned char>().swap(finds[i].kinds);
         std::vector<char>().swap(finds[i].tooLong);
     }
-    addInBulk(st->perfect, finds, 1, perfectTaken);
-    addInBulk(st->wild, finds, 0, wildTaken);
+    addInBulk(st->perfect, finds, 1, perfectTaken, st->threads);
+    addInBulk(st->wild, finds, 0, wildTaken, st->threads);
 }
 
 /* Appends to list the first taken[i] paths of each range's chain, in order, less those that
@@ -673,7 +676,7 @@ static void takeInBulk(SearchState *st, std::vector<RangeFinds> &finds) {
  * path, else it is freed. The list's duplicate index catches up with the new entries at its
  * next test. */
 static void addInBulk(nameset *list, std::vector<RangeFinds> &finds, int perfect,
-                      const std::vector<size_t> &taken) {
+                      const std::vector<size_t> &taken, int most) {
     size_t before = (size_t)getSizeOfNamesetArray(list), total = before;
     int workers = 0;
     for (size_t i = 0; i < finds.size(); i++) total += taken[i];
@@ -686,7 +689,7 @@ static void addInBulk(nameset *list, std::vector<RangeFinds> &finds, int perfect
         }
         return;
     }
-    workers = threads_for((long)total, (long)(treeSearchBulkTake / 4), usable_cpus());
+    workers = threads_for((long)total, (long)(treeSearchBulkTake / 4), usable_cpus_within(most));
     setSizeOfNamesetArray(list, (int)total);
     char **array = namesetGetArray(list);
 

@@ -26,6 +26,7 @@ typedef struct TreeSearch {
     nameset *perfect, *wild; /* the matches so far; new ones are appended */
     nameset *bans, *filters;
     DupIndex *perfectIndex, *wildIndex; /* the duplicate indexes of perfect and wild, or NULL */
+    int threads; /* the most threads the search uses; 0: the processors given */
 } TreeSearch;
 
 /* Searches one tree file for the fragment: perfect matches into perfect, wild ones into wild

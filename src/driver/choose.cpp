@@ -8,9 +8,9 @@
 #include "screens/chooser_plain.h"
 
 int display_list(nameset *list, int isPerfect, int useNumbers, int stdoutFlags,
-                 const list_ranking *ranking) {
+                 const list_ranking *ranking, int threads) {
     if (!list) return -1;
-    sort_list(list);
+    sort_list_within(list, threads);
     if (stdoutFlags == 0) {
         /* The full screen ranks the best entries last; should it fail, the plain list ranks
          * the sorted order itself, so the sorted order is kept aside. */
@@ -23,5 +23,5 @@ int display_list(nameset *list, int isPerfect, int useNumbers, int stdoutFlags,
         if (ranked) std::copy(sorted.begin(), sorted.end(), list->array);
     }
     rank_for_choosing(list, 0, ranking);
-    return display_list_stdout(list, NULL, isPerfect, stdoutFlags);
+    return display_list_stdout(list, NULL, isPerfect, stdoutFlags, threads);
 }

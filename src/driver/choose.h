@@ -11,6 +11,6 @@
  * counted from 1 in the list, which is left in the order that was shown; anything outside
  * 1 .. count means no choice. */
 int display_list(nameset *list, int isPerfect, int useNumbers, int stdoutFlags,
-                 const list_ranking *ranking = NULL);
+                 const list_ranking *ranking = NULL, int threads = 0);
 
 #endif

@@ -43,6 +43,7 @@ static const SettingRow kSettings[] = {
     {"ZUBBAN", NULL, NULL},
     {"ZUBFILTER", NULL, NULL},
     {"ZUBSCANTHREADS", checkThreads, N_("a whole number of at least 1")},
+    {"ZUBTHREADS", checkThreads, N_("a whole number of at least 1")},
     {"ZUBSCANPSEUDO", NULL, NULL},
     {"ZUBSCANRECORD", NULL, NULL},
     {"ZUBWATCH", NULL, NULL},
@@ -290,8 +291,13 @@ int env_always_ask(const zub_settings *s) {
     return value && strcmp(value, "always") == 0;
 }
 
-int env_scan_threads(const zub_settings *s) {
-    const char *value = setting(s, "ZUBSCANTHREADS");
+static int threadCount(const char *value);
+
+int env_scan_threads(const zub_settings *s) { return threadCount(setting(s, "ZUBSCANTHREADS")); }
+
+int env_threads(const zub_settings *s) { return threadCount(setting(s, "ZUBTHREADS")); }
+
+static int threadCount(const char *value) {
     if (!value || !*value) return 0;
     char *end;
     long n = strtol(value, &end, 10);

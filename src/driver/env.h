@@ -111,6 +111,10 @@ const char *env_filter(const zub_settings *s);
  * may use) when unset, empty, or not a whole number of at least 1 (bad in a settings
  * file). */
 int env_scan_threads(const zub_settings *s);
+/* ZUBTHREADS: the most threads a search, sort or list dump uses, and the scan unless
+ * ZUBSCANTHREADS sets its count; at most 256; 0 (the processors the process may use) when
+ * unset, empty, or not a whole number of at least 1 (bad in a settings file). */
+int env_threads(const zub_settings *s);
 /* ZUBSCANPSEUDO: 1 when the scan enters pseudo file systems too, for any value but empty
  * and "0"; 0 when unset, empty or "0". */
 int env_scan_pseudo(const zub_settings *s);

@@ -56,6 +56,7 @@ typedef struct zub_run {
     dirnode *browserTree;
 
     int homeFromEnv;
+    int threads;        /* ZUBTHREADS: the most threads any part uses; 0: the processors given */
     home_spelling home; /* how paths below the home are spelt */
     int changedDrive;
     char driveSpec[3];

@@ -21,6 +21,7 @@
 #include "data/loosesearch.h"
 #include "data/safefile.h"
 #include "data/scanner.h"
+#include "data/scanwalk.h"
 #include "data/stack.h"
 #include "data/treeedit.h"
 #include "data/treereader.h"
@@ -153,7 +154,12 @@ int zub_start_up(zub_run *r) {
     r->rankByUse = env_rank_by_use(&r->settings);
     r->alwaysAsk = env_always_ask(&r->settings);
     r->goRaw = env_go_raw();
+    r->threads = env_threads(&r->settings);
     r->scan.threads = env_scan_threads(&r->settings);
+    if (r->scan.threads == 0 && r->threads > 0) {
+        int most = scanwalk_default_threads();
+        r->scan.threads = r->threads < most ? r->threads : most;
+    }
     r->scan.pseudo = env_scan_pseudo(&r->settings);
     r->scan.tempDirs[0] = env_temp();
     r->scan.tempDirs[1] = env_tmp();
@@ -323,7 +329,7 @@ static TreeSource *treeSources(const zub_run *r, int *count) {
 /* The search for the run's fragment into its perfect and wild lists. */
 static TreeSearch runSearch(zub_run *r) {
     return TreeSearch{r->dirArg,  r->ignoreCase, r->wildOnly,     r->perfectList, r->wildList,
-                      r->banList, r->filterList, r->perfectIndex, r->wildIndex};
+                      r->banList, r->filterList, r->perfectIndex, r->wildIndex,   r->threads};
 }
 
 /* Each tree file searched for the fragment into the run's perfect and wild lists. */
@@ -369,7 +375,7 @@ static int searchLoosely(zub_run *r, nameset *list) {
         return 0;
     }
     DupIndex *index = dupIndexNew();
-    LooseSearch search = {&pattern, list, r->banList, r->filterList, index};
+    LooseSearch search = {&pattern, list, r->banList, r->filterList, index, r->threads};
     int count;
     TreeSource *sources = treeSources(r, &count);
     for (int i = 0; i < count; i++) {
@@ -413,7 +419,7 @@ static void forgetVisit(zub_run *r, const char *dir) {
 /* The browser over every tree file without a fragment. ZUB_END_CHANGED when a directory was
  * chosen (it is then the one perfect match); otherwise the ending of the run. */
 static enum zub_ending browse(zub_run *r) {
-    treeBuild *build = treeBuildNew();
+    treeBuild *build = treeBuildNew(r->threads);
     int count;
     TreeSource *sources = treeSources(r, &count);
     for (int i = 0; i < count; i++)
@@ -450,7 +456,7 @@ static enum zub_ending chooseFrom(zub_run *r, nameset *list, int isPerfect) {
     }
     if (r->graphicsFlags & GFX_BROWSE) {
         dirnode *root = newBrowserTree(r);
-        buildTreeFromNameset(list, root);
+        buildTreeFromNameset(list, root, r->threads);
         setXYTree(root);
         if (!selectANode(root, &r->homeFromEnv, &r->home, r->ignoreCase, r->graphicsFlags,
                          r->bestMatch))
@@ -472,9 +478,10 @@ static enum zub_ending chooseFrom(zub_run *r, nameset *list, int isPerfect) {
             return changeEnding(r);
         }
     }
-    int index = r->justGo
-                    ? pickDir(list, &r->homeFromEnv, &r->home, r->rankByUse ? runVisits(r) : NULL)
-                    : display_list(list, isPerfect, r->useNumbers, r->stdoutFlags, &ranking);
+    int index = r->justGo ? pickDir(list, &r->homeFromEnv, &r->home,
+                                    r->rankByUse ? runVisits(r) : NULL, r->threads)
+                          : display_list(list, isPerfect, r->useNumbers, r->stdoutFlags, &ranking,
+                                         r->threads);
     if (index <= 0 || index > getSizeOfNamesetArray(list))
         return abortEnding(r, r->stdoutFlags & OUT_DUMP ? ZUB_END_DONE : ZUB_END_UNCHANGED);
     textCopy(r->bestMatch, elementAtNamesetArray(index - 1, list), sizeof r->bestMatch);
@@ -580,9 +587,10 @@ static int currentDirectory(char *path, int *homeFromEnv, home_spelling *home) {
     return 1;
 }
 
-int pickDir(nameset *list, int *homeFromEnv, home_spelling *home, const zub_visits *visits) {
+int pickDir(nameset *list, int *homeFromEnv, home_spelling *home, const zub_visits *visits,
+            int threads) {
     if (!list) return 0;
-    sort_list(list);
+    sort_list_within(list, threads);
     char path[DD_MAXPATH];
     currentDirectory(path, homeFromEnv, home);
     int i = inNameset(path, list);

@@ -16,6 +16,7 @@ int zub_start_up(zub_run *r);
 /* The 1-based index of the entry after the current directory in the sorted list, else 1.
  * With visits (NULL: none), a current directory outside the list leaves it ranked by them,
  * best first. */
-int pickDir(nameset *list, int *homeFromEnv, home_spelling *home, const zub_visits *visits);
+int pickDir(nameset *list, int *homeFromEnv, home_spelling *home, const zub_visits *visits,
+            int threads);
 
 #endif

@@ -19,7 +19,7 @@
 
 static int showStack(ZubStack *stack, int stdoutFlags);
 static int askChoice(const char *prompt);
-static void dumpList(nameset *list, int count);
+static void dumpList(nameset *list, int count, int threads);
 
 /* Full screen first unless standard output was asked for, the plain chooser when the
  * terminal cannot be used (-2). */
@@ -31,11 +31,12 @@ int stack_print(ZubStack *stack, int useNumbers, int stdoutFlags) {
     return display_list_stdout(NULL, stack, 0, stdoutFlags);
 }
 
-int display_list_stdout(nameset *list, ZubStack *stack, int isPerfect, int stdoutFlags) {
+int display_list_stdout(nameset *list, ZubStack *stack, int isPerfect, int stdoutFlags,
+                        int threads) {
     if (!list) return stack ? showStack(stack, stdoutFlags) : -1;
     int count = getSizeOfNamesetArray(list);
     if (stdoutFlags & OUT_DUMP) {
-        dumpList(list, count);
+        dumpList(list, count, threads);
         return -1;
     }
     for (int i = 0; i < count; i++)
@@ -85,9 +86,9 @@ static void dumpInPieces(nameset *list, int count, int workers) {
 
 /* One line per entry. To a pipe or a file in blocks of 64 KiB, each one write: a search
  * can dump hundreds of thousands of paths. */
-static void dumpList(nameset *list, int count) {
+static void dumpList(nameset *list, int count, int threads) {
     int terminal = showname_terminal(stdout);
-    int workers = terminal ? 1 : threads_for(count, 4 * kDumpPiece, usable_cpus());
+    int workers = terminal ? 1 : threads_for(count, 4 * kDumpPiece, usable_cpus_within(threads));
     if (workers > 2) {
         dumpInPieces(list, count, workers);
         return;

@@ -11,7 +11,8 @@
  * printed) when the terminal cannot be used. */
 int display_list_curses(nameset *list, ZubStack *stack, int isPerfect, int useNumbers);
 /* The plain chooser on standard output; with a NULL list it shows the stack instead. */
-int display_list_stdout(nameset *list, ZubStack *stack, int isPerfect, int stdoutFlags);
+int display_list_stdout(nameset *list, ZubStack *stack, int isPerfect, int stdoutFlags,
+                        int threads = 0);
 /* The stack shown for a choice, full screen first unless stdoutFlags asks for standard
  * output: the chosen slot (current set to it), or -1. */
 int stack_print(ZubStack *stack, int useNumbers, int stdoutFlags);

@@ -22,7 +22,7 @@
 #include "records/Text.h"
 
 static int layoutChildren(dirnode *node, int line);
-static void addSortedPaths(nameset *list, dirnode *root);
+static void addSortedPaths(nameset *list, dirnode *root, int threads);
 static int allRooted(nameset *list);
 /* While a list is being built, the children of wide directories are also kept in a hash
  * table, so that a name that is new to a directory of many thousand children is known to be
@@ -67,6 +67,7 @@ enum { SEEN_ROOTED = 1, SEEN_BARE = 2, ENDS_ROOTED = 4, ENDS_BARE = 8, MERGED = 
 
 struct treeBuild {
     int collated; /* keep the paths and sort them under the locale's collation */
+    int threads;  /* the most threads its sort uses; 0: the processors given */
     int ordered;
     int sawBare; /* a path without the leading '/' was added */
     treeBuildNode *nodes;
@@ -183,8 +184,9 @@ static uint32_t newNode(treeBuild *b, uint32_t parent, const char *s, size_t n, 
     return id;
 }
 
-treeBuild *treeBuildNew(void) {
+treeBuild *treeBuildNew(int threads) {
     treeBuild *b = (treeBuild *)xcalloc(1, sizeof *b, "treeBuild");
+    b->threads = threads;
     b->collated = !sort_is_bytewise();
     b->prevRooted = -1;
     if (!b->collated) {
@@ -414,7 +416,7 @@ static void addKeptPaths(treeBuild *b) {
     list.array = sorted;
     list.size = (int)b->pathCount;
     list.blocks = NULL;
-    sort_list(&list);
+    sort_list_within(&list, b->threads);
     for (size_t i = 0; i < b->pathCount; i++) insertPath(b, sorted[i], strlen(sorted[i]), 0);
     free(sorted);
     free(b->paths);
@@ -560,13 +562,13 @@ static int allRooted(nameset *list) {
     return 1;
 }
 
-void buildTreeFromNameset(nameset *list, dirnode *root) {
+void buildTreeFromNameset(nameset *list, dirnode *root, int threads) {
     if (!list || !root) return;
     if (root->size > 0) {
-        addSortedPaths(list, root);
+        addSortedPaths(list, root, threads);
         return;
     }
-    treeBuild *b = treeBuildNew();
+    treeBuild *b = treeBuildNew(threads);
     if (!allRooted(list)) b->collated = 1;
     /* Each entry is released once taken (its slot left empty), so that the list and the
      * tree of a whole disk are not both held at their full size. */
@@ -584,8 +586,8 @@ void buildTreeFromNameset(nameset *list, dirnode *root) {
 }
 
 /* Into a tree that has children already: one path at a time, in list order. */
-static void addSortedPaths(nameset *list, dirnode *root) {
-    sort_list(list);
+static void addSortedPaths(nameset *list, dirnode *root, int threads) {
+    sort_list_within(list, threads);
     childIndex index = {NULL, 1024, 0};
     index.slots = (dirnode **)xcalloc(index.size, sizeof *index.slots, "buildTreeFromNameset()");
     for (int i = 0; i < list->size; i++) {

@@ -26,7 +26,8 @@ typedef struct treeBuildNode {
 
 typedef struct treeBuild treeBuild;
 
-treeBuild *treeBuildNew(void);
+/* threads: the most threads its sort uses (0: the processors given). */
+treeBuild *treeBuildNew(int threads = 0);
 /* Adds every directory of a tree file, read as read_treefile reads it, with the same
  * reports; with relative 1 each line is prefixed with the file's directory (a line too long
  * with it is reported and skipped). A file that cannot be read is reported unless quiet,
@@ -45,8 +46,8 @@ void treeBuildFree(treeBuild *b);
 dirnode *createRootNode(void);
 /* Sorts list and adds every path below root; the list's strings are released as they are
  * added (those of its blocks with the list) and their slots left NULL (freeNameset still
- * serves). */
-void buildTreeFromNameset(nameset *list, dirnode *root);
+ * serves). threads: the most threads the sort uses (0: the processors given). */
+void buildTreeFromNameset(nameset *list, dirnode *root, int threads = 0);
 /* Lays the view out: every visible node's line (y) and column (x). */
 void setXYTree(dirnode *node);
 /* Adds the directories of path below node; path is split in place. */

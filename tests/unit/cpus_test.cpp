@@ -76,6 +76,15 @@ TEST(UsableCpus, FollowsTheAffinityMask) {
     EXPECT_EQ(n, 1);
 }
 
+/* ZUBTHREADS lowers the count, never raises it; 0 is no limit. */
+TEST(UsableCpus, WithinASettingsLimit) {
+    int n = usable_cpus();
+    EXPECT_EQ(usable_cpus_within(0), n);
+    EXPECT_EQ(usable_cpus_within(-3), n);
+    EXPECT_EQ(usable_cpus_within(1), 1);
+    EXPECT_EQ(usable_cpus_within(n + 5), n);
+}
+
 TEST(ThreadsFor, NoThreadForSmallWorkAndNoMoreThanTheCpus) {
     struct Case {
         long items, perThread;

@@ -31,7 +31,7 @@ LooseResult runLoose(const std::string &treefile, const char *fragment, int rela
     looseCompile(&pattern, fragment, 1);
     nameset *found = setOf(before), *banSet = setOf(bans), *filterSet = setOf(filters);
     DupIndex *index = dupIndexNew();
-    LooseSearch search = {&pattern, found, banSet, filterSet, index};
+    LooseSearch search = {&pattern, found, banSet, filterSet, index, 0};
     testing::internal::CaptureStderr();
     looseSearchTreeFile(&search, treefile.c_str(), relative);
     LooseResult r{contents(found), testing::internal::GetCapturedStderr()};

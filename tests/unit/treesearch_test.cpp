@@ -622,8 +622,8 @@ SearchResult runPathSearch(const Strings &paths, const Search &s, Strings perfec
     std::vector<const char *> items;
     for (const auto &p : paths) items.push_back(p.c_str());
     DupIndex *perfectIndex = dupIndexNew(), *wildIndex = dupIndexNew();
-    TreeSearch search = {s.fragment.c_str(), s.icase,  s.wildonly, perfect, wild, bans, filters,
-                         perfectIndex,       wildIndex};
+    TreeSearch search = {s.fragment.c_str(), s.icase,   s.wildonly, perfect, wild, bans, filters,
+                         perfectIndex,       wildIndex, 0};
     testing::internal::CaptureStderr();
     searchPaths(&search, items.data(), items.size());
     SearchResult r{contents(perfect), contents(wild), testing::internal::GetCapturedStderr()};
