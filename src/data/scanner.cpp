@@ -132,18 +132,47 @@ static int returnTo(int fd, const char *path) {
     return path[0] ? zub_chdir(path) : -1;
 }
 
-/* The name of treefile's scan record and its key: 1 when it has one, with *previous the
- * record of the scan before when that can be trusted (else NULL); 0 when none is kept. */
-static int recordOf(const char *treefile, const nameset *excludes, const scan_settings *settings,
-                    int64_t now, char *name, size_t size, uint64_t *key, scanrecord **previous) {
-    *previous = NULL;
-    *key = 0;
-    if (!settings->recordDir || !settings->recordDir[0] ||
-        scanrecord_path(settings->recordDir, treefile, name, size) != 0)
-        return 0;
-    *key = scanrecord_settings(excludes, settings->pseudo);
-    *previous = scanrecord_load(name, *key, now);
-    return 1;
+/* The scan record a scan of treefile reads and renews: the previous one when it can be
+ * trusted, and the writer of this scan's (none when no record is kept, or the file written
+ * is not the one the record would describe). */
+typedef struct recording {
+    char name[DD_MAXPATH + 16];
+    uint64_t key;
+    int64_t begun;
+    int kept;
+    scanrecord *previous;
+    scanrecord_writer *writer;
+} recording;
+
+/* Read under the tree file's lock, so that the previous record is the latest one. */
+static void recordingOpen(recording *rec, const char *treefile, const nameset *excludes,
+                          const scan_settings *settings) {
+    rec->begun = wallClock();
+    rec->previous = NULL;
+    rec->writer = NULL;
+    rec->key = 0;
+    rec->kept = settings->recordDir && settings->recordDir[0] &&
+                scanrecord_path(settings->recordDir, treefile, rec->name, sizeof rec->name) == 0;
+    if (!rec->kept) return;
+    rec->key = scanrecord_settings(excludes, settings->pseudo);
+    rec->previous = scanrecord_load(rec->name, rec->key, rec->begun);
+}
+
+static void recordingStart(recording *rec) {
+    if (rec->kept) rec->writer = scanrecord_create(rec->name, rec->key, rec->begun);
+}
+
+/* Commits this scan's record unless the scan failed; an added subtree leaves what was known
+ * of the rest of the file valid. A record that failed only costs the next scan time. */
+static void recordingClose(recording *rec, int failed, int addition) {
+    if (rec->writer) {
+        if (addition && !failed) scanrecord_keep_unseen(rec->writer, rec->previous);
+        if (failed)
+            scanrecord_abort(rec->writer);
+        else
+            scanrecord_commit(rec->writer);
+    }
+    scanrecord_free(rec->previous);
 }
 
 int scanSubtree(char *path, const char *treefile, FILE *out, int *homeFromEnv, nameset *excludes,
@@ -157,27 +186,15 @@ int scanSubtree(char *path, const char *treefile, FILE *out, int *homeFromEnv, n
     char remembered[DD_MAXPATH];
     if (!zub_getcwd(remembered, DD_MAXPATH, settings->home)) remembered[0] = '\0';
     int back = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    /* Under the tree file's lock, as an addition's scan: the record read is the latest. */
+    /* Under the tree file's lock, as an addition's scan. */
     zub_lockfile lock = zub_lock(treefile);
-    char recordName[DD_MAXPATH + 16];
-    int64_t begun = wallClock();
-    uint64_t recordKey;
-    scanrecord *previous = NULL;
-    int recorded = recordOf(treefile, excludes, settings, begun, recordName, sizeof recordName,
-                            &recordKey, &previous);
-    scanrecord_writer *record = recorded ? scanrecord_create(recordName, recordKey, begun) : NULL;
+    recording rec;
+    recordingOpen(&rec, treefile, excludes, settings);
+    recordingStart(&rec);
     int offset = 0;
-    walk(path, &offset, out, homeFromEnv, excludes, settings, previous, record, begun);
+    walk(path, &offset, out, homeFromEnv, excludes, settings, rec.previous, rec.writer, rec.begun);
     int failed = fflush(out) != 0 || ferror(out);
-    if (record) {
-        if (failed) {
-            scanrecord_abort(record);
-        } else {
-            scanrecord_keep_unseen(record, previous);
-            scanrecord_commit(record);
-        }
-    }
-    scanrecord_free(previous);
+    recordingClose(&rec, failed, 1);
     zub_unlock(lock);
     if (returnTo(back, remembered) != 0) {
         /* Nothing more to do: where we started is gone. */
@@ -229,21 +246,16 @@ int scanDisk(char *path, char *treefile, int relative, int append, int *homeFrom
     /* Held until the file is complete: an addition made meanwhile by another run would
      * otherwise go to the file this scan replaces, and be lost. */
     zub_lockfile lock = zub_lock(treefile);
-    /* The previous scan's record, read under the lock so that it is the latest one. */
-    char recordName[DD_MAXPATH + 16];
-    int64_t begun = wallClock();
-    uint64_t recordKey;
-    scanrecord *previous = NULL;
-    int recorded = recordOf(treefile, excludes, settings, begun, recordName, sizeof recordName,
-                            &recordKey, &previous);
+    recording rec;
+    recordingOpen(&rec, treefile, excludes, settings);
     FILE *out = append ? zub_newfile_open_copy(&nf, treefile) : zub_newfile_open(&nf, treefile);
     int replacing = out != NULL;
     if (!out && append && (errno == EACCES || errno == EROFS)) out = zub_append_open(&af, treefile);
     if (!out) out = openTempFallback(treefile, settings);
     /* The record stays with the file it describes: a file written elsewhere gets none. */
-    if (out && !replacing && out != af.fp) recorded = 0;
+    if (out && !replacing && out != af.fp) rec.kept = 0;
     if (!out) {
-        scanrecord_free(previous);
+        recordingClose(&rec, 1, 0);
         zub_unlock(lock);
         fprintf(stderr, _("Zub: error: Write access to tree-file denied.\nZub: Set TEMP "
                           "environment variable if this is a read-only disk.\n"));
@@ -259,8 +271,8 @@ int scanDisk(char *path, char *treefile, int relative, int append, int *homeFrom
     else
         setvbuf(out, outBuffer, _IOFBF, sizeof outBuffer);
 
-    scanrecord_writer *record = recorded ? scanrecord_create(recordName, recordKey, begun) : NULL;
-    walk(path, &offset, out, homeFromEnv, excludes, settings, previous, record, begun);
+    recordingStart(&rec);
+    walk(path, &offset, out, homeFromEnv, excludes, settings, rec.previous, rec.writer, rec.begun);
 
     int failed;
     if (replacing) {
@@ -277,15 +289,7 @@ int scanDisk(char *path, char *treefile, int relative, int append, int *homeFrom
         failed = ferror(out) != 0;
         if (fclose(out) != 0) failed = 1;
     }
-    if (record) {
-        /* An added subtree leaves what was known of the rest of the file valid. */
-        if (append && !failed) scanrecord_keep_unseen(record, previous);
-        if (failed)
-            scanrecord_abort(record);
-        else
-            scanrecord_commit(record); /* a record that failed only costs the next scan time */
-    }
-    scanrecord_free(previous);
+    recordingClose(&rec, failed, append);
     zub_unlock(lock);
     if (failed)
         fprintf(stderr, _("Zub: error: Write access to tree-file denied.\nZub: Set TEMP "
