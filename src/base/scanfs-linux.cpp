@@ -1,5 +1,6 @@
 /* File-system types for the scanner, as this kernel reports them. */
 #include <linux/capability.h>
+#include <stddef.h>
 #include <sys/syscall.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -28,15 +29,19 @@ static const unsigned long kPseudoTypes[] = {
     0x6e736673UL, /* nsfs */
 };
 
-int scanfs_is_pseudo(int fd) {
+/* 1 when the file system of fd is one of types. */
+template <size_t N>
+static int typeAmong(int fd, const unsigned long (&types)[N]) {
     struct statfs st;
     if (fstatfs(fd, &st) != 0) return 0;
     /* f_type is signed on some targets: compare the low 32 bits. */
     unsigned long type = (unsigned long)st.f_type & 0xffffffffUL;
-    for (unsigned long pseudo : kPseudoTypes)
-        if (type == pseudo) return 1;
+    for (unsigned long t : types)
+        if (type == t) return 1;
     return 0;
 }
+
+int scanfs_is_pseudo(int fd) { return typeAmong(fd, kPseudoTypes); }
 
 /* Checked in their kernels' code: a new directory adds a link to its parent, its removal
  * takes one away (ext4 stops counting at 65000 and says 1 from there on). */
@@ -46,14 +51,7 @@ static const unsigned long kSubdirCountTypes[] = {
     0x01021994UL, /* tmpfs */
 };
 
-int scanfs_counts_subdirs(int fd) {
-    struct statfs st;
-    if (fstatfs(fd, &st) != 0) return 0;
-    unsigned long type = (unsigned long)st.f_type & 0xffffffffUL;
-    for (unsigned long counting : kSubdirCountTypes)
-        if (type == counting) return 1;
-    return 0;
-}
+int scanfs_counts_subdirs(int fd) { return typeAmong(fd, kSubdirCountTypes); }
 
 int scanfs_searches_all(void) {
     struct __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
