@@ -596,6 +596,22 @@ static void chainRelease(ChainReader *c) {
     blocks.clear();
 }
 
+/* The report a range's finding stands for, made as the search in one go made it: 1 when
+ * kind was a report (*tooLong then past its path), 0 for a match. wildLate: a perfect match
+ * came first, and wild findings say nothing any more. */
+static int reportFound(const SearchState *st, unsigned char kind, const char **tooLong,
+                       int wildLate) {
+    if (kind == FOUND_LONG_LINE) {
+        report_long_line((int)TREE_LINE_MAX);
+        return 1;
+    }
+    if (kind != FOUND_TOO_LONG_WILD && kind != FOUND_TOO_LONG_PERFECT) return 0;
+    if (kind == FOUND_TOO_LONG_PERFECT || !wildLate)
+        treeReportTooLong(st->treefile, st->prefixLen, *tooLong);
+    *tooLong += strlen(*tooLong) + 1;
+    return 1;
+}
+
 /* A range's findings, as the search in one go would have offered them. */
 static void takeFound(SearchState *st, RangeFinds *finds) {
     ChainReader perfect = {&finds->perfect, st->perfect, 0, 0, 0};
@@ -603,26 +619,13 @@ static void takeFound(SearchState *st, RangeFinds *finds) {
     const char *tooLong = finds->tooLong.data();
     for (unsigned char kind : finds->kinds) {
         int wildLate = !isEmptyNamesetArray(st->perfect);
-        switch (kind) {
-            case FOUND_LONG_LINE:
-                report_long_line((int)TREE_LINE_MAX);
-                break;
-            case FOUND_TOO_LONG_WILD:
-            case FOUND_TOO_LONG_PERFECT:
-                if (kind == FOUND_TOO_LONG_PERFECT || !wildLate)
-                    treeReportTooLong(st->treefile, st->prefixLen, tooLong);
-                tooLong += strlen(tooLong) + 1;
-                break;
-            default: {
-                ChainReader *c = kind == FOUND_PERFECT ? &perfect : &wild;
-                uint32_t hash;
-                char *path = (char *)chainNext(c, &hash);
-                if (kind == FOUND_WILD && wildLate) break;
-                DupIndex *index = kind == FOUND_PERFECT ? st->perfectIndex : st->wildIndex;
-                if (addUnlessDouble(path, hash, c->list, index)) c->kept = 1;
-                break;
-            }
-        }
+        if (reportFound(st, kind, &tooLong, wildLate)) continue;
+        ChainReader *c = kind == FOUND_PERFECT ? &perfect : &wild;
+        uint32_t hash;
+        char *path = (char *)chainNext(c, &hash);
+        if (kind == FOUND_WILD && wildLate) continue;
+        DupIndex *index = kind == FOUND_PERFECT ? st->perfectIndex : st->wildIndex;
+        if (addUnlessDouble(path, hash, c->list, index)) c->kept = 1;
     }
     chainRelease(&perfect);
     chainRelease(&wild);
@@ -641,24 +644,13 @@ static void takeInBulk(SearchState *st, std::vector<RangeFinds> &finds) {
     for (size_t i = 0; i < finds.size(); i++) {
         const char *tooLong = finds[i].tooLong.data();
         for (unsigned char kind : finds[i].kinds) {
-            switch (kind) {
-                case FOUND_LONG_LINE:
-                    report_long_line((int)TREE_LINE_MAX);
-                    break;
-                case FOUND_TOO_LONG_WILD:
-                case FOUND_TOO_LONG_PERFECT:
-                    if (kind == FOUND_TOO_LONG_PERFECT || !perfectSeen)
-                        treeReportTooLong(st->treefile, st->prefixLen, tooLong);
-                    tooLong += strlen(tooLong) + 1;
-                    break;
-                case FOUND_PERFECT:
-                    /* The first goes into an empty list: no duplicate test can refuse it. */
-                    perfectTaken[i]++;
-                    perfectSeen = 1;
-                    break;
-                default:
-                    if (!perfectSeen) wildTaken[i]++;
-                    break;
+            if (reportFound(st, kind, &tooLong, perfectSeen)) continue;
+            if (kind == FOUND_PERFECT) {
+                /* The first goes into an empty list: no duplicate test can refuse it. */
+                perfectTaken[i]++;
+                perfectSeen = 1;
+            } else if (!perfectSeen) {
+                wildTaken[i]++;
             }
         }
         std::vector<unsigned char>().swap(finds[i].kinds);
