@@ -96,9 +96,10 @@ void looseSearchTreeFile(const LooseSearch *search, const char *treefile, int re
      * processors are asked only when the file is big enough to share. */
     struct stat info;
     int threads = 1;
-    if (fstat(r.fd, &info) == 0 && (size_t)info.st_size >= 2 * treeSearchRangeMin)
-        threads = threads_for((long)info.st_size, (long)treeSearchRangeMin,
-                              usable_cpus_within(search->threads));
+    size_t rangeMin = treeSearchSizes(&search->sizes).rangeMin;
+    if (fstat(r.fd, &info) == 0 && (size_t)info.st_size >= 2 * rangeMin)
+        threads =
+            threads_for((long)info.st_size, (long)rangeMin, usable_cpus_within(search->threads));
     if (threads > 1) {
         searchRanges(search, r.fd, info.st_size, (size_t)threads, treefile, prefixLen);
     } else {

@@ -7,14 +7,16 @@
 
 #include "base/loosematch.h"
 #include "data/dupindex.h"
+#include "data/treesearch.h"
 #include "records/nameset.h"
 
 typedef struct LooseSearch {
     const LoosePattern *pattern;
     nameset *found; /* the matches so far; new ones are appended */
     nameset *bans, *filters;
-    DupIndex *index; /* the duplicate index of found, or NULL */
-    int threads;     /* the most threads the search uses; 0: the processors given */
+    DupIndex *index;       /* the duplicate index of found, or NULL */
+    int threads;           /* the most threads the search uses; 0: the processors given */
+    TreeSearchSizes sizes; /* as the usual search's */
 } LooseSearch;
 
 /* Appends the paths of treefile that match loosely, after the ban, filter and duplicate

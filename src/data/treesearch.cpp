@@ -43,9 +43,13 @@
 #include "data/treereader.h"
 #include "records/Text.h"
 
-size_t treeSearchRangeMin = (size_t)1 << 20;
-size_t treeSearchKeepBlock = (size_t)256 << 10;
-size_t treeSearchBulkTake = (size_t)1 << 16;
+TreeSearchSizes treeSearchSizes(const TreeSearchSizes *sizes) {
+    TreeSearchSizes s = {(size_t)1 << 20, (size_t)256 << 10, (size_t)1 << 16};
+    if (sizes && sizes->rangeMin) s.rangeMin = sizes->rangeMin;
+    if (sizes && sizes->keepBlock) s.keepBlock = sizes->keepBlock;
+    if (sizes && sizes->bulkTake) s.bulkTake = sizes->bulkTake;
+    return s;
+}
 
 /* What a range searched by a thread of its own found, in file order, for the calling thread
  * to take in after the ranges before it: the duplicate tests and the lists are its alone. */
@@ -78,7 +82,8 @@ typedef struct RangeFinds {
 typedef struct SearchState {
     const char *treefile;
     int icase, relative, perfectOn;
-    int threads;     /* the most threads the search uses; 0: the processors given */
+    int threads; /* the most threads the search uses; 0: the processors given */
+    TreeSearchSizes sizes;
     int literalName; /* the name patterns hold no wildcard or escape */
     /* The path pattern is "*" and the wild name pattern: a line whose name matches a name
      * pattern matches it too, the star taking the directories. */
@@ -124,7 +129,7 @@ static void keepFound(SearchState *st, int kind, const char *text, size_t len);
 static void takeFound(SearchState *st, RangeFinds *finds);
 static void takeInBulk(SearchState *st, std::vector<RangeFinds> &finds);
 static void addInBulk(nameset *list, std::vector<RangeFinds> &finds, int perfect,
-                      const std::vector<size_t> &taken, int most);
+                      const std::vector<size_t> &taken, const SearchState *st);
 typedef struct ChainReader ChainReader;
 static void chainLeave(ChainReader *c);
 static const char *chainNext(ChainReader *c, uint32_t *hash);
@@ -247,7 +252,7 @@ static void keepFound(SearchState *st, int kind, const char *text, size_t len) {
     FindChain &chain = kind == FOUND_PERFECT ? finds->perfect : finds->wild;
     size_t need = FIND_HEAD + len + 1; /* a path is shorter than a tree-file line */
     if (chain.blocks.empty() || chain.blocks.back().size - chain.blocks.back().used < need) {
-        size_t size = need > treeSearchKeepBlock ? need : treeSearchKeepBlock;
+        size_t size = need > st->sizes.keepBlock ? need : st->sizes.keepBlock;
         chain.blocks.push_back(FindBlock{textNewSize((int)size), 0, size});
     }
     FindBlock &block = chain.blocks.back();
@@ -406,8 +411,8 @@ static void searchCandidates(TreeReader *r, SearchState *st) {
 
 void scanfile(const char *fragment, const char *treefile, int icase, nameset *perfect,
               nameset *wild, nameset *bans, nameset *filters, int relative, int wildonly) {
-    TreeSearch search = {fragment, icase,   wildonly,      perfect,       wild,
-                         bans,     filters, dupIndexNew(), dupIndexNew(), 0};
+    TreeSearch search = {fragment, icase,         wildonly,      perfect, wild, bans,
+                         filters,  dupIndexNew(), dupIndexNew(), 0,       {}};
     searchTreeFile(&search, treefile, relative);
     freeDupIndex(search.perfectIndex);
     freeDupIndex(search.wildIndex);
@@ -424,6 +429,7 @@ static SearchState *newSearchState(const TreeSearch *search, const char *treefil
     memset(st, 0, sizeof *st);
     st->treefile = treefile;
     st->threads = search->threads;
+    st->sizes = treeSearchSizes(&search->sizes);
     st->icase = search->icase;
     st->relative = relative;
     st->perfect = search->perfect;
@@ -475,8 +481,8 @@ void searchTreeFile(const TreeSearch *search, const char *treefile, int relative
     struct stat info;
     /* The processors are asked only when the file is big enough to share. */
     int threads = 1;
-    if (fstat(r.fd, &info) == 0 && (size_t)info.st_size >= 2 * treeSearchRangeMin)
-        threads = threads_for((long)info.st_size, (long)treeSearchRangeMin,
+    if (fstat(r.fd, &info) == 0 && (size_t)info.st_size >= 2 * st->sizes.rangeMin)
+        threads = threads_for((long)info.st_size, (long)st->sizes.rangeMin,
                               usable_cpus_within(st->threads));
     if (threads > 1)
         searchRanges(st, r.fd, info.st_size, (size_t)threads);
@@ -547,7 +553,7 @@ static void searchRanges(SearchState *st, int fd, off_t size, size_t count) {
     });
     size_t total = 0;
     for (const RangeFinds &f : finds) total += f.kinds.size();
-    if (total >= treeSearchBulkTake) {
+    if (total >= st->sizes.bulkTake) {
         takeInBulk(st, finds);
     } else {
         for (RangeFinds &f : finds) takeFound(st, &f);
@@ -656,8 +662,8 @@ static void takeInBulk(SearchState *st, std::vector<RangeFinds> &finds) {
         std::vector<unsigned char>().swap(finds[i].kinds);
         std::vector<char>().swap(finds[i].tooLong);
     }
-    addInBulk(st->perfect, finds, 1, perfectTaken, st->threads);
-    addInBulk(st->wild, finds, 0, wildTaken, st->threads);
+    addInBulk(st->perfect, finds, 1, perfectTaken, st);
+    addInBulk(st->wild, finds, 0, wildTaken, st);
 }
 
 /* Appends to list the first taken[i] paths of each range's chain, in order, less those that
@@ -668,7 +674,7 @@ static void takeInBulk(SearchState *st, std::vector<RangeFinds> &finds) {
  * path, else it is freed. The list's duplicate index catches up with the new entries at its
  * next test. */
 static void addInBulk(nameset *list, std::vector<RangeFinds> &finds, int perfect,
-                      const std::vector<size_t> &taken, int most) {
+                      const std::vector<size_t> &taken, const SearchState *st) {
     size_t before = (size_t)getSizeOfNamesetArray(list), total = before;
     int workers = 0;
     for (size_t i = 0; i < finds.size(); i++) total += taken[i];
@@ -681,7 +687,8 @@ static void addInBulk(nameset *list, std::vector<RangeFinds> &finds, int perfect
         }
         return;
     }
-    workers = threads_for((long)total, (long)(treeSearchBulkTake / 4), usable_cpus_within(most));
+    workers =
+        threads_for((long)total, (long)(st->sizes.bulkTake / 4), usable_cpus_within(st->threads));
     setSizeOfNamesetArray(list, (int)total);
     char **array = namesetGetArray(list);
 

@@ -7,16 +7,17 @@
 #include "data/dupindex.h"
 #include "records/nameset.h"
 
-/* A file of at least twice this many bytes is searched in ranges of at least this size, one
- * thread each. Tests lower it to reach the ranges with small files. */
-extern size_t treeSearchRangeMin;
-/* The size of the blocks a range keeps its matches in (bigger for a path that needs it).
- * Tests lower it to reach the block ends. */
-extern size_t treeSearchKeepBlock;
-/* Ranges that found at least this many matches between them have them taken into the lists
- * by several threads at once, a quarter of it each at least. Tests lower it to reach that
- * with small files. */
-extern size_t treeSearchBulkTake;
+/* How a big file's search is shared among threads. A file of at least twice rangeMin bytes
+ * is searched in ranges of at least that size, one thread each; a range keeps its matches in
+ * blocks of keepBlock bytes (bigger for a path that needs it); ranges that found at least
+ * bulkTake matches between them have them taken into the lists by several threads at once,
+ * a quarter of it each at least. 0 takes the default; tests make them small to reach those
+ * paths with small files. */
+typedef struct TreeSearchSizes {
+    size_t rangeMin, keepBlock, bulkTake;
+} TreeSearchSizes;
+/* sizes (may be NULL) with every 0 replaced by its default. */
+TreeSearchSizes treeSearchSizes(const TreeSearchSizes *sizes);
 
 /* One search over several tree files into the same lists. */
 typedef struct TreeSearch {
@@ -27,6 +28,7 @@ typedef struct TreeSearch {
     nameset *bans, *filters;
     DupIndex *perfectIndex, *wildIndex; /* the duplicate indexes of perfect and wild, or NULL */
     int threads; /* the most threads the search uses; 0: the processors given */
+    TreeSearchSizes sizes;
 } TreeSearch;
 
 /* Searches one tree file for the fragment: perfect matches into perfect, wild ones into wild

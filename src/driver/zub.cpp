@@ -329,7 +329,8 @@ static TreeSource *treeSources(const zub_run *r, int *count) {
 /* The search for the run's fragment into its perfect and wild lists. */
 static TreeSearch runSearch(zub_run *r) {
     return TreeSearch{r->dirArg,  r->ignoreCase, r->wildOnly,     r->perfectList, r->wildList,
-                      r->banList, r->filterList, r->perfectIndex, r->wildIndex,   r->threads};
+                      r->banList, r->filterList, r->perfectIndex, r->wildIndex,   r->threads,
+                      {}};
 }
 
 /* Each tree file searched for the fragment into the run's perfect and wild lists. */
@@ -375,7 +376,7 @@ static int searchLoosely(zub_run *r, nameset *list) {
         return 0;
     }
     DupIndex *index = dupIndexNew();
-    LooseSearch search = {&pattern, list, r->banList, r->filterList, index, r->threads};
+    LooseSearch search = {&pattern, list, r->banList, r->filterList, index, r->threads, {}};
     int count;
     TreeSource *sources = treeSources(r, &count);
     for (int i = 0; i < count; i++) {

@@ -26,12 +26,13 @@ struct LooseResult {
 };
 
 LooseResult runLoose(const std::string &treefile, const char *fragment, int relative,
-                     Strings bans = {}, Strings filters = {}, Strings before = {}) {
+                     Strings bans = {}, Strings filters = {}, Strings before = {},
+                     TreeSearchSizes sizes = {}) {
     LoosePattern pattern;
     looseCompile(&pattern, fragment, 1);
     nameset *found = setOf(before), *banSet = setOf(bans), *filterSet = setOf(filters);
     DupIndex *index = dupIndexNew();
-    LooseSearch search = {&pattern, found, banSet, filterSet, index, 0};
+    LooseSearch search = {&pattern, found, banSet, filterSet, index, 0, sizes};
     testing::internal::CaptureStderr();
     looseSearchTreeFile(&search, treefile.c_str(), relative);
     LooseResult r{contents(found), testing::internal::GetCapturedStderr()};
@@ -82,21 +83,18 @@ TEST(LooseSearch, RangesFindWhatOneGoFinds) {
     }
     content += "vulkan/shaders";  // no '\n' at the end
     zubtest::write_file(file, content);
-    size_t saved = treeSearchRangeMin;
     for (int relative = 0; relative < 2; relative++) {
         for (const char *fragment : {"vulk/shad", "a/a", "eng/lib/q", "s*s"}) {
-            treeSearchRangeMin = saved;
             LooseResult one = runLoose(file, fragment, relative, {"*/engine/q"}, {});
             ASSERT_FALSE(one.found.empty()) << fragment;
             for (size_t range : {64, 1000, 5000}) {
-                treeSearchRangeMin = range;
-                LooseResult r = runLoose(file, fragment, relative, {"*/engine/q"}, {});
+                LooseResult r =
+                    runLoose(file, fragment, relative, {"*/engine/q"}, {}, {}, {range, 0, 0});
                 EXPECT_EQ(r.found, one.found) << fragment << " " << range;
                 EXPECT_EQ(r.err, "") << fragment << " " << range;
             }
         }
     }
-    treeSearchRangeMin = saved;
 }
 
 }  // namespace

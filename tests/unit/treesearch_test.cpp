@@ -57,13 +57,24 @@ struct Search {
           filters(std::move(fl)) {}
 };
 
+/* sizes (NULL: the defaults, through scanfile) make the file's ranges, blocks and bulk
+ * take-in small enough for small files. */
 SearchResult runSearch(const std::string &treefile, const Search &s, Strings perfectBefore = {},
-                       Strings wildBefore = {}) {
+                       Strings wildBefore = {}, const TreeSearchSizes *sizes = nullptr) {
     nameset *perfect = setOf(perfectBefore), *wild = setOf(wildBefore);
     nameset *bans = setOf(s.bans), *filters = setOf(s.filters);
     testing::internal::CaptureStderr();
-    scanfile(s.fragment.c_str(), treefile.c_str(), s.icase, perfect, wild, bans, filters,
-             s.relative, s.wildonly);
+    if (!sizes) {
+        scanfile(s.fragment.c_str(), treefile.c_str(), s.icase, perfect, wild, bans, filters,
+                 s.relative, s.wildonly);
+    } else {
+        TreeSearch search = {
+            s.fragment.c_str(), s.icase,       s.wildonly, perfect, wild, bans, filters,
+            dupIndexNew(),      dupIndexNew(), 0,          *sizes};
+        searchTreeFile(&search, treefile.c_str(), s.relative);
+        freeDupIndex(search.perfectIndex);
+        freeDupIndex(search.wildIndex);
+    }
     SearchResult r{contents(perfect), contents(wild), testing::internal::GetCapturedStderr()};
     for (nameset *set : {perfect, wild, bans, filters}) freeNameset(set, 1);
     return r;
@@ -417,14 +428,14 @@ void searchRef(const Strings &lines, const Search &s, Strings &perfect, Strings 
 /* Each search of content, written to file, finds what searchRef finds in its lines. */
 template <size_t N>
 void expectAsReference(const std::string &file, const std::string &content,
-                       const Search (&searches)[N]) {
+                       const Search (&searches)[N], const TreeSearchSizes *sizes = nullptr) {
     int tooLong = 0;
     Strings lines = referenceLines(content, &tooLong);
     zubtest::write_file(file, content);
     for (const auto &s : searches) {
         Strings perfect, wild;
         searchRef(lines, s, perfect, wild);
-        SearchResult r = runSearch(file, s);
+        SearchResult r = runSearch(file, s, {}, {}, sizes);
         EXPECT_EQ(r.perfect, perfect) << "fragment " << s.fragment;
         EXPECT_EQ(r.wild, wild) << "fragment " << s.fragment;
     }
@@ -502,8 +513,7 @@ TEST(Scanfile, RangesFindWhatOneGoFinds) {
                                {"*"},
                                {"q/src", 1, 0, {"/a/*"}},
                                {"src", 1, 1, {}, {"*lib*"}}};
-    size_t saved = treeSearchRangeMin, savedBlock = treeSearchKeepBlock;
-    size_t savedBulk = treeSearchBulkTake;
+    const TreeSearchSizes defaults = treeSearchSizes(nullptr);
     // Lists that held matches before, from an earlier file: some equal to lines of this
     // one but for letter case, which the duplicate test must refuse.
     const Strings perfectBefore[] = {{}, {"/kept/src"}, {}};
@@ -512,20 +522,16 @@ TEST(Scanfile, RangesFindWhatOneGoFinds) {
         for (Search s : searches) {
             s.relative = relative;
             for (size_t b = 0; b < 3; b++) {
-                treeSearchRangeMin = saved;
                 SearchResult one = runSearch(file, s, perfectBefore[b], wildBefore[b]);
                 // Small blocks for the kept matches: many block ends, blocks of which
                 // no path is kept (duplicates, wild ones after a perfect one). The
                 // matches taken in range by range, or by all threads at once.
                 for (size_t range : {64, 1000, 5000}) {
-                    for (size_t block : {savedBlock, (size_t)40}) {
-                        for (size_t bulk : {savedBulk, (size_t)1}) {
-                            treeSearchRangeMin = range;
-                            treeSearchKeepBlock = block;
-                            treeSearchBulkTake = bulk;
-                            SearchResult r = runSearch(file, s, perfectBefore[b], wildBefore[b]);
-                            treeSearchKeepBlock = savedBlock;
-                            treeSearchBulkTake = savedBulk;
+                    for (size_t block : {defaults.keepBlock, (size_t)40}) {
+                        for (size_t bulk : {defaults.bulkTake, (size_t)1}) {
+                            const TreeSearchSizes sizes = {range, block, bulk};
+                            SearchResult r =
+                                runSearch(file, s, perfectBefore[b], wildBefore[b], &sizes);
                             std::string what = s.fragment + " " + std::to_string(range) + " " +
                                                std::to_string(bulk);
                             EXPECT_EQ(r.perfect, one.perfect) << what;
@@ -537,7 +543,6 @@ TEST(Scanfile, RangesFindWhatOneGoFinds) {
             }
         }
     }
-    treeSearchRangeMin = saved;
 }
 
 // In a UTF-8 locale: folding beyond ASCII, '?' on multibyte characters, stray bytes, and
@@ -598,12 +603,8 @@ TEST(Scanfile, SameResultsAsThePlainAlgorithmInUtf8) {
         }
         expectAsReference(dir / "t.zub", content, searches);
         // In ranges, their matches taken in by all threads at once.
-        size_t savedRange = treeSearchRangeMin, savedBulk = treeSearchBulkTake;
-        treeSearchRangeMin = 4096;
-        treeSearchBulkTake = 1;
-        expectAsReference(dir / "t.zub", content, searches);
-        treeSearchRangeMin = savedRange;
-        treeSearchBulkTake = savedBulk;
+        const TreeSearchSizes small = {4096, 0, 1};
+        expectAsReference(dir / "t.zub", content, searches, &small);
     }
     // The fold the duplicate test uses, shown directly.
     zubtest::write_file(dir / "d.zub", "/a/M\xc3\xbcsik\n/A/M\xc3\x9cSIK\n/a/MUSIK\n");
@@ -623,7 +624,7 @@ SearchResult runPathSearch(const Strings &paths, const Search &s, Strings perfec
     for (const auto &p : paths) items.push_back(p.c_str());
     DupIndex *perfectIndex = dupIndexNew(), *wildIndex = dupIndexNew();
     TreeSearch search = {s.fragment.c_str(), s.icase,   s.wildonly, perfect, wild, bans, filters,
-                         perfectIndex,       wildIndex, 0};
+                         perfectIndex,       wildIndex, 0,          {}};
     testing::internal::CaptureStderr();
     searchPaths(&search, items.data(), items.size());
     SearchResult r{contents(perfect), contents(wild), testing::internal::GetCapturedStderr()};
