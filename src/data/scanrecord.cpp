@@ -79,7 +79,8 @@ struct scanrecord {
     const char *map = nullptr;
     size_t size = 0;
     std::vector<uint32_t> offsets; /* entry offsets + 1; 0 is an empty slot */
-    std::unique_ptr<std::atomic<unsigned char>[]> seen;
+    /* A bit per 8 bytes of record, where entries start: set once a lookup has seen it. */
+    std::unique_ptr<std::atomic<uint64_t>[]> seen;
     size_t count = 0;
     size_t mask = 0;
 };
@@ -157,7 +158,8 @@ scanrecord *scanrecord_load(const char *path, uint64_t settings, int64_t now) {
         ok = sum.h == h.sum;
     }
     size_t slots = 16;
-    while (ok && slots < 2 * h.count) slots *= 2;
+    /* At most three quarters full: most lookups are answered by the hint anyway. */
+    while (ok && slots * 3 < h.count * 4) slots *= 2;
     if (ok) {
         r->offsets.assign(slots, 0);
         r->mask = slots - 1;
@@ -192,10 +194,9 @@ scanrecord *scanrecord_load(const char *path, uint64_t settings, int64_t now) {
         scanrecord_free(r);
         return NULL;
     }
-    /* A mark per 8 bytes of record: entries start on those. */
-    size_t marks = r->size / 8 + 1;
-    r->seen.reset(new std::atomic<unsigned char>[marks]);
-    for (size_t i = 0; i < marks; i++) r->seen[i].store(0, std::memory_order_relaxed);
+    size_t words = r->size / 8 / 64 + 1;
+    r->seen.reset(new std::atomic<uint64_t>[words]);
+    for (size_t i = 0; i < words; i++) r->seen[i].store(0, std::memory_order_relaxed);
     return r;
 }
 
@@ -226,8 +227,8 @@ int scanrecord_unchanged(scanrecord *r, const struct stat *st, const char **name
     }
     if (!at) return 0;
     *hint = at + sizeof e + padded(e.length);
-    /* Several threads may mark one entry; a plain flag suffices. */
-    r->seen[at / 8].store(1, std::memory_order_relaxed);
+    /* Neighbouring entries share a word: the mark must not undo another thread's. */
+    r->seen[at / 8 / 64].fetch_or(1ull << (at / 8 % 64), std::memory_order_relaxed);
     if (e.ctime != nanoseconds(st->st_ctim) || e.mtime != nanoseconds(st->st_mtim)) return 0;
     *names = r->map + at + sizeof e;
     *length = e.length;
@@ -291,7 +292,7 @@ void scanrecord_keep_unseen(scanrecord_writer *w, const scanrecord *old) {
     for (size_t slot = 0; slot <= old->mask; slot++) {
         if (!old->offsets[slot]) continue;
         size_t at = old->offsets[slot] - 1;
-        if (old->seen[at / 8].load(std::memory_order_relaxed)) continue;
+        if (old->seen[at / 8 / 64].load(std::memory_order_relaxed) >> (at / 8 % 64) & 1) continue;
         Entry e;
         memcpy(&e, old->map + at, sizeof e);
         chunk.append(old->map + at, sizeof e + padded(e.length));
