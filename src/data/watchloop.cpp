@@ -31,6 +31,7 @@
 #include "base/showname.h"
 #include "core/common.h"
 #include "data/scanwalk.h"
+#include "records/pathtable.h"
 
 namespace {
 
@@ -53,9 +54,13 @@ long nowMs() {
     return t.tv_sec * 1000 + t.tv_nsec / 1000000;
 }
 
+bool atOrBelow(const char *path, const std::string &dir) {
+    return strncmp(path, dir.c_str(), dir.size()) == 0 &&
+           (path[dir.size()] == '\0' || path[dir.size()] == '/' || dir == "/");
+}
+
 bool atOrBelow(const std::string &path, const std::string &dir) {
-    return path.size() >= dir.size() && path.compare(0, dir.size(), dir) == 0 &&
-           (path.size() == dir.size() || path[dir.size()] == '/' || dir == "/");
+    return path.size() >= dir.size() && atOrBelow(path.c_str(), dir);
 }
 
 /* A set of 64-bit digests in one flat table (0 marks a free slot): a few bytes per
@@ -119,9 +124,11 @@ struct watchloop {
      * look-up. unfiltered: a handle could not be had, so every event is looked up. */
     DigestSet fanDirs;
     bool unfiltered = false;
-    /* Each path is kept once: byWatch points at byPath's keys, whose nodes never move. */
-    std::unordered_map<std::string, int> byPath;
-    std::vector<const std::string *> byWatch; /* by watch descriptor, small numbers */
+    /* Every directory known, with its watch, or -1 where a file-system mark covers it. */
+    PathTable paths;
+    /* paths' entries by watch descriptor (small numbers), as of paths' generation. */
+    std::vector<PathTable::Ref> byWatch;
+    unsigned byWatchGeneration = 0;
     long watched = 0;
     bool capTold = false;
     /* The batch being gathered. */
@@ -142,19 +149,29 @@ static uint64_t handleKey(const void *fsid, int type, const unsigned char *bytes
 static void rememberHandle(watchloop *w, const std::string &dir, dev_t dev);
 static void handleFan(watchloop *w, const struct fanotify_event_metadata *m);
 static void applyChange(watchloop *w, uint32_t what, const std::string &path);
-static const std::string *pathOf(const watchloop *w, int wd);
+static PathTable::Ref entryOf(watchloop *w, int wd);
 static void dropWatch(watchloop *w, int wd);
 
-static const std::string *pathOf(const watchloop *w, int wd) {
-    return wd >= 0 && (size_t)wd < w->byWatch.size() ? w->byWatch[(size_t)wd] : nullptr;
+/* The entry watched by wd, 0 for none. */
+static PathTable::Ref entryOf(watchloop *w, int wd) {
+    if (w->byWatchGeneration != w->paths.generation()) {
+        /* The paths were moved: their entries are found again. */
+        std::fill(w->byWatch.begin(), w->byWatch.end(), 0);
+        w->paths.forEach([w](PathTable::Ref ref) {
+            int watch = w->paths.value(ref);
+            if (watch >= 0 && (size_t)watch < w->byWatch.size()) w->byWatch[(size_t)watch] = ref;
+        });
+        w->byWatchGeneration = w->paths.generation();
+    }
+    return wd >= 0 && (size_t)wd < w->byWatch.size() ? w->byWatch[(size_t)wd] : 0;
 }
 
 /* Forgets the watch wd (the kernel's side is the caller's). */
 static void dropWatch(watchloop *w, int wd) {
-    const std::string *path = pathOf(w, wd);
-    if (!path) return;
-    w->byWatch[(size_t)wd] = nullptr;
-    w->byPath.erase(*path);
+    PathTable::Ref ref = entryOf(w, wd);
+    if (!ref) return;
+    w->byWatch[(size_t)wd] = 0;
+    w->paths.erase(ref);
     w->watched--;
 }
 
@@ -221,10 +238,11 @@ static void watchTree(watchloop *w, const std::string &top, bool report, bool ag
         struct stat st;
         if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
         if (access(dir.c_str(), X_OK) != 0) continue;
-        bool known = w->byPath.count(dir) != 0;
+        bool known = w->paths.find(dir) != 0;
         if (known && !again) continue;
         if (!known && fanCovers(w, dir, st.st_dev)) {
-            w->byPath.emplace(dir, -1);
+            bool added;
+            w->paths.insert(dir, -1, &added);
             rememberHandle(w, dir, st.st_dev);
             if (report) noteAdded(w, line);
         } else if (!known) {
@@ -242,15 +260,20 @@ static void watchTree(watchloop *w, const std::string &top, bool report, bool ag
             }
             /* The kernel gives one directory one watch, whatever its name was. */
             dropWatch(w, wd);
-            auto added = w->byPath.emplace(dir, wd);
-            if (!added.second && added.first->second != wd) {
+            bool added;
+            PathTable::Ref ref = w->paths.insert(dir, wd, &added);
+            int before = w->paths.value(ref);
+            if (!added && before != wd) {
                 /* Another directory had this name before: its watch is stale. */
-                w->byWatch[(size_t)added.first->second] = nullptr;
-                w->watched--;
-                added.first->second = wd;
+                if (before >= 0 && entryOf(w, before) == ref) {
+                    w->byWatch[(size_t)before] = 0;
+                    w->watched--;
+                }
+                w->paths.setValue(ref, wd);
             }
-            if ((size_t)wd >= w->byWatch.size()) w->byWatch.resize((size_t)wd + 1, nullptr);
-            w->byWatch[(size_t)wd] = &added.first->first;
+            entryOf(w, wd); /* byWatch as of the insert */
+            if ((size_t)wd >= w->byWatch.size()) w->byWatch.resize((size_t)wd + 1, 0);
+            w->byWatch[(size_t)wd] = ref;
             w->watched++;
             if (report) noteAdded(w, line);
         }
@@ -297,16 +320,16 @@ static void watchTree(watchloop *w, const std::string &top, bool report, bool ag
 /* Drops the watches of dir and everything below it. */
 static void forget(watchloop *w, const std::string &dir) {
     std::vector<int> drop;
-    for (auto it = w->byPath.begin(); it != w->byPath.end();) {
-        if (!atOrBelow(it->first, dir)) {
-            ++it;
-        } else if (it->second >= 0) {
-            drop.push_back(it->second);
-            ++it;
-        } else {
-            it = w->byPath.erase(it); /* known through the file-system mark */
-        }
-    }
+    std::vector<PathTable::Ref> marked; /* known through the file-system mark */
+    w->paths.forEach([&](PathTable::Ref ref) {
+        if (!atOrBelow(w->paths.path(ref), dir)) return;
+        int wd = w->paths.value(ref);
+        if (wd >= 0)
+            drop.push_back(wd);
+        else
+            marked.push_back(ref);
+    });
+    for (PathTable::Ref ref : marked) w->paths.erase(ref);
     for (int wd : drop) {
         inotify_rm_watch(w->fd, wd);
         dropWatch(w, wd);
@@ -330,9 +353,9 @@ static void handle(watchloop *w, const struct inotify_event *e) {
         lostEvents(w);
         return;
     }
-    const std::string *known = pathOf(w, e->wd);
+    PathTable::Ref known = entryOf(w, e->wd);
     if (!known) return;
-    std::string dir = *known;
+    std::string dir = w->paths.path(known);
     if (e->mask & IN_IGNORED) {
         dropWatch(w, e->wd);
         return;

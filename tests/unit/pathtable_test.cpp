@@ -1,0 +1,90 @@
+/* The watcher's path table against a plain map, through random inserts and erases that
+ * grow it, run its probe sequences into each other and compact its blocks. */
+#include "records/pathtable.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+
+namespace {
+
+void expectSame(const PathTable &t, const std::map<std::string, int> &want) {
+    ASSERT_EQ(t.size(), want.size());
+    for (const auto &kv : want) {
+        PathTable::Ref ref = t.find(kv.first);
+        ASSERT_NE(ref, 0u) << kv.first;
+        EXPECT_STREQ(t.path(ref), kv.first.c_str());
+        EXPECT_EQ(t.value(ref), kv.second) << kv.first;
+    }
+    size_t seen = 0;
+    t.forEach([&](PathTable::Ref ref) {
+        seen++;
+        EXPECT_EQ(want.count(t.path(ref)), 1u) << t.path(ref);
+    });
+    EXPECT_EQ(seen, want.size());
+}
+
+/* distinct: how many names come up; few keep the table at its first size, half full, so
+ * that runs of slots often cross its end. */
+void churn(unsigned distinct) {
+    std::mt19937 rng(7);
+    PathTable t;
+    std::map<std::string, int> want;
+    unsigned generation = t.generation();
+    bool compacted = false;
+    /* Few distinct names, so that erased ones come back, and long enough ones that the
+     * erased bytes soon fill blocks. */
+    auto name = [&rng, distinct]() {
+        return "/home/u/" + std::string(60, 'p') + "/d" + std::to_string(rng() % distinct);
+    };
+    for (int step = 0; step < 60000; step++) {
+        std::string path = name();
+        if (rng() % 3 == 0) {
+            PathTable::Ref ref = t.find(path);
+            ASSERT_EQ(ref != 0, want.count(path) == 1) << path;
+            if (ref) t.erase(ref);
+            want.erase(path);
+        } else {
+            bool added;
+            PathTable::Ref ref = t.insert(path, step, &added);
+            ASSERT_EQ(added, want.count(path) == 0) << path;
+            if (added) want[path] = step;
+            if (rng() % 2) {
+                t.setValue(ref, -step);
+                want[path] = -step;
+            }
+        }
+        if (t.generation() != generation) compacted = true;
+        generation = t.generation();
+        if (step % 500 == 0) expectSame(t, want);
+    }
+    expectSame(t, want);
+    EXPECT_TRUE(compacted);
+}
+
+TEST(PathTable, AgreesWithAMapThroughInsertsErasesAndCompaction) {
+    for (unsigned distinct : {400u, 6000u}) {
+        SCOPED_TRACE(distinct);
+        churn(distinct);
+    }
+}
+
+TEST(PathTable, NamesThatArePrefixesOfEachOtherAreTwoEntries) {
+    PathTable t;
+    bool added;
+    t.insert("/a/b", 1, &added);
+    t.insert("/a/bc", 2, &added);
+    t.insert("/a", 3, &added);
+    EXPECT_EQ(t.value(t.find("/a/b")), 1);
+    EXPECT_EQ(t.value(t.find("/a/bc")), 2);
+    EXPECT_EQ(t.value(t.find("/a")), 3);
+    EXPECT_EQ(t.find("/a/"), 0u);
+    EXPECT_EQ(t.find(""), 0u);
+    t.erase(t.find("/a/b"));
+    EXPECT_EQ(t.find("/a/b"), 0u);
+    EXPECT_EQ(t.value(t.find("/a/bc")), 2);
+}
+
+}  // namespace
