@@ -1,9 +1,10 @@
 #!/bin/sh
 # A rescan that takes unchanged directories from the previous scan's record, against a scan
-# that reads every directory, on one generated tree (default 1,000,000 directories), side
-# by side in one run:
+# without one, on one generated tree (default 1,000,000 directories), side by side in one
+# run:
 #
-#   full        ZUBSCANRECORD=0 zub -S ROOT -GN   (reads everything, keeps no record)
+#   full        ZUBSCANRECORD=0 zub -S ROOT -GN   (keeps no record; reads every directory
+#                                                  but, on ext4, XFS and tmpfs, the leaves)
 #   unchanged   zub -S ROOT -GN                   (record present, nothing changed)
 #   1% changed  zub -S ROOT -GN                   (a file made and removed in 1% of the
 #                                                  directories before each run)
@@ -26,6 +27,8 @@
 #   truncate -s 12G fs.img && mkfs.ext4 -q -N 2500000 fs.img
 #   dev=$(losetup -f --show --direct-io=on fs.img)     # no caching by the host's file
 #   mount "$dev" /mnt/zub && ZUB_BENCH_DIR=/mnt/zub ZUB_BENCH_COLD=/mnt/zub bench/rescan.sh
+# and the same with mkfs.btrfs (package btrfs-progs) for a file system whose link counts do
+# not reveal leaf directories, where the full scan must read every one.
 set -eu
 here="$(cd "$(dirname "$0")" && pwd)"
 # lib.sh is checked on its own.
