@@ -30,11 +30,12 @@ PathTable::Ref PathTable::find(const std::string &path) const {
 }
 
 size_t PathTable::slotOf(Ref ref) const {
+    if (!ref || slots_.empty()) return kNone;
     const char *p = at(ref);
     size_t mask = slots_.size() - 1;
-    size_t i = home(p, strlen(p));
-    while (slots_[i].ref != ref) i = (i + 1) & mask;
-    return i;
+    for (size_t i = home(p, strlen(p)); slots_[i].ref; i = (i + 1) & mask)
+        if (slots_[i].ref == ref) return i;
+    return kNone;
 }
 
 PathTable::Ref PathTable::store(const char *path, size_t length) {
@@ -99,6 +100,7 @@ PathTable::Ref PathTable::insert(const std::string &path, int value, bool *added
 
 void PathTable::erase(Ref ref) {
     size_t i = slotOf(ref);
+    if (i == kNone) return;
     garbage_ += strlen(at(ref)) + 1;
     used_--;
     /* Linear probing without tombstones: later entries of the run move back into the

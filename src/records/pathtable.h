@@ -25,8 +25,15 @@ class PathTable {
     void erase(Ref ref);
 
     const char *path(Ref ref) const { return at(ref); }
-    int value(Ref ref) const { return slots_[slotOf(ref)].value; }
-    void setValue(Ref ref, int value) { slots_[slotOf(ref)].value = value; }
+    /* Of an erased entry's ref: -1, and nothing is set or erased. */
+    int value(Ref ref) const {
+        size_t i = slotOf(ref);
+        return i == kNone ? -1 : slots_[i].value;
+    }
+    void setValue(Ref ref, int value) {
+        size_t i = slotOf(ref);
+        if (i != kNone) slots_[i].value = value;
+    }
 
     /* f(ref) for every entry, in no particular order; f must leave the table as it is. */
     template <class F>
@@ -43,6 +50,7 @@ class PathTable {
         int value;
     };
     static const size_t kBlock = 1 << 16;
+    static const size_t kNone = (size_t)-1;
 
     std::vector<Slot> slots_;
     std::vector<std::unique_ptr<char[]>> blocks_;

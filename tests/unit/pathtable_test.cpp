@@ -82,9 +82,14 @@ TEST(PathTable, NamesThatArePrefixesOfEachOtherAreTwoEntries) {
     EXPECT_EQ(t.value(t.find("/a")), 3);
     EXPECT_EQ(t.find("/a/"), 0u);
     EXPECT_EQ(t.find(""), 0u);
-    t.erase(t.find("/a/b"));
+    PathTable::Ref gone = t.find("/a/b");
+    t.erase(gone);
     EXPECT_EQ(t.find("/a/b"), 0u);
     EXPECT_EQ(t.value(t.find("/a/bc")), 2);
+    /* A ref kept past its erase is none, not a hang. */
+    EXPECT_EQ(t.value(gone), -1);
+    t.erase(gone);
+    EXPECT_EQ(t.size(), 2u);
 }
 
 }  // namespace
