@@ -321,14 +321,20 @@ static void watchTree(watchloop *w, const std::string &top, bool report, bool ag
 static void forget(watchloop *w, const std::string &dir) {
     std::vector<int> drop;
     std::vector<PathTable::Ref> marked; /* known through the file-system mark */
-    w->paths.forEach([&](PathTable::Ref ref) {
-        if (!atOrBelow(w->paths.path(ref), dir)) return;
+    auto take = [&](PathTable::Ref ref) {
         int wd = w->paths.value(ref);
         if (wd >= 0)
             drop.push_back(wd);
         else
             marked.push_back(ref);
-    });
+    };
+    if (w->paths.hasBelow(dir)) {
+        w->paths.forEach([&](PathTable::Ref ref) {
+            if (atOrBelow(w->paths.path(ref), dir)) take(ref);
+        });
+    } else if (PathTable::Ref ref = w->paths.find(dir)) {
+        take(ref);
+    }
     for (PathTable::Ref ref : marked) w->paths.erase(ref);
     for (int wd : drop) {
         inotify_rm_watch(w->fd, wd);

@@ -6,11 +6,18 @@
 
 namespace {
 
+const uint64_t kBasis = 0xcbf29ce484222325ull;
+
+uint64_t step(uint64_t h, char c) { return (h ^ (unsigned char)c) * 0x100000001b3ull; }
+uint64_t finish(uint64_t h) { return h ^ (h >> 29); }
+
 uint64_t hashOf(const char *p, size_t n) {
-    uint64_t h = 0xcbf29ce484222325ull;
-    for (size_t i = 0; i < n; i++) h = (h ^ (unsigned char)p[i]) * 0x100000001b3ull;
-    return h ^ (h >> 29);
+    uint64_t h = kBasis;
+    for (size_t i = 0; i < n; i++) h = step(h, p[i]);
+    return finish(h);
 }
+
+uint64_t countKey(uint64_t digest) { return digest ? digest : 1; }
 
 }  // namespace
 
@@ -66,6 +73,9 @@ void PathTable::rebuild(size_t slots, bool compact) {
         fill_ = kBlock;
         garbage_ = 0;
         generation_++;
+        /* Ancestors whose count went back to 0 are dropped with the erased paths. */
+        below_.clear();
+        belowUsed_ = 0;
     }
     size_t mask = slots - 1;
     for (const Slot &s : old) {
@@ -74,6 +84,7 @@ void PathTable::rebuild(size_t slots, bool compact) {
             compact ? oldBlocks[(s.ref - 1) / kBlock].get() + (s.ref - 1) % kBlock : at(s.ref);
         size_t length = strlen(p);
         Slot moved{compact ? store(p, length) : s.ref, s.value};
+        if (compact) countAncestors(p, length, 1);
         size_t i = home(p, length);
         while (slots_[i].ref) i = (i + 1) & mask;
         slots_[i] = moved;
@@ -95,13 +106,16 @@ PathTable::Ref PathTable::insert(const std::string &path, int value, bool *added
     while (slots_[i].ref) i = (i + 1) & mask;
     slots_[i] = Slot{ref, value};
     used_++;
+    countAncestors(path.data(), path.size(), 1);
     return ref;
 }
 
 void PathTable::erase(Ref ref) {
     size_t i = slotOf(ref);
     if (i == kNone) return;
-    garbage_ += strlen(at(ref)) + 1;
+    size_t length = strlen(at(ref));
+    countAncestors(at(ref), length, -1);
+    garbage_ += length + 1;
     used_--;
     /* Linear probing without tombstones: later entries of the run move back into the
      * hole unless their home lies after it. */
@@ -115,4 +129,48 @@ void PathTable::erase(Ref ref) {
         i = j;
     }
     slots_[i] = Slot{0, 0};
+}
+
+/* Every directory above path: the prefixes before each of its slashes, "/" for the first. */
+void PathTable::countAncestors(const char *path, size_t length, int delta) {
+    uint64_t h = kBasis;
+    for (size_t k = 0; k < length; k++) {
+        if (path[k] == '/' && length > 1)
+            addBelow(countKey(k == 0 ? hashOf("/", 1) : finish(h)), delta);
+        h = step(h, path[k]);
+    }
+}
+
+void PathTable::addBelow(uint64_t key, int delta) {
+    if (delta > 0 && (belowUsed_ + 1) * 2 > below_.size()) {
+        std::vector<Count> old;
+        old.swap(below_);
+        below_.assign(old.empty() ? 1024 : old.size() * 2, Count{0, 0});
+        size_t mask = below_.size() - 1;
+        for (const Count &c : old) {
+            if (!c.key) continue;
+            size_t i = c.key & mask;
+            while (below_[i].key) i = (i + 1) & mask;
+            below_[i] = c;
+        }
+    }
+    if (below_.empty()) return;
+    size_t mask = below_.size() - 1;
+    size_t i = key & mask;
+    while (below_[i].key && below_[i].key != key) i = (i + 1) & mask;
+    if (below_[i].key == key) {
+        below_[i].entries += (uint32_t)delta;
+    } else if (delta > 0) {
+        below_[i] = Count{key, (uint32_t)delta};
+        belowUsed_++;
+    }
+}
+
+bool PathTable::hasBelow(const std::string &dir) const {
+    if (below_.empty()) return false;
+    uint64_t key = countKey(hashOf(dir.data(), dir.size()));
+    size_t mask = below_.size() - 1;
+    for (size_t i = key & mask; below_[i].key; i = (i + 1) & mask)
+        if (below_[i].key == key) return below_[i].entries > 0;
+    return false;
 }

@@ -44,6 +44,12 @@ class PathTable {
     /* Changes whenever the refs held so far have gone stale. */
     unsigned generation() const { return generation_; }
 
+    /* Whether some entry lies below dir (dir/...), without looking at every entry: a
+     * subtree removed from the bottom up costs a look per directory, not a pass over the
+     * table each. Counted by digests of the entries' ancestors, so a digest shared by two
+     * directories can only answer yes where the answer is no. */
+    bool hasBelow(const std::string &dir) const;
+
    private:
     struct Slot {
         Ref ref;
@@ -52,7 +58,14 @@ class PathTable {
     static const size_t kBlock = 1 << 16;
     static const size_t kNone = (size_t)-1;
 
+    struct Count {
+        uint64_t key; /* a digest, never 0 */
+        uint32_t entries;
+    };
+
     std::vector<Slot> slots_;
+    std::vector<Count> below_; /* entries below each ancestor, by the ancestor's digest */
+    size_t belowUsed_ = 0;
     std::vector<std::unique_ptr<char[]>> blocks_;
     size_t fill_ = kBlock; /* bytes used of the last block */
     size_t used_ = 0;
@@ -64,6 +77,8 @@ class PathTable {
     size_t slotOf(Ref ref) const;
     Ref store(const char *path, size_t length);
     void rebuild(size_t slots, bool compact);
+    void countAncestors(const char *path, size_t length, int delta);
+    void addBelow(uint64_t key, int delta);
 };
 
 #endif

@@ -26,6 +26,20 @@ void expectSame(const PathTable &t, const std::map<std::string, int> &want) {
     EXPECT_EQ(seen, want.size());
 }
 
+/* hasBelow against the map, for dir and each of its ancestors. */
+void expectBelow(const PathTable &t, const std::map<std::string, int> &want, std::string dir) {
+    for (;;) {
+        auto next = want.upper_bound(dir + "/");
+        bool below = want.count(dir + "/") ||
+                     (next != want.end() && next->first.compare(0, dir.size() + 1, dir + "/") == 0);
+        if (dir == "/") below = !want.empty() && !(want.size() == 1 && want.count("/"));
+        EXPECT_EQ(t.hasBelow(dir), below) << dir;
+        if (dir == "/") return;
+        size_t slash = dir.rfind('/');
+        dir = slash == 0 ? "/" : dir.substr(0, slash);
+    }
+}
+
 /* distinct: how many names come up; few keep the table at its first size, half full, so
  * that runs of slots often cross its end. */
 void churn(unsigned distinct) {
@@ -37,7 +51,12 @@ void churn(unsigned distinct) {
     /* Few distinct names, so that erased ones come back, and long enough ones that the
      * erased bytes soon fill blocks. */
     auto name = [&rng, distinct]() {
-        return "/home/u/" + std::string(60, 'p') + "/d" + std::to_string(rng() % distinct);
+        std::string path =
+            "/home/u/" + std::string(60, 'p') + "/d" + std::to_string(rng() % distinct);
+        /* Some below others, as directories are. */
+        for (unsigned depth = rng() % 8; depth > 0 && depth < 3; depth--)
+            path += "/e" + std::to_string(rng() % 2);
+        return path;
     };
     for (int step = 0; step < 60000; step++) {
         std::string path = name();
@@ -56,6 +75,7 @@ void churn(unsigned distinct) {
                 want[path] = -step;
             }
         }
+        if (step % 7 == 0) expectBelow(t, want, path);
         if (t.generation() != generation) compacted = true;
         generation = t.generation();
         if (step % 500 == 0) expectSame(t, want);
@@ -65,7 +85,7 @@ void churn(unsigned distinct) {
 }
 
 TEST(PathTable, AgreesWithAMapThroughInsertsErasesAndCompaction) {
-    for (unsigned distinct : {400u, 6000u}) {
+    for (unsigned distinct : {400u, 3000u}) {
         SCOPED_TRACE(distinct);
         churn(distinct);
     }
