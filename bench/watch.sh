@@ -1,7 +1,8 @@
 #!/bin/sh
 # zub-watch's figures, in one run:
 #   latency    mkdir -> `zub -od NAME` finds it: median and 99th percentile over TRIALS
-#   burst      10,000 new directories -> all of them in the tree file
+#   burst      10,000 new directories -> all of them in the tree file; the same removed
+#              with one rmtree -> none of them left
 #   rename     mv DIR -> the new name found and the old one gone; rmdir -> gone
 #   idle       the watcher's processor time over 60 s with nothing happening
 #   memory     the watcher's resident memory per watched directory (user space), from a
@@ -35,7 +36,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT INT TERM
 
 python3 - "$zub" "$watch" "$work" "$trials" "$tree" <<'EOF'
-import atexit, os, signal, statistics, subprocess, sys, time
+import atexit, os, shutil, signal, statistics, subprocess, sys, time
 zub, watch, work, trials, tree = sys.argv[1:]
 trials = int(trials)
 home = os.path.join(work, "home")
@@ -114,6 +115,17 @@ def all_in():
 took = until(all_in, 60)
 print("burst of 10,000 mkdirs (made in %.2f s): all in the tree file %.2f s after the first"
       % (made, made + took if took is not None else float("nan")))
+
+# The same 10,000 removed at once: an event each, and the subtree gone from the file.
+begun = time.monotonic()
+shutil.rmtree(burst)
+removed = time.monotonic() - begun
+def none_in():
+    with open(treefile, "rb") as f:
+        return b"/burst" not in f.read()
+took = until(none_in, 60)
+print("removal of those 10,000 (rmtree in %.2f s): gone from the tree file %.2f s after it began"
+      % (removed, removed + took if took is not None else float("nan")))
 
 os.mkdir(os.path.join(root, "renameme"))
 until(lambda: found("renameme"))
