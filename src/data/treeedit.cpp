@@ -46,6 +46,8 @@ typedef struct dropped_lines {
     size_t dirLen;
     const std::unordered_set<std::string> *subtrees;
     const std::unordered_set<std::string> *lines;
+    /* The watcher's edits: a tree file not made yet is no error, only empty. */
+    int missingIsEmpty;
 } dropped_lines;
 
 static void emptyDirAt(int dfd);
@@ -416,7 +418,7 @@ int cleanTreeFile(const char *treefile, const char *dir) {
     char *key = textNew(dir);
     size_t keyLen = zub_tidypath(key, strlen(key));
     key[keyLen] = '\0';
-    dropped_lines drop = {key, keyLen, NULL, NULL};
+    dropped_lines drop = {key, keyLen, NULL, NULL, 0};
     int rc = rewriteWithout(treefile, &drop, NULL);
     free(key);
     return rc;
@@ -436,7 +438,7 @@ int editTreeFile(const char *treefile, const std::vector<std::string> &gone,
     std::unordered_set<std::string> subtrees(gone.begin(), gone.end());
     std::unordered_set<std::string> lines;
     if (unique) lines.insert(added.begin(), added.end());
-    dropped_lines drop = {NULL, 0, &subtrees, &lines};
+    dropped_lines drop = {NULL, 0, &subtrees, &lines, 1};
     return rewriteWithout(treefile, &drop, &added);
 }
 
@@ -444,7 +446,7 @@ int replaceTreeSubtree(const char *treefile, const char *root, const char *text,
     std::unordered_set<std::string> subtrees;
     if (root) subtrees.insert(root);
     std::unordered_set<std::string> lines;
-    dropped_lines drop = {NULL, 0, &subtrees, &lines};
+    dropped_lines drop = {NULL, 0, &subtrees, &lines, 1};
     return rewriteWithout(treefile, &drop, NULL, text, size);
 }
 
@@ -460,10 +462,11 @@ static int rewriteWithout(const char *treefile, const dropped_lines *drop,
     /* A file that exists but cannot be read must not be replaced by an empty one. A
      * missing file is created empty. */
     int in = zub_open_read(treefile, 0);
-    if (in < 0)
+    int missing = in < 0 && errno == ENOENT;
+    if (in < 0 && !(missing && drop->missingIsEmpty))
         fprintf(stderr, _("Zub: error: Permission denied to open file %s\n"),
                 showname(stderr, treefile));
-    if (in >= 0 || errno == ENOENT) {
+    if (in >= 0 || missing) {
         zub_newfile nf;
         FILE *out = zub_newfile_open(&nf, treefile);
         if (!out) {

@@ -297,9 +297,16 @@ TEST_F(Edit, ReplaceTreeSubtreeSwapsTheRootsLinesInOneRewrite) {
         EXPECT_EQ(replaceTreeSubtree(tree.c_str(), c.root, scan.data(), scan.size()), 0) << c.what;
         EXPECT_EQ(read_file(tree), c.expected) << c.what;
     }
+    /* The watcher's first start, before any scan: made, and no error told. */
     std::string missing = t / "none";
-    EXPECT_EQ(replaceTreeSubtree(missing.c_str(), "/a", scan.data(), scan.size()), 0);
+    treefs::Output o = treefs::capture(
+        [&] { EXPECT_EQ(replaceTreeSubtree(missing.c_str(), "/a", scan.data(), scan.size()), 0); });
     EXPECT_EQ(read_file(missing), scan);
+    EXPECT_EQ(o.err, "");
+    std::string other = t / "none2";
+    o = treefs::capture([&] { EXPECT_EQ(editTreeFile(other.c_str(), {"/x"}, {"/a"}, 1), 0); });
+    EXPECT_EQ(read_file(other), "/a\n");
+    EXPECT_EQ(o.err, "");
 }
 
 TEST_F(Edit, CleanTreeFileLeavesUnreadableFileAlone) {
