@@ -1,7 +1,7 @@
 /* A set of paths, each with a number (the watcher's watch descriptor, or -1), for a
  * hundred thousand directories and more held for days: every path is stored once, in
  * blocks of an arena, and found through an open-addressing table of its offsets. About
- * the path's length plus 20 bytes a path, where a map of strings takes that plus 130. */
+ * the path's length plus 20 to 40 bytes a path, where a map of strings takes that plus 130. */
 #ifndef ZUB_PATHTABLE_H
 #define ZUB_PATHTABLE_H
 
