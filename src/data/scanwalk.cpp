@@ -183,6 +183,7 @@ bool visit(Walker *w, int fd, bool readable, const struct stat *st, bool crossin
 void runTask(Walker *w, Task *task);
 void walkLevels(Walker *w);
 bool handOff(Walker *w, size_t at, bool near);
+void handOffAfterNext(Walker *w, size_t k, bool near);
 void handOffNearest(Walker *w);
 bool giveBack(Walker *w);
 bool fartherThanQueued(Walker *w);
@@ -538,6 +539,19 @@ bool giveBack(Walker *w) {
     return given;
 }
 
+/* The unvisited children of the deepest level, levels[k], handed on but the next: this
+ * thread visits that one next anyway. */
+void handOffAfterNext(Walker *w, size_t k, bool near) {
+    Level &l = w->levels[k];
+    size_t first = strlen(w->arena.c_str() + l.cursor) + 1;
+    l.cursor += first;
+    l.index++;
+    bool given = handOff(w, k, near);
+    l.cursor -= first;
+    l.index--;
+    if (given) l.end = l.cursor + first;
+}
+
 /* The unvisited directories whose lines come next after the subtree this thread is in: the
  * siblings at the deepest level that has any, the next child kept here. Past the hard
  * limit the writer waits on this thread alone; handed off this way, its work is shared
@@ -550,14 +564,8 @@ void handOffNearest(Walker *w) {
             handOff(w, k, true);
             return;
         }
-        size_t first = strlen(w->arena.c_str() + l.cursor) + 1;
-        if (l.end - l.cursor <= first) continue;
-        l.cursor += first;
-        l.index++;
-        bool given = handOff(w, k, true);
-        l.cursor -= first;
-        l.index--;
-        if (given) l.end = l.cursor + first;
+        if (l.end - l.cursor <= strlen(w->arena.c_str() + l.cursor) + 1) continue;
+        handOffAfterNext(w, k, true);
         return;
     }
 }
@@ -609,18 +617,10 @@ void walkLevels(Walker *w) {
                     /* Keep the next child here: it is about to be visited anyway. */
                     if (l.end - l.cursor > strlen(w->arena.c_str() + l.cursor) + 1 ||
                         (k + 1 < w->levels.size() && l.cursor < l.end)) {
-                        if (k + 1 == w->levels.size()) {
-                            /* Visit the first child ourselves, hand the rest on. */
-                            size_t first = strlen(w->arena.c_str() + l.cursor) + 1;
-                            l.cursor += first;
-                            l.index++;
-                            bool given = handOff(w, k, false);
-                            l.cursor -= first;
-                            l.index--;
-                            if (given) l.end = l.cursor + first;
-                        } else {
+                        if (k + 1 == w->levels.size())
+                            handOffAfterNext(w, k, false);
+                        else
                             handOff(w, k, false);
-                        }
                         break;
                     }
                 }
