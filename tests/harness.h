@@ -2,6 +2,7 @@
 #ifndef ZUB_TEST_HARNESS_H
 #define ZUB_TEST_HARNESS_H
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -35,6 +36,19 @@ inline void write_file(const std::string &path, const std::string &data) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << data;
     if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+/* Names in a directory other than "." and "..", in the order it lists them. */
+inline std::vector<std::string> dir_entries(const std::string &dir) {
+    std::vector<std::string> out;
+    DIR *d = opendir(dir.c_str());
+    if (!d) return out;
+    while (struct dirent *e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name != "." && name != "..") out.push_back(name);
+    }
+    closedir(d);
+    return out;
 }
 
 inline void make_dirs(const std::string &path) {

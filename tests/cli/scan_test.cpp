@@ -1,7 +1,6 @@
 // Disk scans end to end: the file a many-thread scan writes is the one-thread file byte for
 // byte, names keep every byte, pseudo file systems are listed but not entered, and progress
 // shows only on a terminal.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/stat.h>
@@ -17,18 +16,6 @@
 using namespace zubtest;
 
 namespace {
-
-std::vector<std::string> entriesOf(const std::string &dir) {
-    std::vector<std::string> out;
-    DIR *d = opendir(dir.c_str());
-    if (!d) return out;
-    while (struct dirent *e = readdir(d)) {
-        std::string name = e->d_name;
-        if (name != "." && name != "..") out.push_back(name);
-    }
-    closedir(d);
-    return out;
-}
 
 const char kAnnounce[] = "Zub: Please wait. Scanning disk. Building treedata-file from ";
 
@@ -129,7 +116,7 @@ TEST_F(Scan, RescanFromTheRecordWritesTheFullScanFile) {
     // Directories changed in the last seconds before a scan are not recorded.
     sleep(4);
     scan("4");
-    auto names = entriesOf(records);
+    auto names = dir_entries(records);
     ASSERT_EQ(names.size(), 1u);
     struct stat st;
     ASSERT_EQ(stat(records.c_str(), &st), 0);
@@ -150,7 +137,7 @@ TEST_F(Scan, RescanFromTheRecordWritesTheFullScanFile) {
     // Another cache directory by its setting.
     h.env["XDG_CACHE_HOME"] = h.dir.path + "/tmp";
     scan("1");
-    EXPECT_EQ(entriesOf(h.dir.path + "/tmp/zub").size(), 1u);
+    EXPECT_EQ(dir_entries(h.dir.path + "/tmp/zub").size(), 1u);
 }
 
 TEST_F(Scan, NamesAreWrittenByteForByte) {

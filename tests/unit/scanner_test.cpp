@@ -118,7 +118,7 @@ TEST_F(Scan, DepthFirstEachDirectoryBeforeItsSubtree) {
     }
     // Siblings come in the order the directory lists them.
     std::vector<std::string> listed, top;
-    for (const auto &name : treefs::entries(root))
+    for (const auto &name : zubtest::dir_entries(root))
         if (name != "file.txt") listed.push_back(root + "/" + name);
     for (const auto &line : got)
         if (below(line, root) && line.find('/', root.size() + 1) == std::string::npos)
@@ -173,7 +173,7 @@ TEST_F(Scan, ReplacesOrAppends) {
     scan(root, t / "tree");
     EXPECT_EQ(zubtest::read_file(t / "tree"), root + "\n" + root + "/s\n");
     // The file is replaced whole: nothing is left beside it, not even its lock file.
-    EXPECT_EQ(sorted(treefs::entries(t.path)), sorted({"r", "tree"}));
+    EXPECT_EQ(sorted(zubtest::dir_entries(t.path)), sorted({"r", "tree"}));
 }
 
 TEST_F(Scan, ExcludesCoverSubtreeButNotSameTextSiblings) {
@@ -395,7 +395,7 @@ TEST_F(Scan, FailedWriteKeepsTheOldTreeFile) {
                                        : "";
         EXPECT_EQ(r.output.err, announce(root) + takenBack + kTreeFileDenied) << append;
         EXPECT_EQ(zubtest::read_file(t / "data/tree"), old);
-        EXPECT_EQ(sorted(treefs::entries(t / "data")), sorted({"tree"}));
+        EXPECT_EQ(sorted(zubtest::dir_entries(t / "data")), sorted({"tree"}));
     }
 }
 

@@ -110,7 +110,7 @@ std::vector<std::string> directories(const std::string &root) {
     while (!stack.empty()) {
         std::string dir = stack.back();
         stack.pop_back();
-        for (const auto &name : treefs::entries(dir)) {
+        for (const auto &name : zubtest::dir_entries(dir)) {
             std::string path = dir + "/" + name;
             struct stat st;
             if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {

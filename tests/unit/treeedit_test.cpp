@@ -211,7 +211,7 @@ TEST_F(Edit, RmTreeRemovesLinksNotWhatTheyReach) {
     std::string start = treefs::cwd();
     treefs::Output o = treefs::capture([&] { rmTree(dir.c_str()); });
     EXPECT_EQ(o.err, "");
-    EXPECT_TRUE(treefs::entries(dir).empty());
+    EXPECT_TRUE(zubtest::dir_entries(dir).empty());
     EXPECT_EQ(read_file(t / "outside/inner/keep"), "keep");
     EXPECT_EQ(treefs::cwd(), t.path);  // the parent of the directory emptied
     ASSERT_EQ(chdir(start.c_str()), 0);

@@ -3,7 +3,6 @@
 #ifndef ZUB_TEST_TREEFS_H
 #define ZUB_TEST_TREEFS_H
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -96,19 +95,6 @@ void withFileSizeLimit(rlim_t limit, Body body) {
     body();
     setrlimit(RLIMIT_FSIZE, &old);
     signal(SIGXFSZ, previous);
-}
-
-/* Names in a directory other than "." and "..". */
-inline std::vector<std::string> entries(const std::string &dir) {
-    std::vector<std::string> out;
-    DIR *d = opendir(dir.c_str());
-    if (!d) return out;
-    while (struct dirent *e = readdir(d)) {
-        std::string name = e->d_name;
-        if (name != "." && name != "..") out.push_back(name);
-    }
-    closedir(d);
-    return out;
 }
 
 }  // namespace treefs
