@@ -66,9 +66,10 @@ class Record : public testing::Test {
         return counts;
     }
 
-    /* One walk of root: with previous (may be NULL) and writing a record when record. */
+    /* One walk of root: with previous (may be NULL) and writing a record when record, which
+     * carries over the entries of keep the walk did not look at, as an added subtree's does. */
     std::string walk(scanrecord *previous, bool record, int threads, long *reused,
-                     int64_t notBefore) {
+                     int64_t notBefore, const scanrecord *keep = nullptr) {
         std::string name = t / "out";
         FILE *out = fopen(name.c_str(), "w");
         scanwalk_job job = {};
@@ -84,8 +85,12 @@ class Record : public testing::Test {
         job.reused = reused;
         job.record =
             record ? scanrecord_create(recordName.c_str(), settings(), wallClock()) : nullptr;
+        if (record) {
+            EXPECT_NE(job.record, nullptr);
+        }
         scanwalk_run(&job);
         if (job.record) {
+            if (keep) scanrecord_keep_unseen(job.record, keep);
             EXPECT_EQ(scanrecord_commit(job.record), 0);
         }
         fclose(out);
@@ -293,23 +298,7 @@ TEST_F(Record, KeepUnseenCarriesTheRestOver) {
     ASSERT_EQ(scanrecord_count(whole), recorded);
     std::string all = root;
     root = all + "/b";
-    scanrecord_writer *w = scanrecord_create(recordName.c_str(), settings(), wallClock());
-    ASSERT_NE(w, nullptr);
-    std::string name = t / "out";
-    FILE *out = fopen(name.c_str(), "w");
-    scanwalk_job job = {};
-    job.start = root.c_str();
-    job.out = out;
-    job.homeFromEnv = &homeFromEnv;
-    job.excludes = excludes;
-    job.threads = 1;
-    job.previous = whole;
-    job.record = w;
-    job.notBefore = wallClock() - kSettle;
-    scanwalk_run(&job);
-    fclose(out);
-    scanrecord_keep_unseen(w, whole);
-    ASSERT_EQ(scanrecord_commit(w), 0);
+    walk(whole, true, 1, nullptr, wallClock() - kSettle, whole);
     scanrecord_free(whole);
     scanrecord *r = load();
     ASSERT_NE(r, nullptr);
