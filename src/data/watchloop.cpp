@@ -29,6 +29,7 @@
 
 #include "base/scanfs.h"
 #include "base/showname.h"
+#include "base/zubdir.h"
 #include "core/common.h"
 #include "data/scanwalk.h"
 #include "records/pathtable.h"
@@ -157,8 +158,7 @@ static PathTable::Ref entryOf(watchloop *w, int wd) {
     if (w->byWatchGeneration != w->paths.generation()) {
         /* The paths were moved: their entries are found again. */
         std::fill(w->byWatch.begin(), w->byWatch.end(), 0);
-        w->paths.forEach([w](PathTable::Ref ref) {
-            int watch = w->paths.value(ref);
+        w->paths.forEach([w](PathTable::Ref ref, int watch) {
             if (watch >= 0 && (size_t)watch < w->byWatch.size()) w->byWatch[(size_t)watch] = ref;
         });
         w->byWatchGeneration = w->paths.generation();
@@ -229,9 +229,14 @@ static void noteGone(watchloop *w, const std::string &path) {
  * ones, names with line breaks or pseudo file systems. report: each directory newly
  * watched is a line added. again: directories watched already are walked too. */
 static void watchTree(watchloop *w, const std::string &top, bool report, bool again) {
-    std::vector<std::string> stack{top};
+    /* Each directory to walk with its parent's device, to see a mount crossed; the top's
+     * own, for it crosses none. */
+    struct stat topSt;
+    if (lstat(top.c_str(), &topSt) != 0) return;
+    std::vector<std::pair<std::string, dev_t>> stack{{top, topSt.st_dev}};
     while (!stack.empty()) {
-        std::string dir = stack.back();
+        std::string dir = std::move(stack.back().first);
+        dev_t parentDev = stack.back().second;
         stack.pop_back();
         std::string line;
         if (!treeLine(w, dir, &line)) continue;
@@ -261,17 +266,8 @@ static void watchTree(watchloop *w, const std::string &top, bool report, bool ag
             /* The kernel gives one directory one watch, whatever its name was. */
             dropWatch(w, wd);
             bool added;
-            PathTable::Ref ref = w->paths.insert(dir, wd, &added);
-            int before = w->paths.value(ref);
-            if (!added && before != wd) {
-                /* Another directory had this name before: its watch is stale. */
-                if (before >= 0 && entryOf(w, before) == ref) {
-                    w->byWatch[(size_t)before] = 0;
-                    w->watched--;
-                }
-                w->paths.setValue(ref, wd);
-            }
-            entryOf(w, wd); /* byWatch as of the insert */
+            PathTable::Ref ref = w->paths.insert(dir, wd, &added); /* dir was not known */
+            entryOf(w, wd);                                        /* byWatch as of the insert */
             if ((size_t)wd >= w->byWatch.size()) w->byWatch.resize((size_t)wd + 1, 0);
             w->byWatch[(size_t)wd] = ref;
             w->watched++;
@@ -280,13 +276,7 @@ static void watchTree(watchloop *w, const std::string &top, bool report, bool ag
         int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) continue;
         /* A mount of a pseudo file system is listed, not entered. */
-        bool crossing = false;
-        if (dir != top) {
-            struct stat parent;
-            std::string up = dir.substr(0, dir.rfind('/'));
-            crossing =
-                lstat(up.empty() ? "/" : up.c_str(), &parent) == 0 && parent.st_dev != st.st_dev;
-        }
+        bool crossing = parentDev != st.st_dev;
         if (crossing && !w->options.pseudo && scanfs_is_pseudo(fd)) {
             close(fd);
             continue;
@@ -299,8 +289,7 @@ static void watchTree(watchloop *w, const std::string &top, bool report, bool ag
         std::vector<std::string> children;
         while (struct dirent *e = readdir(d)) {
             const char *name = e->d_name;
-            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
-                continue;
+            if (SpecialDir(name)) continue;
             if (strpbrk(name, "\n\r")) continue;
             unsigned char type = e->d_type;
             if (type == DT_UNKNOWN) {
@@ -313,7 +302,8 @@ static void watchTree(watchloop *w, const std::string &top, bool report, bool ag
         }
         closedir(d);
         /* Parents before children, siblings in the order listed. */
-        for (size_t i = children.size(); i-- > 0;) stack.push_back(children[i]);
+        for (size_t i = children.size(); i-- > 0;)
+            stack.emplace_back(std::move(children[i]), st.st_dev);
     }
 }
 
@@ -321,19 +311,18 @@ static void watchTree(watchloop *w, const std::string &top, bool report, bool ag
 static void forget(watchloop *w, const std::string &dir) {
     std::vector<int> drop;
     std::vector<PathTable::Ref> marked; /* known through the file-system mark */
-    auto take = [&](PathTable::Ref ref) {
-        int wd = w->paths.value(ref);
+    auto take = [&](PathTable::Ref ref, int wd) {
         if (wd >= 0)
             drop.push_back(wd);
         else
             marked.push_back(ref);
     };
     if (w->paths.hasBelow(dir)) {
-        w->paths.forEach([&](PathTable::Ref ref) {
-            if (atOrBelow(w->paths.path(ref), dir)) take(ref);
+        w->paths.forEach([&](PathTable::Ref ref, int wd) {
+            if (atOrBelow(w->paths.path(ref), dir)) take(ref, wd);
         });
     } else if (PathTable::Ref ref = w->paths.find(dir)) {
-        take(ref);
+        take(ref, w->paths.value(ref));
     }
     for (PathTable::Ref ref : marked) w->paths.erase(ref);
     for (int wd : drop) {

@@ -35,11 +35,12 @@ class PathTable {
         if (i != kNone) slots_[i].value = value;
     }
 
-    /* f(ref) for every entry, in no particular order; f must leave the table as it is. */
+    /* f(ref, value) for every entry, in no particular order; f must leave the table as it
+     * is. */
     template <class F>
     void forEach(F f) const {
         for (const Slot &s : slots_)
-            if (s.ref) f(s.ref);
+            if (s.ref) f(s.ref, s.value);
     }
     /* Changes whenever the refs held so far have gone stale. */
     unsigned generation() const { return generation_; }

@@ -19,9 +19,10 @@ void expectSame(const PathTable &t, const std::map<std::string, int> &want) {
         EXPECT_EQ(t.value(ref), kv.second) << kv.first;
     }
     size_t seen = 0;
-    t.forEach([&](PathTable::Ref ref) {
+    t.forEach([&](PathTable::Ref ref, int value) {
         seen++;
         EXPECT_EQ(want.count(t.path(ref)), 1u) << t.path(ref);
+        EXPECT_EQ(value, t.value(ref)) << t.path(ref);
     });
     EXPECT_EQ(seen, want.size());
 }
