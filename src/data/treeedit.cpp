@@ -52,8 +52,8 @@ typedef struct dropped_lines {
 
 static void emptyDirAt(int dfd);
 static int isDropped(const char *line, size_t len, const dropped_lines *drop);
-static int rewriteWithout(const char *treefile, const dropped_lines *drop,
-                          const std::vector<std::string> *added, const char *text = NULL,
+static int appendLocked(const char *treefile, const char *lines, size_t len);
+static int rewriteWithout(const char *treefile, const dropped_lines *drop, const char *text = NULL,
                           size_t textSize = 0);
 static int askRecursiveRemove(const char *path);
 static int foldEqual(const char *a, const char *b, size_t n);
@@ -91,15 +91,8 @@ int addCurPathToFile(const char *treefile, int *homeFromEnv, home_spelling *home
     }
     lines[used] = '\0';
 
-    /* Locked, so that a removal running at the same time cannot replace the file with a
-     * copy read before this line was added. */
-    zub_lockfile lock = zub_lock(treefile);
-    int failed = zub_append(treefile, lines, used) != 0;
-    zub_unlock(lock);
-    if (failed) {
-        fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"),
-                showname(stderr, treefile));
-    } else {
+    int failed = appendLocked(treefile, lines, used) != 0;
+    if (!failed) {
         for (char *end; (end = strchr(shown, '\n')) != NULL; shown = end + 1) {
             *end = '\0';
             printf(_("Zub: %s added to file %s\n"), showname(stdout, shown),
@@ -419,27 +412,35 @@ int cleanTreeFile(const char *treefile, const char *dir) {
     size_t keyLen = zub_tidypath(key, strlen(key));
     key[keyLen] = '\0';
     dropped_lines drop = {key, keyLen, NULL, NULL, 0};
-    int rc = rewriteWithout(treefile, &drop, NULL);
+    int rc = rewriteWithout(treefile, &drop);
     free(key);
     return rc;
 }
 
+/* Appends whole lines under the tree file's lock, so that a removal running at the same
+ * time cannot replace the file with a copy read before they were added. 0, or -1
+ * (reported). */
+static int appendLocked(const char *treefile, const char *lines, size_t len) {
+    zub_lockfile lock = zub_lock(treefile);
+    int failed = zub_append(treefile, lines, len) != 0;
+    zub_unlock(lock);
+    if (failed)
+        fprintf(stderr, _("Zub: error: Write access to file %s denied.\n"),
+                showname(stderr, treefile));
+    return failed ? -1 : 0;
+}
+
 int editTreeFile(const char *treefile, const std::vector<std::string> &gone,
                  const std::vector<std::string> &added, int unique) {
-    if (gone.empty() && !unique) {
-        if (added.empty()) return 0;
-        std::string lines;
-        for (const auto &line : added) lines += line + "\n";
-        zub_lockfile lock = zub_lock(treefile);
-        int rc = zub_append(treefile, lines.data(), lines.size());
-        zub_unlock(lock);
-        return rc;
-    }
+    std::string text;
+    for (const auto &line : added) text += line + "\n";
+    if (gone.empty() && !unique)
+        return text.empty() ? 0 : appendLocked(treefile, text.data(), text.size());
     std::unordered_set<std::string> subtrees(gone.begin(), gone.end());
     std::unordered_set<std::string> lines;
     if (unique) lines.insert(added.begin(), added.end());
     dropped_lines drop = {NULL, 0, &subtrees, &lines, 1};
-    return rewriteWithout(treefile, &drop, &added);
+    return rewriteWithout(treefile, &drop, text.data(), text.size());
 }
 
 int replaceTreeSubtree(const char *treefile, const char *root, const char *text, size_t size) {
@@ -447,13 +448,12 @@ int replaceTreeSubtree(const char *treefile, const char *root, const char *text,
     if (root) subtrees.insert(root);
     std::unordered_set<std::string> lines;
     dropped_lines drop = {NULL, 0, &subtrees, &lines, 1};
-    return rewriteWithout(treefile, &drop, NULL, text, size);
+    return rewriteWithout(treefile, &drop, text, size);
 }
 
-/* The locked rewrite of treefile without the dropped lines, added ones (may be NULL) at
- * its end. 0, or -1 (reported). */
-static int rewriteWithout(const char *treefile, const dropped_lines *drop,
-                          const std::vector<std::string> *added, const char *text,
+/* The locked rewrite of treefile without the dropped lines, textSize bytes of text (whole
+ * lines) at its end. 0, or -1 (reported). */
+static int rewriteWithout(const char *treefile, const dropped_lines *drop, const char *text,
                           size_t textSize) {
     int rc = -1;
     /* Held from the read to the rename: whatever another run adds meanwhile waits and
@@ -476,10 +476,6 @@ static int rewriteWithout(const char *treefile, const dropped_lines *drop,
             /* The blocks go to write() as they are. */
             setvbuf(out, NULL, _IONBF, 0);
             int failed = in >= 0 && streamWithout(in, out, drop) != 0;
-            for (size_t i = 0; added && !failed && i < added->size(); i++)
-                if (fwrite((*added)[i].data(), 1, (*added)[i].size(), out) != (*added)[i].size() ||
-                    putc('\n', out) == EOF)
-                    failed = 1;
             if (!failed && textSize > 0 && fwrite(text, 1, textSize, out) != textSize) failed = 1;
             /* The commit fails too when a write failed. */
             if (failed)
