@@ -51,7 +51,7 @@ typedef struct dropped_lines {
 } dropped_lines;
 
 static void emptyDirAt(int dfd);
-static int isDropped(const char *line, size_t len, const dropped_lines *drop);
+static int isDropped(const char *line, size_t len, const dropped_lines *drop, std::string *text);
 static int appendLocked(const char *treefile, const char *lines, size_t len);
 static int rewriteWithout(const char *treefile, const dropped_lines *drop, const char *text = NULL,
                           size_t textSize = 0);
@@ -317,6 +317,7 @@ static int streamWithout(int in, FILE *out, const dropped_lines *drop) {
     size_t tidyCap = 0;
     size_t have = 0, outUsed = 0;
     int eof = 0, failed = 0;
+    std::string text; /* isDropped's */
     while (!eof && !failed) {
         if (have == cap) { /* one line fills the block: make room for it */
             cap *= 2;
@@ -369,7 +370,7 @@ static int streamWithout(int in, FILE *out, const dropped_lines *drop) {
                 len = zub_tidypath(tidy, kept);
                 line = tidy;
             }
-            if (len == 0 || isDropped(line, len, drop)) continue;
+            if (len == 0 || isDropped(line, len, drop, &text)) continue;
             if (outUsed + len + 1 > REWRITE_BLOCK) {
                 if (outUsed && fwrite(outBuf, 1, outUsed, out) != outUsed) failed = 1;
                 outUsed = 0;
@@ -392,16 +393,18 @@ static int streamWithout(int in, FILE *out, const dropped_lines *drop) {
     return failed ? -1 : 0;
 }
 
-static int isDropped(const char *line, size_t len, const dropped_lines *drop) {
+/* text: the caller's buffer for the line, kept from line to line so that a rewrite of a
+ * million lines does not allocate a million times. */
+static int isDropped(const char *line, size_t len, const dropped_lines *drop, std::string *text) {
     if (drop->dir) return liesAtOrBelow(line, len, drop->dir, drop->dirLen);
-    std::string text(line, len);
-    if (drop->lines->count(text)) return 1;
+    text->assign(line, len);
+    if (!drop->lines->empty() && drop->lines->count(*text)) return 1;
     if (drop->subtrees->empty()) return 0;
     /* The line itself and each of its parents. */
     for (size_t end = len; end > 0; end--) {
         if (end < len && line[end] != '/') continue;
-        text.resize(end);
-        if (drop->subtrees->count(text)) return 1;
+        text->resize(end);
+        if (drop->subtrees->count(*text)) return 1;
     }
     return 0;
 }
