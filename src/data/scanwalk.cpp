@@ -885,10 +885,7 @@ const int kMostThreads = 16;
 
 }  // namespace
 
-int scanwalk_default_threads(void) {
-    int cpus = usable_cpus();
-    return cpus < kMostThreads ? cpus : kMostThreads;
-}
+int scanwalk_default_threads(void) { return usable_cpus_within(kMostThreads); }
 
 int scanwalk_line(char *path, home_spelling *home, int *homeFromEnv, nameset *excludes) {
     replace_volume_path_HOME(path, DD_MAXPATH, home);
