@@ -40,7 +40,7 @@ static int returnTo(int fd, const char *path);
 static int64_t wallClock(void) {
     struct timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
-    return (int64_t)now.tv_sec * 1000000000 + now.tv_nsec;
+    return scanrecord_nanoseconds(now);
 }
 
 /* "N directories  path", cut to the terminal width, over the previous one. context is the

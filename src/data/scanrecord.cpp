@@ -47,8 +47,6 @@ struct Entry {
 
 size_t padded(size_t n) { return (n + 7) & ~(size_t)7; }
 
-int64_t nanoseconds(const struct timespec &t) { return (int64_t)t.tv_sec * 1000000000 + t.tv_nsec; }
-
 /* Word at a time: a torn or flipped record must not pass, and a million entries must not
  * take long to check. */
 struct Sum {
@@ -229,7 +227,9 @@ int scanrecord_unchanged(scanrecord *r, const struct stat *st, const char **name
     *hint = at + sizeof e + padded(e.length);
     /* Neighbouring entries share a word: the mark must not undo another thread's. */
     r->seen[at / 8 / 64].fetch_or(1ull << (at / 8 % 64), std::memory_order_relaxed);
-    if (e.ctime != nanoseconds(st->st_ctim) || e.mtime != nanoseconds(st->st_mtim)) return 0;
+    if (e.ctime != scanrecord_nanoseconds(st->st_ctim) ||
+        e.mtime != scanrecord_nanoseconds(st->st_mtim))
+        return 0;
     *names = r->map + at + sizeof e;
     *length = e.length;
     return 1;
@@ -241,8 +241,8 @@ void scanrecord_encode(std::string *buffer, const struct stat *st, const char *n
     memset(&e, 0, sizeof e);
     e.dev = (uint64_t)st->st_dev;
     e.ino = (uint64_t)st->st_ino;
-    e.ctime = nanoseconds(st->st_ctim);
-    e.mtime = nanoseconds(st->st_mtim);
+    e.ctime = scanrecord_nanoseconds(st->st_ctim);
+    e.mtime = scanrecord_nanoseconds(st->st_mtim);
     e.length = (uint32_t)length;
     buffer->append((const char *)&e, sizeof e);
     buffer->append(names, length);

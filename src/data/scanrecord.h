@@ -8,6 +8,7 @@
 #include <stddef.h>
 #include <stdint.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <string>
 
@@ -15,6 +16,11 @@
 
 typedef struct scanrecord scanrecord;
 typedef struct scanrecord_writer scanrecord_writer;
+
+/* A time as the record keeps it: nanoseconds since the epoch. */
+inline int64_t scanrecord_nanoseconds(const struct timespec &t) {
+    return (int64_t)t.tv_sec * 1000000000 + t.tv_nsec;
+}
 
 /* The record of the scans into treefile, in the directory zub below cache, the user's
  * cache directory: its name goes to record (size bytes), and the zub directory is made

@@ -392,9 +392,8 @@ bool recordedChildren(Walker *w, Level *level, const struct stat *st) {
 void remember(Walker *w, const struct stat *st, const char *names, size_t length) {
     const scanwalk_job *job = w->shared->job;
     if (!job->record) return;
-    int64_t changed = (int64_t)st->st_ctim.tv_sec * 1000000000 + st->st_ctim.tv_nsec;
-    int64_t modified = (int64_t)st->st_mtim.tv_sec * 1000000000 + st->st_mtim.tv_nsec;
-    if (changed < job->notBefore && modified < job->notBefore)
+    if (scanrecord_nanoseconds(st->st_ctim) < job->notBefore &&
+        scanrecord_nanoseconds(st->st_mtim) < job->notBefore)
         scanrecord_encode(&w->entries, st, names, length);
     if ((long)w->entries.size() >= kBlockSize) flushEntries(w);
 }
