@@ -22,7 +22,6 @@
 #include "core/common.h"
 
 static int asciiOnly(const char *text, size_t len);
-static int holdsRun(const char *text, size_t len, const char *run, size_t runLen);
 static uint32_t decode(const unsigned char *s, size_t len, size_t *used);
 static char baseLetter(uint32_t c);
 static int combiningMark(uint32_t c);
@@ -144,21 +143,6 @@ static int asciiOnly(const char *text, size_t len) {
     return 1;
 }
 
-/* 1 when text holds run (lower-case) in any letter case of its ASCII letters. */
-static int holdsRun(const char *text, size_t len, const char *run, size_t runLen) {
-    if (runLen == 0) return 1;
-    for (size_t i = 0; i + runLen <= len; i++) {
-        size_t k = 0;
-        while (k < runLen) {
-            unsigned char c = (unsigned char)text[i + k];
-            if ((c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c) != (unsigned char)run[k]) break;
-            k++;
-        }
-        if (k == runLen) return 1;
-    }
-    return 0;
-}
-
 int looseMatch(const LoosePattern *p, const char *path, size_t len) {
     if (p->count == 0 || len == 0 || len >= DD_MAXPATH) return 0;
     const char *cut = (const char *)memrchr(path, '/', len);
@@ -166,7 +150,7 @@ int looseMatch(const LoosePattern *p, const char *path, size_t len) {
     /* In a single-byte locale, or for ASCII, nothing folds to an ASCII letter but the
      * letter itself; a UTF-8 character may (an accented one, a Kelvin sign). */
     if ((p->singleByte || asciiOnly(path + nameAt, len - nameAt)) &&
-        !holdsRun(path + nameAt, len - nameAt, p->lastRun, p->lastRunLen))
+        !dd_holds_run(path + nameAt, p->lastRun, p->lastRunLen))
         return 0;
 
     char text[DD_MAXPATH];

@@ -22,7 +22,8 @@ typedef struct LoosePattern {
  * parts: 0 means no path can match (nothing is held then, but looseFree is still safe). */
 int looseCompile(LoosePattern *p, const char *fragment, int icase);
 void looseFree(LoosePattern *p);
-/* 1 when path (len bytes, no trailing '/') matches the prepared fragment. */
+/* 1 when path (len bytes, no trailing '/', a NUL after them) matches the prepared
+ * fragment. */
 int looseMatch(const LoosePattern *p, const char *path, size_t len);
 
 /* 1 when the locale's character set is UTF-8, where accents are folded. */

@@ -419,6 +419,23 @@ int dd_literal_run(const char *filter, int len, char *run) {
     return best;
 }
 
+int dd_holds_run(const char *text, const char *run, size_t runLen) {
+    if (runLen == 0) return 1;
+    /* The library's character search finds the places where it may begin. */
+    char first[3] = {run[0], 0, 0};
+    if (run[0] >= 'a' && run[0] <= 'z') first[1] = (char)(run[0] - ('a' - 'A'));
+    for (const char *p = strpbrk(text, first); p; p = strpbrk(p + 1, first)) {
+        size_t k = 1;
+        while (k < runLen) {
+            unsigned char c = (unsigned char)p[k];
+            if ((c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c) != (unsigned char)run[k]) break;
+            k++;
+        }
+        if (k == runLen) return 1;
+    }
+    return 0;
+}
+
 int dd_set_end(const char *filter, int len, int i) {
     i++;
     if (i < len && (filter[i] == '!' || filter[i] == '^')) i++;

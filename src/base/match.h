@@ -25,6 +25,9 @@ size_t dd_fixed_prefix(const char *pattern, int icase);
  * pattern, outside sets and between wildcards, letters lowered, into run (at least len
  * bytes); its length. A string the pattern matches holds the run, in some letter case. */
 int dd_literal_run(const char *pattern, int len, char *run);
+/* 1 when text holds run (runLen bytes, letters lowered as dd_literal_run gives it) in any
+ * letter case of text's ASCII letters. */
+int dd_holds_run(const char *text, const char *run, size_t runLen);
 /* From the '[' at i of pattern (len bytes), the index after the set's closing ']', or -1
  * when it never closes; read as the matcher reads a set: "[]" and "[!]" are empty, a
  * backslash escapes. */

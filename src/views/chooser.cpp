@@ -25,7 +25,6 @@ static void setFilterLength(chooser_state *d, int len);
 static int narrowsFurther(const char *filter, int len, int added);
 static void narrow(chooser_state *d, int withinShown);
 static const char *entryAt(const chooser_state *d, int index, int *slot);
-static int mayContain(const char *path, const char *run, int runLen);
 
 void chooserInit(chooser_state *d, nameset *list, ZubStack *stack, int isPerfect, int useNumbers) {
     memset(d, 0, sizeof *d);
@@ -428,27 +427,11 @@ static void narrow(chooser_state *d, int withinShown) {
          * without the run cannot match and need not be tried. A byte beyond ASCII may
          * belong to a character that folds to an ASCII letter, so such paths always go to
          * the matcher. */
-        if (d->runLen > 0 && d->asciiOnly[i] && !mayContain(path, d->run, d->runLen)) continue;
+        if (d->runLen > 0 && d->asciiOnly[i] && !dd_holds_run(path, d->run, (size_t)d->runLen))
+            continue;
         if (dd_match(path, d->pattern, 1)) d->shown[kept++] = i;
     }
     d->count = kept;
-}
-
-/* 1 when the path holds the run (lowered ASCII) in any case of its ASCII letters. The
- * library's character search finds the candidate places. */
-static int mayContain(const char *path, const char *run, int runLen) {
-    char first[3] = {run[0], 0, 0};
-    if (run[0] >= 'a' && run[0] <= 'z') first[1] = (char)(run[0] - ('a' - 'A'));
-    for (const char *p = strpbrk(path, first); p; p = strpbrk(p + 1, first)) {
-        int k = 1;
-        while (k < runLen) {
-            unsigned char c = (unsigned char)p[k];
-            if ((c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c) != (unsigned char)run[k]) break;
-            k++;
-        }
-        if (k == runLen) return 1;
-    }
-    return 0;
 }
 
 /* The widest of count paths, at least 32: the limit of sideways scrolling. */

@@ -368,3 +368,24 @@ TEST(DdIswild, Table) {
 }
 
 }  // namespace
+
+/* The run test the chooser's filter and the looser search share. */
+TEST(DdHoldsRun, Table) {
+    struct {
+        const char *text;
+        const char *run;
+        bool holds;
+    } cases[] = {
+        {"/home/Src", "src", true},    // upper-case first letter, at the very end
+        {"/home/sRC", "src", true},    // other letters in upper case
+        {"/home/sr", "src", false},    // the text ends where the run would go on
+        {"/a/s/sx/src", "src", true},  // earlier candidates of both cases fail first
+        {"/a/S/Sx/sr", "src", false},
+        {"/x_9/y", "_9/", true},         // a first character without case
+        {"/\xc3\x84/src", "src", true},  // bytes beyond ASCII before it
+        {"abc", "", true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(dd_holds_run(c.text, c.run, strlen(c.run)) != 0, c.holds)
+            << c.text << " " << c.run;
+}
