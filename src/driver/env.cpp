@@ -55,6 +55,7 @@ static const SettingRow *settingRow(const char *name);
 static void readSettingsFile(zub_settings *s, const char *dir, int quiet);
 static void takeLine(zub_settings *s, const char *file, int number, char *line, int quiet);
 static char *trimBlanks(char *text);
+static int baseDir(char *out, const char *xdgBase, const char *homeBelow);
 static int userDir(char *out, const char *xdgBase, const char *homeBelow);
 static int systemDir(char *out);
 static int exists(const char *path);
@@ -111,19 +112,28 @@ static int exists(const char *path) {
     return stat(path, &st) == 0;
 }
 
-/* $BASE/zub when the variable holds an absolute path, else $HOME/homeBelow/zub: 0, or -1
- * with out "" when there is no home or the name does not fit. */
-static int userDir(char *out, const char *xdgBase, const char *homeBelow) {
+/* $BASE when the variable holds an absolute path, else $HOME/homeBelow: 0, or -1 with
+ * out "" when there is no home or the name does not fit. */
+static int baseDir(char *out, const char *xdgBase, const char *homeBelow) {
     out[0] = '\0';
-    if (xdgBase && xdgBase[0] == '/') return joinPath(out, xdgBase, "zub");
+    if (xdgBase && xdgBase[0] == '/') {
+        if (strlen(xdgBase) >= DD_MAXPATH) return -1;
+        textCopy(out, xdgBase, DD_MAXPATH);
+        return 0;
+    }
     const char *home = env_home();
     if (!home || !*home) return -1;
-    int n = snprintf(out, DD_MAXPATH, "%s/%s/zub", strcmp(home, "/") == 0 ? "" : home, homeBelow);
-    if (n < 0 || n >= DD_MAXPATH) {
+    return joinPath(out, strcmp(home, "/") == 0 ? "" : home, homeBelow);
+}
+
+/* baseDir's /zub. */
+static int userDir(char *out, const char *xdgBase, const char *homeBelow) {
+    char base[DD_MAXPATH];
+    if (baseDir(base, xdgBase, homeBelow) != 0) {
         out[0] = '\0';
         return -1;
     }
-    return 0;
+    return joinPath(out, base, "zub");
 }
 
 /* The installation's configuration directory, found from where the program itself lies
@@ -251,18 +261,7 @@ const char *env_xdg_config_home(void) { return getenv("XDG_CONFIG_HOME"); }
 const char *env_xdg_data_home(void) { return getenv("XDG_DATA_HOME"); }
 const char *env_xdg_cache_home(void) { return getenv("XDG_CACHE_HOME"); }
 
-int env_cache_home(char *out) {
-    out[0] = '\0';
-    const char *base = env_xdg_cache_home();
-    if (base && base[0] == '/') {
-        if (strlen(base) >= DD_MAXPATH) return -1;
-        textCopy(out, base, DD_MAXPATH);
-        return 0;
-    }
-    const char *home = env_home();
-    if (!home || !*home) return -1;
-    return joinPath(out, strcmp(home, "/") == 0 ? "" : home, ".cache");
-}
+int env_cache_home(char *out) { return baseDir(out, env_xdg_cache_home(), ".cache"); }
 const char *env_temp(void) { return getenv("TEMP"); }
 const char *env_tmp(void) { return getenv("TMP"); }
 const char *env_tmpdir(void) { return getenv("TMPDIR"); }
