@@ -167,6 +167,14 @@ struct Walker {
     size_t hint = 0;     /* where in the previous record the walk is */
 };
 
+/* What the previous record said of one directory, once it was asked. */
+struct RecordLook {
+    bool done = false;
+    bool unchanged = false;
+    const char *names = nullptr; /* its subdirectories, when unchanged */
+    size_t length = 0;
+};
+
 bool lateClock(struct timespec *last);
 void publish(Walker *w, Task *ref);
 void emitMessage(Walker *w, const char *name);
@@ -175,11 +183,13 @@ int openChild(const char *path, int base, int *readable);
 bool mayEnter(Walker *w, int parentFd, const char *path, const struct stat *st);
 void readChildren(Walker *w, Level *level, int fd);
 bool writeLine(Walker *w);
-bool recordedChildren(Walker *w, Level *level, const struct stat *st);
+bool recordedChildren(Walker *w, Level *level, const struct stat *st, const RecordLook *look);
 void remember(Walker *w, const struct stat *st, const char *names, size_t length);
 void flushEntries(Walker *w);
-bool unchangedChild(Walker *w, int base, const char *path, const struct stat *st, dev_t parentDev);
-bool visit(Walker *w, int fd, bool readable, const struct stat *st, bool crossing);
+bool unchangedChild(Walker *w, int base, const char *path, const struct stat *st, dev_t parentDev,
+                    RecordLook *look, bool *entered);
+bool visit(Walker *w, int fd, bool readable, const struct stat *st, bool crossing,
+           const RecordLook *look = nullptr);
 void runTask(Walker *w, Task *task);
 void walkLevels(Walker *w);
 bool handOff(Walker *w, size_t at, bool near);
@@ -372,13 +382,19 @@ void readChildren(Walker *w, Level *level, int fd) {
 }
 
 /* The children of an unchanged directory, as the previous scan listed them: true when the
- * record had them. */
-bool recordedChildren(Walker *w, Level *level, const struct stat *st) {
+ * record had them. look: what the record said of it already, if it was asked (may be
+ * NULL). */
+bool recordedChildren(Walker *w, Level *level, const struct stat *st, const RecordLook *look) {
     const char *names;
     size_t length;
-    if (!w->shared->job->previous ||
-        !scanrecord_unchanged(w->shared->job->previous, st, &names, &length, &w->hint))
+    if (look && look->done) {
+        if (!look->unchanged) return false;
+        names = look->names;
+        length = look->length;
+    } else if (!w->shared->job->previous ||
+               !scanrecord_unchanged(w->shared->job->previous, st, &names, &length, &w->hint)) {
         return false;
+    }
     level->namesBegin = w->arena.size();
     w->arena.append(names, length);
     level->cursor = level->namesBegin;
@@ -405,27 +421,25 @@ void flushEntries(Walker *w) {
 }
 
 /* A child the record knows as unchanged needs no reading: true when it was dealt with
- * that way (its line written, or left out as the ordinary visit leaves it out), false when
- * the ordinary visit must read it. st: the child as fstatat saw it. One without
+ * that way (its line written, or left out as the ordinary visit leaves it out), with
+ * *entered when its level was pushed to be walked next; false when the ordinary visit must
+ * read it, told by look what the record said. st: the child as fstatat saw it. One without
  * subdirectories is not even opened; one with them is opened only as a place to find them
  * from, never to read. */
 bool unchangedChild(Walker *w, int base, const char *path, const struct stat *child,
-                    dev_t parentDev) {
-    scanrecord *previous = w->shared->job->previous;
+                    dev_t parentDev, RecordLook *look, bool *entered) {
     const struct stat &st = *child;
-    const char *names;
-    size_t length;
-    size_t hint = w->hint;
-    if (!S_ISDIR(st.st_mode) || !scanrecord_unchanged(previous, &st, &names, &length, &w->hint)) {
-        /* The visit looks it up again. */
-        w->hint = hint;
-        return false;
-    }
+    *entered = false;
+    if (!S_ISDIR(st.st_mode)) return false;
+    look->done = true;
+    look->unchanged = scanrecord_unchanged(w->shared->job->previous, &st, &look->names,
+                                           &look->length, &w->hint) != 0;
+    if (!look->unchanged) return false;
     if (!mayEnter(w, base, path, &st)) return true;
-    if (length == 0) {
+    if (look->length == 0) {
         if (writeLine(w)) {
             w->reused++;
-            remember(w, &st, names, 0);
+            remember(w, &st, look->names, 0);
         }
         return true;
     }
@@ -438,12 +452,11 @@ bool unchangedChild(Walker *w, int base, const char *path, const struct stat *ch
         now.st_ctim.tv_sec != st.st_ctim.tv_sec || now.st_ctim.tv_nsec != st.st_ctim.tv_nsec ||
         now.st_mtim.tv_sec != st.st_mtim.tv_sec || now.st_mtim.tv_nsec != st.st_mtim.tv_nsec) {
         if (fd >= 0) close(fd);
-        w->hint = hint;
+        look->unchanged = false;
         return false;
     }
-    /* The visit finds the entry again where the hint points. */
-    w->hint = hint;
-    if (!visit(w, fd, true, &now, now.st_dev != parentDev)) close(fd);
+    *entered = visit(w, fd, true, &now, now.st_dev != parentDev, look);
+    if (!*entered) close(fd);
     return true;
 }
 
@@ -464,8 +477,10 @@ bool writeLine(Walker *w) {
 }
 
 /* The directory at w->raw, open as fd (-1: a leaf, listed only): its line, then its
- * children queued on a new level. false when it is left out. */
-bool visit(Walker *w, int fd, bool readable, const struct stat *st, bool crossing) {
+ * children queued on a new level. look: what the record said of it, if it was asked
+ * already. false when it is left out. */
+bool visit(Walker *w, int fd, bool readable, const struct stat *st, bool crossing,
+           const RecordLook *look) {
     Shared *s = w->shared;
     if (!writeLine(w)) return false;
     Level level;
@@ -476,7 +491,7 @@ bool visit(Walker *w, int fd, bool readable, const struct stat *st, bool crossin
     bool enter = readable && !(crossing && !s->job->pseudo && scanfs_is_pseudo(fd));
     level.namesBegin = level.cursor = level.end = w->arena.size();
     if (enter) {
-        if (!recordedChildren(w, &level, st)) readChildren(w, &level, fd);
+        if (!recordedChildren(w, &level, st, look)) readChildren(w, &level, fd);
         remember(w, st, w->arena.data() + level.namesBegin, level.end - level.namesBegin);
     }
     size_t depth = w->levels.size();
@@ -651,6 +666,7 @@ void walkLevels(Walker *w) {
         int fd = -1;
         bool entered = false;
         struct stat st;
+        RecordLook look;
         bool leafLinks = w->levels.back().leafLinks;
         /* One look at the child serves both the leaf test and the record. */
         bool looked =
@@ -669,13 +685,8 @@ void walkLevels(Walker *w) {
                 }
             }
         } else if (looked && s->job->previous && !tooLong &&
-                   unchangedChild(w, base, path, &st, parentDev)) {
-            /* A visit leaves its level in place, to be walked next. */
-            if (w->levels.back().rawLength != w->rawLength) {
-                w->rawLength = parentLength;
-                w->raw[parentLength] = '\0';
-            }
-            continue;
+                   unchangedChild(w, base, path, &st, parentDev, &look, &entered)) {
+            /* Dealt with from the record. */
         } else {
             int readable = 0;
             fd = openChild(path, base, &readable);
@@ -684,7 +695,7 @@ void walkLevels(Walker *w) {
                     /* No path buffer holds it: reported, left out with its subtree. */
                     emitMessage(w, name);
                 } else {
-                    entered = visit(w, fd, readable, &st, st.st_dev != parentDev);
+                    entered = visit(w, fd, readable, &st, st.st_dev != parentDev, &look);
                 }
             }
         }
