@@ -83,6 +83,8 @@ struct Task {
     std::string parent; /* physical path, for the lines only */
     int parentFd = -1;  /* owned until the task runs: the parent is never looked up by name */
     dev_t parentDev = 0;
+    ino_t parentIno = 0;
+    bool leafLinks = false; /* the parent level's, as the walk that handed it on knew it */
     std::string names;
     bool isStart = false;
     std::deque<Item> items; /* guarded by Shared::lock */
@@ -530,6 +532,8 @@ bool handOff(Walker *w, size_t at, bool near) {
     t->key.push_back(level.index);
     t->parent.assign(w->raw, level.rawLength);
     t->parentDev = level.dev;
+    t->parentIno = level.ino;
+    t->leafLinks = level.leafLinks;
     t->names.assign(w->arena, level.cursor, level.end - level.cursor);
     level.end = level.cursor;
     level.refs.insert(level.refs.begin(), t);
@@ -754,15 +758,14 @@ void runTask(Walker *w, Task *task) {
         level.fd = task->parentFd;
         task->parentFd = -1;
         level.dev = task->parentDev;
-        struct stat st;
-        if (level.fd >= 0 && fstat(level.fd, &st) == 0) level.ino = st.st_ino;
+        level.ino = task->parentIno;
         memcpy(w->raw, task->parent.data(), task->parent.size());
         w->raw[task->parent.size()] = '\0';
         w->rawLength = level.rawLength = task->parent.size();
         w->arena = task->names;
         level.namesBegin = level.cursor = 0;
         level.end = level.fd >= 0 ? w->arena.size() : 0;
-        level.leafLinks = level.fd >= 0 && scanfs_counts_subdirs(level.fd) != 0;
+        level.leafLinks = level.fd >= 0 && task->leafLinks;
         level.index = task->key.back();
         w->keyBase.assign(task->key.begin(), task->key.end() - 1);
         w->levels.push_back(std::move(level));
