@@ -869,8 +869,11 @@ void writerLoop(Shared *s, Task *root) {
             if (!item.bytes.empty()) {
                 hold.unlock();
                 writeBytes(s, item.bytes);
-                written += (long)std::count(item.bytes.begin(), item.bytes.end(), '\n');
-                if (s->job->progress) shown = lastLine(item.bytes);
+                /* Counted for the progress line alone; the walkers count the total. */
+                if (s->job->progress) {
+                    written += (long)std::count(item.bytes.begin(), item.bytes.end(), '\n');
+                    shown = lastLine(item.bytes);
+                }
                 long before = s->buffered.fetch_sub((long)item.bytes.size());
                 hold.lock();
                 if (item.bytes.capacity() >= s->blockSize && s->spare.size() < s->mostSpare) {
