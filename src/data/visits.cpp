@@ -199,14 +199,20 @@ int visits_forget(const char *file, const char *path) {
     return rc;
 }
 
-int visits_rank(nameset *list, const zub_visits *v, long long now) {
-    int n = getSizeOfNamesetArray(list);
-    if (n < 1 || v->size == 0) return 0;
-    /* Views into v's paths: the lookups of a long list allocate nothing. */
+/* Each visited path's score, by views into v's paths: the lookups of a long list allocate
+ * nothing. */
+static std::unordered_map<std::string_view, double> scoresOf(const zub_visits *v, long long now) {
     std::unordered_map<std::string_view, double> scores;
     scores.reserve(v->size);
     for (size_t i = 0; i < v->size; i++)
         scores.emplace(v->items[i].path, visits_score(v->items[i].count, v->items[i].last, now));
+    return scores;
+}
+
+int visits_rank(nameset *list, const zub_visits *v, long long now) {
+    int n = getSizeOfNamesetArray(list);
+    if (n < 1 || v->size == 0) return 0;
+    std::unordered_map<std::string_view, double> scores = scoresOf(v, now);
     std::vector<std::pair<double, char *>> ranked;
     ranked.reserve(n);
     for (int i = 0; i < n; i++) {
@@ -227,16 +233,14 @@ int visits_rank(nameset *list, const zub_visits *v, long long now) {
 int visits_leader(nameset *list, const zub_visits *v, long long now) {
     int n = getSizeOfNamesetArray(list);
     if (n < 1 || v->size == 0) return -1;
-    std::unordered_map<std::string_view, const zub_visit *> visits;
-    visits.reserve(v->size);
-    for (size_t i = 0; i < v->size; i++) visits.emplace(v->items[i].path, &v->items[i]);
+    std::unordered_map<std::string_view, double> scores = scoresOf(v, now);
     int best = -1;
     double first = 0, second = 0;
     for (int i = 0; i < n; i++) {
         char *entry = elementAtNamesetArray(i, list);
-        auto found = entry ? visits.find(entry) : visits.end();
-        if (found == visits.end()) continue;
-        double score = visits_score(found->second->count, found->second->last, now);
+        auto found = entry ? scores.find(entry) : scores.end();
+        if (found == scores.end()) continue;
+        double score = found->second;
         if (score > first) {
             second = first;
             first = score;
