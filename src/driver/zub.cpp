@@ -351,6 +351,13 @@ static const zub_visits *runVisits(zub_run *r) {
     return &r->visits;
 }
 
+/* The paths of v, to be searched like a tree file's lines; the caller frees the array. */
+static const char **visitedPaths(const zub_visits *v) {
+    const char **paths = (const char **)xmalloc(v->size * sizeof *paths, "visitedPaths()");
+    for (size_t i = 0; i < v->size; i++) paths[i] = v->items[i].path;
+    return paths;
+}
+
 /* Visited directories as matches of their own, after those of the tree files and the
  * aliases, so that one made since the last scan is found. One that a tree file or an alias
  * gave already is left out by the duplicate test; one that is gone is offered like a stale
@@ -358,8 +365,7 @@ static const zub_visits *runVisits(zub_run *r) {
 static void searchVisits(zub_run *r) {
     const zub_visits *v = runVisits(r);
     if (v->size == 0) return;
-    const char **paths = (const char **)xmalloc(v->size * sizeof *paths, "searchVisits()");
-    for (size_t i = 0; i < v->size; i++) paths[i] = v->items[i].path;
+    const char **paths = visitedPaths(v);
     TreeSearch search = runSearch(r);
     searchPaths(&search, paths, v->size);
     free(paths);
@@ -384,10 +390,11 @@ static int searchLoosely(zub_run *r, nameset *list) {
         looseSearchTreeFile(&search, sources[i].file, sources[i].relative);
     }
     free(sources);
-    if (r->rankByUse) {
-        const zub_visits *v = runVisits(r);
-        for (size_t i = 0; i < v->size; i++)
-            looseSearchPaths(&search, (const char *const *)&v->items[i].path, 1);
+    const zub_visits *v = r->rankByUse ? runVisits(r) : NULL;
+    if (v && v->size > 0) {
+        const char **paths = visitedPaths(v);
+        looseSearchPaths(&search, paths, v->size);
+        free(paths);
     }
     freeDupIndex(index);
     looseFree(&pattern);
