@@ -613,6 +613,16 @@ int zub_append(const char *name, const char *data, size_t len) {
     return zub_append_close(&af, name);
 }
 
+int zub_open_private_dir(const char *dir) {
+    int dfd = open(dir, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st;
+    if (dfd >= 0 && (fstat(dfd, &st) != 0 || st.st_uid != geteuid() || (st.st_mode & 077) != 0)) {
+        close(dfd);
+        dfd = -1;
+    }
+    return dfd;
+}
+
 FILE *zub_open_private_temp(const char *tmpdir, const char *base, char *name, size_t size) {
     char dir[DD_MAXPATH];
     int n = snprintf(dir, sizeof dir, "%s/zub-%lu", tmpdir, (unsigned long)geteuid());
@@ -621,14 +631,12 @@ FILE *zub_open_private_temp(const char *tmpdir, const char *base, char *name, si
     int written = snprintf(file, sizeof file, "%s/%s", dir, base);
     if (written < 0 || (size_t)written >= size || (size_t)written >= sizeof file) return NULL;
     if (mkdir(dir, 0700) != 0 && errno != EEXIST) return NULL;
-    int dfd = open(dir, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    struct stat st;
-    if (dfd < 0 || fstat(dfd, &st) != 0 || st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
+    int dfd = zub_open_private_dir(dir);
+    if (dfd < 0) {
         /* Someone else's, a link, or open to others: whatever is in it is not private. */
         fprintf(stderr,
                 _("Zub: error: %s is not a private directory of your own; it is not used.\n"),
                 showname(stderr, dir));
-        if (dfd >= 0) close(dfd);
         return NULL;
     }
     int fd = openat(dfd, base, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);

@@ -100,6 +100,9 @@ int zub_append(const char *name, const char *data, size_t len);
  * (made 0700 when missing, refused when it is not ours or open to others). The name of
  * the file opened goes to name. NULL when that is impossible. */
 FILE *zub_open_private_temp(const char *tmpdir, const char *base, char *name, size_t size);
+/* dir opened as a directory, without following a link, when it is the user's own and open
+ * to nobody else: its descriptor, or -1. */
+int zub_open_private_dir(const char *dir);
 
 /* 1 when something other than a directory exists at path (looked at, never opened). */
 int zub_exists_nondir(const char *path);

@@ -98,11 +98,9 @@ int scanrecord_path(const char *cache, const char *treefile, char *record, size_
     int n = snprintf(dir, sizeof dir, "%s/zub", cache);
     if (n < 0 || (size_t)n >= sizeof dir) return -1;
     if (mkdir(dir, 0700) != 0 && errno != EEXIST) return -1;
-    int dfd = open(dir, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    bool own =
-        dfd >= 0 && fstat(dfd, &st) == 0 && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
-    if (dfd >= 0) close(dfd);
-    if (!own) return -1;
+    int dfd = zub_open_private_dir(dir);
+    if (dfd < 0) return -1;
+    close(dfd);
     /* One record per tree file, named for its absolute path. */
     uint64_t h = 0xcbf29ce484222325ull;
     char cwd[DD_MAXPATH];
