@@ -14,7 +14,6 @@
 #include "data/safefile.h"
 
 static int sideName(char *out, size_t size, const char *goFile, const char *leaf);
-static int writeAll(int fd, const char *data, size_t length);
 static size_t passedLength(const char *rawPath);
 
 /* For a shell that cannot hold every byte of a name either (tcsh): the directory becomes
@@ -58,16 +57,6 @@ static int sideName(char *out, size_t size, const char *goFile, const char *leaf
     return written < 0 || (size_t)written >= size ? -1 : 0;
 }
 
-static int writeAll(int fd, const char *data, size_t length) {
-    while (length > 0) {
-        ssize_t done = write(fd, data, length);
-        if (done < 0) return -1;
-        data += done;
-        length -= (size_t)done;
-    }
-    return 0;
-}
-
 int gopath_write(const char *goFile, const char *rawPath, int wanted) {
     if (!wanted) return 0;
     if (wanted == 2) return writeLink(goFile, rawPath);
@@ -80,7 +69,7 @@ int gopath_write(const char *goFile, const char *rawPath, int wanted) {
         size_t length = passedLength(rawPath);
         /* An integration may have made the file itself, with its umask. */
         ok = fchmod(fd, 0600) == 0 && ftruncate(fd, 0) == 0 &&
-             (length == 0 || writeAll(fd, rawPath, length + 1) == 0);
+             (length == 0 || zub_write_all(fd, rawPath, length + 1) == 0);
         if (!ok) {
             /* A half-written path must not be followed: leave the file empty if we can. */
             int emptied = ftruncate(fd, 0);

@@ -273,11 +273,7 @@ static int copyFile(int in, int out) {
             if (errno == EINTR) continue;
             return -1;
         }
-        for (ssize_t put = 0; put < got;) {
-            ssize_t n = write(out, buf + put, (size_t)(got - put));
-            if (n < 0 && errno != EINTR) return -1;
-            if (n > 0) put += n;
-        }
+        if (zub_write_all(out, buf, (size_t)got) != 0) return -1;
     }
 }
 
@@ -611,6 +607,18 @@ int zub_append(const char *name, const char *data, size_t len) {
     size_t put = fwrite(data, 1, len, fp);
     (void)put; /* a short write sets the error that the close reports */
     return zub_append_close(&af, name);
+}
+
+int zub_write_all(int fd, const char *data, size_t len) {
+    while (len > 0) {
+        ssize_t n = write(fd, data, len);
+        if (n < 0 && errno != EINTR) return -1;
+        if (n > 0) {
+            data += n;
+            len -= (size_t)n;
+        }
+    }
+    return 0;
 }
 
 int zub_open_private_dir(const char *dir) {

@@ -103,6 +103,9 @@ FILE *zub_open_private_temp(const char *tmpdir, const char *base, char *name, si
 /* dir opened as a directory, without following a link, when it is the user's own and open
  * to nobody else: its descriptor, or -1. */
 int zub_open_private_dir(const char *dir);
+/* Writes all len bytes of data to fd, again after an interrupted or short write: 0, or -1
+ * (errno set). */
+int zub_write_all(int fd, const char *data, size_t len);
 
 /* 1 when something other than a directory exists at path (looked at, never opened). */
 int zub_exists_nondir(const char *path);
