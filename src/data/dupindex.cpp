@@ -213,3 +213,8 @@ void freeDupIndex(DupIndex *index) {
     free(index->lastText);
     free(index);
 }
+
+void addCopyUnlessDouble(const char *path, nameset *list, DupIndex *index) {
+    char *copy = textNew(path);
+    if (!addUnlessDouble(copy, dupIndexHash(copy), list, index)) free(copy);
+}

@@ -25,5 +25,7 @@ uint32_t dupIndexHash(const char *path);
  * appends path itself (owned) to list: 1 then, 0 when it was a duplicate (path is then
  * still the caller's). */
 int addUnlessDouble(char *path, uint32_t hash, nameset *list, DupIndex *index);
+/* The same with a copy of path, made only to be kept. */
+void addCopyUnlessDouble(const char *path, nameset *list, DupIndex *index);
 
 #endif

@@ -31,18 +31,11 @@ typedef struct LooseSink {
 
 static void takeLine(const LooseSink *sink, char *line, size_t len, const char *prefix,
                      size_t prefixLen);
-static void offer(const LooseSearch *search, const char *path);
 static void readLines(TreeReader *r, const LooseSink *sink, const char *treefile, size_t prefixLen);
 static void searchRanges(const LooseSearch *search, int fd, off_t size, size_t count,
                          const char *treefile, size_t prefixLen);
 
 static void quietLongLine(void *) {}
-
-/* After the duplicate test, a copy of path to the list. */
-static void offer(const LooseSearch *search, const char *path) {
-    char *copy = xstrdup(path, "looseSearch()");
-    if (!addUnlessDouble(copy, dupIndexHash(copy), search->found, search->index)) free(copy);
-}
 
 /* line (len bytes, modifiable) as the usual search reads it: one trailing '/' taken off,
  * matched as stored, before any prefix. */
@@ -55,11 +48,11 @@ static void takeLine(const LooseSink *sink, char *line, size_t len, const char *
     char full[DD_MAXPATH];
     memcpy(full, prefix, prefixLen);
     memcpy(full + prefixLen, line, len + 1);
-    if (pathInNameset(full, search->bans) != -1 || check_filter(full, search->filters)) return;
+    if (pathlist_left_out(full, search->bans, search->filters)) return;
     if (sink->kept)
         sink->kept->append(full, prefixLen + len + 1);
     else
-        offer(search, full);
+        addCopyUnlessDouble(full, search->found, search->index);
 }
 
 static void readLines(TreeReader *r, const LooseSink *sink, const char *treefile,
@@ -85,7 +78,7 @@ static void searchRanges(const LooseSearch *search, int fd, off_t size, size_t c
     });
     for (const std::string &paths : kept)
         for (size_t at = 0; at < paths.size(); at += strlen(paths.c_str() + at) + 1)
-            offer(search, paths.c_str() + at);
+            addCopyUnlessDouble(paths.c_str() + at, search->found, search->index);
 }
 
 void looseSearchTreeFile(const LooseSearch *search, const char *treefile, int relative) {

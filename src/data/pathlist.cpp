@@ -38,3 +38,7 @@ int check_filter(const char *path, nameset *filters) {
     }
     return 1;
 }
+
+int pathlist_left_out(const char *path, nameset *bans, nameset *filters) {
+    return pathInNameset(path, bans) != -1 || check_filter(path, filters);
+}

@@ -9,5 +9,7 @@
 int pathInNameset(const char *path, nameset *set);
 /* 1 when the path is filtered out, 0 when it may be offered. */
 int check_filter(const char *path, nameset *filters);
+/* 1 when a search leaves path out: a ban covers it, or the filters do not let it through. */
+int pathlist_left_out(const char *path, nameset *bans, nameset *filters);
 
 #endif

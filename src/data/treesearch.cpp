@@ -113,7 +113,6 @@ static void buildFold(unsigned char *fold, int icase);
 static char *buildPatterns(const char *fragment, char **perfectPat, char **wildPat, int *perfectOn,
                            int wildonly);
 static int banned(const SearchState *st, const char *path);
-static void keepUnlessDouble(const char *path, nameset *list, DupIndex *index);
 static void searchLine(SearchState *st, char *line, size_t len);
 static inline uint64_t byteMask(const char *p, unsigned char c, unsigned char orBits);
 static int highestBit(uint64_t x);
@@ -180,12 +179,7 @@ static char *buildPatterns(const char *fragment, char **perfectPat, char **wildP
 /* The ban and filter tests come before the duplicate test: they look at the path alone,
  * so a range's thread can make them. */
 static int banned(const SearchState *st, const char *path) {
-    return pathInNameset(path, st->bans) != -1 || check_filter(path, st->filters);
-}
-
-static void keepUnlessDouble(const char *path, nameset *list, DupIndex *index) {
-    char *copy = textNew(path);
-    if (!addUnlessDouble(copy, dupIndexHash(copy), list, index)) free(copy);
+    return pathlist_left_out(path, st->bans, st->filters);
 }
 
 /* One line as read (modifiable, NUL-terminated): the exact tests. */
@@ -223,9 +217,9 @@ static void takeMatch(SearchState *st, int perfect, const char *line, size_t len
             treeFullPath(st->full, st->treefile, st->prefixLen, line, len, st->relative);
         if (path == NULL || banned(st, path)) return;
         if (perfect)
-            keepUnlessDouble(path, st->perfect, st->perfectIndex);
+            addCopyUnlessDouble(path, st->perfect, st->perfectIndex);
         else
-            keepUnlessDouble(path, st->wild, st->wildIndex);
+            addCopyUnlessDouble(path, st->wild, st->wildIndex);
         return;
     }
     if (!perfect && st->perfectKept) return;
